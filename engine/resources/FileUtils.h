@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Where the game's files are: the resource root (Resources/), search paths below it, and the
+// writable folder for settings and captures.
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+
+    // The folder holding particle/, images/, data/, ... Found next to the player or the build
+    // unless set.
+    void setResourceRoot(const std::string& dir);
+    const std::string& getResourceRoot() const;
+
+    // Folders below the root, tried in order; the root itself is tried last.
+    void setSearchPaths(const std::vector<std::string>& paths);
+    const std::vector<std::string>& getSearchPaths() const;
+
+    // Full path of a file named relative to the root or to a search path ("data/x.tmx",
+    // "SE_Enter.mp3"), or an absolute path that exists; "" when no file is found.
+    std::string fullPathForFilename(const std::string& name) const;
+    bool isFileExist(const std::string& name) const;
+
+    // Whole-file reads through fullPathForFilename; false when the file cannot be read.
+    bool readFile(const std::string& name, std::string& out) const;
+    std::string getStringFromFile(const std::string& name) const;
+    std::vector<uint8_t> getDataFromFile(const std::string& name) const;
+
+    // Folder for settings, captures and logs; always ends with '/', created on first use.
+    std::string getWritablePath() const;
+    void setWritablePath(const std::string& dir);
+
+private:
+    std::string root_;
+    std::vector<std::string> searchPaths_;
+    mutable std::string writable_;
+};
+
+} // namespace engine
