@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+
+// Every random choice of the game goes through here, so that tests can replace the source.
+class RandomHelper {
+public:
+    RandomHelper() = delete;
+
+    // An integer in [min, max], both inclusive. Expects max > min; otherwise returns min and
+    // reports the misuse once per process.
+    static int getRandInt(int min, int max);
+
+    // Replaces the source of uniform 32-bit values (tests feed fixed sequences); an empty
+    // function goes back to the C library's self-seeding arc4random().
+    static void setSource(std::function<uint32_t()> source);
+};

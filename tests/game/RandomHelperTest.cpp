@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "Utils/RandomHelper.h"
+#include "engine/base/Log.h"
+
+namespace {
+
+class RandomHelperTest : public ::testing::Test {
+protected:
+    void TearDown() override { RandomHelper::setSource({}); }
+};
+
+struct ModuloCase {
+    int min, max;
+    uint32_t raw;
+    int expected;
+};
+
+TEST_F(RandomHelperTest, MapsSourceValueByModuloOfRange) {
+    const ModuloCase cases[] = {
+        {0, 99, 0xFFFFFFFFu, 95},        // 4294967295 % 100
+        {0, 99, 100, 0},
+        {-5, 5, 10, 5},
+        {-5, 5, 11, -5},                 // wraps to the low end
+        {10, 11, 3, 11},
+        {INT_MIN, INT_MAX, 5, INT_MIN + 5}, // all 2^32 values: no modulo by zero
+        {INT_MIN, INT_MAX, 0xFFFFFFFFu, INT_MAX},
+        {-2, INT_MAX, 0, -2},
+    };
+    for (const auto& c : cases) {
+        int calls = 0;
+        RandomHelper::setSource([&] {
+            ++calls;
+            return c.raw;
+        });
+        EXPECT_EQ(RandomHelper::getRandInt(c.min, c.max), c.expected)
+            << "[" << c.min << ", " << c.max << "] raw " << c.raw;
+        EXPECT_EQ(calls, 1) << "one source value per draw";
+    }
+}
+
+TEST_F(RandomHelperTest, DefaultSourceCoversWholeRangeEvenly) {
+    int ones = 0;
+    const int draws = 4000;
+    for (int i = 0; i < draws; ++i) {
+        int v = RandomHelper::getRandInt(0, 1);
+        ASSERT_TRUE(v == 0 || v == 1) << v;
+        ones += v;
+    }
+    // Nine standard deviations either side: a working generator never leaves this band.
+    EXPECT_GT(ones, draws / 2 - 300);
+    EXPECT_LT(ones, draws / 2 + 300);
+
+    std::set<int> seen;
+    for (int i = 0; i < draws; ++i) {
+        int v = RandomHelper::getRandInt(-5, 5);
+        ASSERT_GE(v, -5);
+        ASSERT_LE(v, 5);
+        seen.insert(v);
+    }
+    EXPECT_EQ(seen.size(), 11u);
+}
+
+TEST_F(RandomHelperTest, EmptySourceRestoresTheDefault) {
+    RandomHelper::setSource([] { return 7u; });
+    EXPECT_EQ(RandomHelper::getRandInt(0, 99), 7);
+    RandomHelper::setSource({});
+    std::set<int> seen;
+    for (int i = 0; i < 200; ++i) seen.insert(RandomHelper::getRandInt(0, 99));
+    EXPECT_GT(seen.size(), 1u);
+}
+
+// The once-per-process report needs a fresh process: the threadsafe style re-runs this test
+// alone in a child.
+TEST(RandomHelperDeathTest, ReversedOrEmptyRangeReturnsMinAndReportsOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            engine::setLogQuiet(true);
+            int reports = 0;
+            engine::setLogSink([&](const std::string& line) {
+                if (line == "Assert failed: max > min") ++reports;
+            });
+            int sourceCalls = 0;
+            RandomHelper::setSource([&] {
+                ++sourceCalls;
+                return 12345u;
+            });
+            bool allMin = RandomHelper::getRandInt(0, 0) == 0 &&
+                          RandomHelper::getRandInt(5, -3) == 5 &&
+                          RandomHelper::getRandInt(INT_MAX, INT_MIN) == INT_MAX;
+            std::exit(allMin && sourceCalls == 0 ? reports : 100);
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+} // namespace
