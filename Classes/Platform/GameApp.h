@@ -1,0 +1,10 @@
+#pragma once
+#include "engine/core/Application.h"
+
+// The one application object: start-up, and the freeze and thaw around the background.
+class GameApp : public engine::Application {
+public:
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+};

@@ -1,0 +1,12 @@
+#include "engine/core/Application.h"
+
+namespace engine {
+namespace {
+Application* g_app = nullptr;
+}
+Application::Application() { g_app = this; }
+Application::~Application() {
+    if (g_app == this) g_app = nullptr;
+}
+Application* Application::getInstance() { return g_app; }
+} // namespace engine

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace engine {
+
+// The game's side of the lifecycle; the platform (desktop player, phone host) calls these.
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    static Application* getInstance();
+
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+};
+
+} // namespace engine

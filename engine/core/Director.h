@@ -1,0 +1,94 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/base/Math.h"
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class ActionManager;
+class EventDispatcher;
+class RenderTarget;
+class Renderer;
+class Scene;
+class Scheduler;
+class View;
+
+// Runs the frames: input has already been delivered by the platform; each frame ticks the
+// scheduler (updates, timers, actions) unless paused, then draws the running scene. Touches
+// still arrive while paused.
+class Director {
+public:
+    static Director* getInstance();
+    // Tests start from a clean director: scenes, schedules, actions and listeners dropped.
+    static void resetInstance();
+
+    void setView(View* view);
+    View* getView() const;
+    Size getFrameSize() const;
+    // The window in design points (the visible design area).
+    Size getWinSize() const;
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    void setContentScaleFactor(float f) { contentScale_ = f; }
+    float getContentScaleFactor() const { return contentScale_; }
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double getAnimationInterval() const { return interval_; }
+    void setDisplayStats(bool on) { stats_ = on; }
+
+    void runWithScene(Scene* scene);
+    // A transition is a scene too: replaceScene(TransitionFade::create(0.8f, next)).
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const;
+    // While a transition runs: the scene it brings in (else the running scene).
+    Scene* getNextScene() const;
+
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
+    // The frame loop: while stopped the platform delivers no frames.
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    // Asks the platform to quit after this frame.
+    void end() { endRequested_ = true; }
+    bool isEndRequested() const { return endRequested_; }
+
+    Scheduler* getScheduler() const;
+    ActionManager* getActionManager() const;
+    EventDispatcher* getEventDispatcher() const;
+    Renderer* getRenderer() const;
+
+    // One frame: scene switch, scheduler tick (unless paused), drawing into the target.
+    void mainLoop(float dt);
+    // Where frames are drawn; null draws nothing (the visit still runs for batch counts).
+    void setRenderTarget(RenderTarget* target) { target_ = target; }
+    RenderTarget* getRenderTarget() const { return target_; }
+    int getBatchCount() const;
+    unsigned long getFrameCount() const { return frames_; }
+    float getDeltaTime() const { return lastDt_; }
+
+    // The next drawn frame is written as a PNG into the writable folder (or to an absolute
+    // path); then callback(success, fullPath).
+    void captureScreen(std::function<void(bool, const std::string&)> callback, const std::string& fileName);
+    bool hasPendingCapture() const;
+
+    Director();
+    ~Director();
+
+private:
+    void setNextScene();
+    void drawScene();
+    struct State;
+    std::unique_ptr<State> s_;
+    float contentScale_ = 1;
+    double interval_ = 1.0 / 60;
+    bool paused_ = false, animating_ = true, endRequested_ = false, stats_ = false;
+    RenderTarget* target_ = nullptr;
+    unsigned long frames_ = 0;
+    float lastDt_ = 0;
+};
+
+} // namespace engine

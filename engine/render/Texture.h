@@ -1,0 +1,43 @@
+#pragma once
+#include <string>
+
+#include "engine/base/Math.h"
+#include "engine/base/Ref.h"
+
+struct SDL_Surface;
+
+namespace engine {
+
+// An image in memory (RGBA, straight alpha). Render targets make their own GPU copy on demand,
+// so a texture can be created and measured without any display.
+class Texture : public Ref {
+public:
+    // Loads a PNG (or any format SDL_image reads) through FileUtils; empty handle and a log line
+    // when the file is missing or unreadable.
+    static RefPtr<Texture> createWithFile(const std::string& fileName);
+    // Takes ownership of the surface (converted to RGBA).
+    static RefPtr<Texture> createWithSurface(SDL_Surface* surface);
+    // A w x h texture of one colour (blank 1x1 white serves untextured drawing in tests).
+    static RefPtr<Texture> createSolid(int w, int h, Color4B color);
+    ~Texture() override;
+
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    // Size in design points at the director's content scale factor.
+    Size getContentSize() const;
+    SDL_Surface* getSurface() const { return surface_; }
+    // Bumps whenever the pixels change, so targets refresh their copy.
+    unsigned getVersion() const { return version_; }
+    void replaceSurface(SDL_Surface* surface);
+    const std::string& getPath() const { return path_; }
+
+    Texture() = default;
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    int width_ = 0, height_ = 0;
+    unsigned version_ = 0;
+    std::string path_;
+};
+
+} // namespace engine

@@ -1,0 +1,33 @@
+#include "engine/resources/TextureCache.h"
+
+#include "engine/resources/FileUtils.h"
+
+namespace engine {
+
+TextureCache* TextureCache::getInstance() {
+    static TextureCache cache;
+    return &cache;
+}
+
+std::string TextureCache::keyFor(const std::string& fileName) const {
+    std::string full = FileUtils::getInstance()->fullPathForFilename(fileName);
+    return full.empty() ? fileName : full;
+}
+
+RefPtr<Texture> TextureCache::addImage(const std::string& fileName) {
+    std::string key = keyFor(fileName);
+    auto it = textures_.find(key);
+    if (it != textures_.end()) return it->second;
+    RefPtr<Texture> tex = Texture::createWithFile(fileName);
+    if (tex) textures_[key] = tex;
+    return tex;
+}
+
+Texture* TextureCache::getTextureForKey(const std::string& fileName) const {
+    auto it = textures_.find(keyFor(fileName));
+    return it == textures_.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::removeTextureForKey(const std::string& fileName) { textures_.erase(keyFor(fileName)); }
+
+} // namespace engine

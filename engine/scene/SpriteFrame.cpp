@@ -1,0 +1,27 @@
+#include "engine/scene/SpriteFrame.h"
+
+#include "engine/core/Director.h"
+
+namespace engine {
+
+RefPtr<SpriteFrame> SpriteFrame::create(Texture* texture, const Rect& rect, bool rotated, Vec2 offset,
+                                        Size original) {
+    return engine::create<SpriteFrame>(texture, rect, rotated, offset, original);
+}
+
+bool SpriteFrame::init(Texture* texture, const Rect& rect, bool rotated, Vec2 offset, Size original) {
+    if (!texture) return false;
+    texture_ = texture;
+    rect_ = rect;
+    rotated_ = rotated;
+    offset_ = offset;
+    original_ = original.width > 0 ? original : rect.size;
+    return true;
+}
+
+Size SpriteFrame::getOriginalSize() const {
+    float csf = Director::getInstance()->getContentScaleFactor();
+    return {original_.width / csf, original_.height / csf};
+}
+
+} // namespace engine
