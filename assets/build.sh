@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Rebuilds Resources/{images,particle,fonts,sounds} from the sources in assets/.
+# Playing and testing need none of this: the outputs are committed.
+# Usage: assets/build.sh [art|sounds|check]...   (no argument: all three)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+res="$root/Resources"
+py=/usr/bin/python3   # Debian's interpreter, where python3-pil lives
+
+need=(librsvg2-bin python3-pil sox libsox-fmt-mp3 lame fonts-comfortaa ffmpeg)
+missing=()
+for p in "${need[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages. Run as root: apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+steps=("$@")
+[ ${#steps[@]} -eq 0 ] && steps=(art sounds check)
+for step in "${steps[@]}"; do
+  case "$step" in
+    art) "$py" "$here/tools/bake.py" "$here" "$res" ;;
+    sounds) "$py" "$here/sounds/make.py" "$here" "$res" ;;
+    check) "$py" "$here/tools/check.py" "$here" "$res" ;;
+    *) echo "unknown step: $step (art, sounds, check)" >&2; exit 2 ;;
+  esac
+done
