@@ -68,7 +68,7 @@ void ActionManager::resumeTarget(Node* target) {
 }
 
 void ActionManager::update(float dt) {
-    ticking_ = true;
+    ticking_ = true;  // also set by beginTick for the scheduler's part of the tick
     size_t count = elements_.size();
     for (size_t i = 0; i < count; ++i) {
         if (elements_[i].dead || elements_[i].paused || elements_[i].fresh) continue;

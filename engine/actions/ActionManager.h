@@ -18,6 +18,8 @@ public:
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
+    // Actions added from here until update() ends wait for the next tick.
+    void beginTick() { ticking_ = true; }
     void update(float dt);
     size_t getTargetCount() const { return elements_.size(); }
     // Drops every action without stopping it (the director's shutdown).

@@ -83,6 +83,8 @@ bool Scheduler::isTargetPaused(const Node* target) const {
 
 void Scheduler::update(float dt) {
     ticking_ = true;
+    ActionManager* actions = Director::getInstance()->getActionManager();
+    actions->beginTick();
     // Index loop: callbacks may append entries, which then wait for the next tick.
     size_t count = entries_.size();
     for (int pass = 0; pass < 2; ++pass) {  // updates first, then timers
@@ -113,7 +115,7 @@ void Scheduler::update(float dt) {
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.dead; }),
                    entries_.end());
     for (auto& e : entries_) e.fresh = false;
-    Director::getInstance()->getActionManager()->update(dt);
+    actions->update(dt);
 }
 
 } // namespace engine

@@ -10,14 +10,21 @@
 
 #include <unistd.h>
 
-#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/View.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/resources/FileUtils.h"
+// Until the store and the audio engine land, the player runs without them.
+#if __has_include("engine/storage/SettingsStore.h")
 #include "engine/storage/SettingsStore.h"
+#define PLAYER_HAS_STORE 1
+#endif
+#if __has_include("engine/audio/AudioEngine.h")
+#include "engine/audio/AudioEngine.h"
+#define PLAYER_HAS_AUDIO 1
+#endif
 
 namespace engine::desktop {
 namespace {
@@ -40,10 +47,18 @@ Vec2 centre() {
     return {s.width / 2, s.height / 2};
 }
 
-void shutdown() {
+void flushSettings() {
+#ifdef PLAYER_HAS_STORE
     SettingsStore::getInstance()->flush();
+#endif
+}
+
+void shutdown() {
+    flushSettings();
     Director::resetInstance();
+#ifdef PLAYER_HAS_AUDIO
     AudioEngine::shutdown();
+#endif
     TTF_Quit();
     SDL_Quit();
 }
@@ -53,7 +68,7 @@ int lifecycleFilter(void* userdata, SDL_Event* e) {
     auto* app = static_cast<Application*>(userdata);
     if (e->type == SDL_APP_WILLENTERBACKGROUND) {
         app->applicationDidEnterBackground();
-        SettingsStore::getInstance()->flush();
+        flushSettings();
         return 0;
     }
     if (e->type == SDL_APP_DIDENTERFOREGROUND) {
@@ -137,7 +152,21 @@ int runPlayer(Application& app, int argc, char** argv) {
         return rc;
     }
 
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // Without a display SDL may still start a driver that shows nothing; only take one the
+    // user asked for.
+    const char* driver = nullptr;
+    bool initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (initialised) {
+        driver = SDL_GetCurrentVideoDriver();
+        const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+        bool real = driver && (std::string(driver) == "x11" || std::string(driver) == "wayland");
+        if (!real && !(requested && *requested)) {
+            SDL_SetError("no X11 or Wayland display (the video driver would be %s)", driver ? driver : "none");
+            SDL_Quit();
+            initialised = false;
+        }
+    }
+    if (!initialised) {
         std::fprintf(stderr,
                      "player: no display (%s); run headless instead: --headless [--frames N] "
                      "[--screenshot PATH] [--tap FRAME[@X,Y]] [--size WxH] [--data-dir DIR]\n",
@@ -230,7 +259,7 @@ int runPlayer(Application& app, int argc, char** argv) {
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimized) {
                     minimized = true;
                     app.applicationDidEnterBackground();
-                    SettingsStore::getInstance()->flush();
+                    flushSettings();
                 } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) &&
                            minimized) {
                     minimized = false;

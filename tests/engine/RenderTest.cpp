@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <memory>
+
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/DrawNode.h"
+#include "engine/scene/Sprite.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+Color4B pixel(SDL_Surface* s, int x, int y) {
+    auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+} // namespace
+
+class RenderTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        setFrame(320, 480);  // one pixel per design point... at content scale 2 textures are halved
+        scene = Scene::create();
+        runScene(scene);
+    }
+    RefPtr<Scene> scene;
+};
+
+TEST_F(RenderTest, ManySpritesOfOneTextureMakeOneBatch) {
+    auto tex = Texture::createSolid(8, 8, {255, 255, 255, 255});
+    for (int i = 0; i < 200; ++i) {
+        auto s = Sprite::createWithTexture(tex);
+        s->setPosition(i, i);
+        scene->addChild(s);
+    }
+    NullTarget null({320, 480});
+    Director::getInstance()->setRenderTarget(&null);
+    step();
+    EXPECT_EQ(null.getBatches(), 1);
+    // Another texture in between splits the run.
+    auto other = Sprite::createWithTexture(Texture::createSolid(8, 8, {0, 0, 0, 255}));
+    scene->addChild(other, 0);
+    auto after = Sprite::createWithTexture(tex);
+    scene->addChild(after, 0);
+    step();
+    EXPECT_EQ(null.getBatches(), 3);
+    Director::getInstance()->setRenderTarget(nullptr);
+}
+
+TEST_F(RenderTest, OffscreenPixelsLandWhereTheSpriteIsWithYUp) {
+    std::unique_ptr<SdlTarget> target(SdlTarget::createOffscreen(320, 480));
+    ASSERT_TRUE(target);
+    Director::getInstance()->setRenderTarget(target.get());
+    // 40x40 texture pixels are 20x20 points at content scale 2; one point is one pixel here.
+    auto s = Sprite::createWithTexture(Texture::createSolid(40, 40, {255, 255, 255, 255}));
+    s->setAnchorPoint({0, 0});
+    s->setPosition(10, 20);
+    s->setColor({255, 0, 0});
+    scene->addChild(s);
+    step();
+    SDL_Surface* px = target->readPixels();
+    ASSERT_NE(px, nullptr);
+    // Design y 20..40 is pixel rows 440..460 counted from the top.
+    EXPECT_EQ(pixel(px, 15, 450), (Color4B{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(px, 15, 430).r, 0);
+    EXPECT_EQ(pixel(px, 35, 450).r, 0);
+    EXPECT_EQ(pixel(px, 5, 450).r, 0);
+    SDL_FreeSurface(px);
+    Director::getInstance()->setRenderTarget(nullptr);
+}
+
+TEST_F(RenderTest, HalfOpacityBlendsAndDotsFill) {
+    std::unique_ptr<SdlTarget> target(SdlTarget::createOffscreen(320, 480));
+    Director::getInstance()->setRenderTarget(target.get());
+    scene->addChild(LayerColor::create({0, 0, 255, 255}), -1);
+    auto dots = DrawNode::create();
+    dots->drawDot({100, 100}, 10, {1, 1, 1, 1});
+    dots->setOpacity(128);
+    scene->addChild(dots);
+    step();
+    SDL_Surface* px = target->readPixels();
+    Color4B c = pixel(px, 100, 380);
+    EXPECT_NEAR(c.r, 128, 3);
+    EXPECT_NEAR(c.b, 255, 3);
+    EXPECT_EQ(pixel(px, 100, 365).r, 0);  // outside the radius
+    SDL_FreeSurface(px);
+    Director::getInstance()->setRenderTarget(nullptr);
+}
+
+TEST_F(RenderTest, CaptureWritesAPngThatDecodesAndReportsItsPath) {
+    std::unique_ptr<SdlTarget> target(SdlTarget::createOffscreen(320, 480));
+    Director::getInstance()->setRenderTarget(target.get());
+    scene->addChild(LayerColor::create({0, 200, 0, 255}));
+    std::string dir = ::testing::TempDir() + "capture-test/";
+    FileUtils::getInstance()->setWritablePath(dir);
+    bool called = false, ok = false;
+    std::string path;
+    Director::getInstance()->captureScreen([&](bool success, const std::string& p) {
+        called = true;
+        ok = success;
+        path = p;
+    }, "result.png");
+    EXPECT_FALSE(called);
+    step();
+    ASSERT_TRUE(called);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(path, FileUtils::getInstance()->getWritablePath() + "result.png");
+    SDL_Surface* img = IMG_Load(path.c_str());
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->w, 320);
+    SDL_FreeSurface(img);
+    Director::getInstance()->setRenderTarget(nullptr);
+}
