@@ -2,10 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/base/Log.h"
 
@@ -22,16 +21,35 @@ std::string findDefaultRoot() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-            if (fs::is_directory(dir / "Resources", ec)) return (dir / "Resources").string();
-            if (dir == dir.parent_path() || dir == exe.parent_path().parent_path()) break;
-        }
+        fs::path dir = exe.parent_path();
+        for (const fs::path& d : {dir, dir.parent_path()})
+            if (fs::is_directory(d / "Resources", ec)) return (d / "Resources").string();
     }
 #ifdef ENGINE_SOURCE_RESOURCES
     return ENGINE_SOURCE_RESOURCES;
 #else
     return "Resources";
 #endif
+}
+
+std::string defaultWritablePath() {
+    if (char* pref = SDL_GetPrefPath("vexmond", "ringwire")) {
+        std::string path = pref;
+        SDL_free(pref);
+        return path;
+    }
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) return std::string(xdg) + "/ringwire";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/share/ringwire";
+    return "ringwire-data";
+}
+
+// A relative name, folded lexically, must not start by climbing: "images/../x" is fine,
+// "../x" and "a/../../x" are not.
+bool staysInside(const std::string& name) {
+    fs::path folded = fs::path(name).lexically_normal();
+    return folded.empty() || *folded.begin() != "..";
 }
 } // namespace
 
@@ -43,7 +61,7 @@ FileUtils* FileUtils::getInstance() {
 void FileUtils::setResourceRoot(const std::string& dir) { root_ = dir; }
 
 const std::string& FileUtils::getResourceRoot() const {
-    if (root_.empty()) const_cast<FileUtils*>(this)->root_ = findDefaultRoot();
+    if (root_.empty()) root_ = findDefaultRoot();
     return root_;
 }
 
@@ -53,19 +71,17 @@ const std::vector<std::string>& FileUtils::getSearchPaths() const { return searc
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return {};
     if (name[0] == '/') return isFile(name) ? name : std::string();
-    // Relative names stay inside the resource root.
-    for (const auto& part : fs::path(name))
-        if (part == "..") {
-            log("FileUtils: refusing \"%s\": it leaves the resource folder", name.c_str());
-            return {};
-        }
+    if (!staysInside(name)) {
+        log("FileUtils: refused \"%s\": the name leads out of the resource folder", name.c_str());
+        return {};
+    }
     fs::path root = getResourceRoot();
     for (const auto& sp : searchPaths_) {
         fs::path p = root / sp / name;
-        if (isFile(p)) return p.string();
+        if (isFile(p)) return p.lexically_normal().string();
     }
     fs::path p = root / name;
-    return isFile(p) ? p.string() : std::string();
+    return isFile(p) ? p.lexically_normal().string() : std::string();
 }
 
 bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
@@ -73,12 +89,16 @@ bool FileUtils::isFileExist(const std::string& name) const { return !fullPathFor
 bool FileUtils::readFile(const std::string& name, std::string& out) const {
     std::string path = fullPathForFilename(name);
     if (path.empty()) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return !in.bad();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::string data;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (ok) out = std::move(data);
+    return ok;
 }
 
 std::string FileUtils::getStringFromFile(const std::string& name) const {
@@ -94,19 +114,12 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
 }
 
 std::string FileUtils::getWritablePath() const {
-    if (writable_.empty()) {
-        const char* xdg = std::getenv("XDG_DATA_HOME");
-        const char* home = std::getenv("HOME");
-        if (xdg && *xdg)
-            writable_ = std::string(xdg) + "/ringwire";
-        else if (home && *home)
-            writable_ = std::string(home) + "/.local/share/ringwire";
-        else
-            writable_ = "./ringwire-data";
-    }
+    if (writable_.empty()) writable_ = defaultWritablePath();
     if (writable_.back() != '/') writable_ += '/';
+    // Made again if something removed it since.
     std::error_code ec;
     fs::create_directories(writable_, ec);
+    if (ec) log("FileUtils: cannot create the writable folder \"%s\": %s", writable_.c_str(), ec.message().c_str());
     return writable_;
 }
 

@@ -6,13 +6,13 @@
 namespace engine {
 
 // Where the game's files are: the resource root (Resources/), search paths below it, and the
-// writable folder for settings and captures.
+// writable folder for settings and captures. One instance for the process; main thread only.
 class FileUtils {
 public:
     static FileUtils* getInstance();
 
-    // The folder holding particle/, images/, data/, ... Found next to the player or the build
-    // unless set.
+    // The folder holding particle/, images/, data/, ... Unless set: a "Resources" folder beside
+    // the running program or in the folder above it, else the source tree's Resources/.
     void setResourceRoot(const std::string& dir);
     const std::string& getResourceRoot() const;
 
@@ -21,21 +21,23 @@ public:
     const std::vector<std::string>& getSearchPaths() const;
 
     // Full path of a file named relative to the root or to a search path ("data/x.tmx",
-    // "SE_Enter.mp3"), or an absolute path that exists; "" when no file is found.
+    // "SE_Enter.mp3", "loading/x.plist"), or an absolute path that exists; "" when no file is
+    // found. A relative name that would climb out of the root ("../x") is refused and logged.
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const;
 
-    // Whole-file reads through fullPathForFilename; false when the file cannot be read.
+    // Whole-file reads through fullPathForFilename; false (or empty) when the file cannot be read.
     bool readFile(const std::string& name, std::string& out) const;
     std::string getStringFromFile(const std::string& name) const;
     std::vector<uint8_t> getDataFromFile(const std::string& name) const;
 
     // Folder for settings, captures and logs; always ends with '/', created on first use.
+    // Unless set (the player's --data-dir), the user's data folder for this game.
     std::string getWritablePath() const;
     void setWritablePath(const std::string& dir);
 
 private:
-    std::string root_;
+    mutable std::string root_;
     std::vector<std::string> searchPaths_;
     mutable std::string writable_;
 };

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/base/Log.h"
+#include "engine/resources/FileUtils.h"
+
+namespace fs = std::filesystem;
+using engine::FileUtils;
+
+namespace {
+void writeFile(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// A resource tree of its own in a temporary folder, with the game's search paths; the shared
+// instance is put back as it was afterwards.
+class FileUtilsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fu = FileUtils::getInstance();
+        savedRoot = fu->getResourceRoot();
+        savedPaths = fu->getSearchPaths();
+        base = fs::temp_directory_path() / ("fileutils-" + std::to_string(::getpid()));
+        fs::remove_all(base);
+        root = base / "Resources";
+        writeFile(root / "data/ring_levels.tmx", "tmx");
+        writeFile(root / "sounds/SE_Enter.mp3", "mp3");
+        writeFile(root / "images/loading/main_gameimage_loading.plist", "plist");
+        writeFile(root / "particle/both.png", "from particle");
+        writeFile(root / "images/both.png", "from images");
+        writeFile(root / "at_root.txt", "root");
+        writeFile(base / "outside.txt", "secret");
+        fu->setResourceRoot(root.string());
+        fu->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
+        engine::setLogQuiet(true);
+        engine::setLogSink([this](const std::string& l) { logLines.push_back(l); });
+    }
+    void TearDown() override {
+        engine::setLogSink(nullptr);
+        fu->setResourceRoot(savedRoot);
+        fu->setSearchPaths(savedPaths);
+        fs::remove_all(base);
+    }
+    FileUtils* fu = nullptr;
+    std::string savedRoot;
+    std::vector<std::string> savedPaths;
+    fs::path base, root;
+    std::vector<std::string> logLines;
+};
+
+struct ResolveCase {
+    const char* name;
+    const char* expected; // relative to the root; nullptr when nothing may be found
+};
+
+TEST_F(FileUtilsTest, ResolvesThroughRootAndSearchPathsInOrder) {
+    const ResolveCase cases[] = {
+        {"data/ring_levels.tmx", "data/ring_levels.tmx"},
+        {"ring_levels.tmx", "data/ring_levels.tmx"},
+        {"SE_Enter.mp3", "sounds/SE_Enter.mp3"},
+        {"loading/main_gameimage_loading.plist", "images/loading/main_gameimage_loading.plist"},
+        {"both.png", "particle/both.png"}, // first search path wins
+        {"at_root.txt", "at_root.txt"},
+        {"images/../data/ring_levels.tmx", "data/ring_levels.tmx"},
+        {"missing.png", nullptr},
+        {"data", nullptr}, // a folder is not a file
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string got = fu->fullPathForFilename(c.name);
+        if (!c.expected) {
+            EXPECT_EQ(got, "");
+            EXPECT_FALSE(fu->isFileExist(c.name));
+        } else {
+            ASSERT_NE(got, "");
+            EXPECT_TRUE(fs::equivalent(got, root / c.expected));
+        }
+    }
+}
+
+TEST_F(FileUtilsTest, NamesClimbingOutOfTheRootAreRefusedAndLogged) {
+    for (const char* name : {"../outside.txt", "data/../../outside.txt", "images/../../outside.txt"}) {
+        SCOPED_TRACE(name);
+        logLines.clear();
+        EXPECT_EQ(fu->fullPathForFilename(name), "");
+        std::string text = "untouched";
+        EXPECT_FALSE(fu->readFile(name, text));
+        EXPECT_EQ(text, "untouched");
+        ASSERT_FALSE(logLines.empty());
+        EXPECT_NE(logLines[0].find(name), std::string::npos) << logLines[0];
+    }
+}
+
+TEST_F(FileUtilsTest, AbsolutePathsAreTakenAsTheyAreWhenTheyExist) {
+    std::string abs = (base / "outside.txt").string();
+    EXPECT_EQ(fu->fullPathForFilename(abs), abs);
+    EXPECT_EQ(fu->fullPathForFilename((base / "nothing.txt").string()), "");
+}
+
+TEST_F(FileUtilsTest, ReadsWholeFilesByteForByte) {
+    std::string bytes("a\0b\r\n\xff", 6);
+    writeFile(root / "data/bytes.bin", bytes);
+    std::string text;
+    ASSERT_TRUE(fu->readFile("bytes.bin", text));
+    EXPECT_EQ(text, bytes);
+    EXPECT_EQ(fu->getStringFromFile("bytes.bin"), bytes);
+    EXPECT_EQ(fu->getDataFromFile("bytes.bin"), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+
+    text = "untouched";
+    EXPECT_FALSE(fu->readFile("missing.bin", text));
+    EXPECT_EQ(text, "untouched");
+    EXPECT_TRUE(fu->getDataFromFile("missing.bin").empty());
+}
+
+TEST_F(FileUtilsTest, DefaultRootIsTheSourceTreesResources) {
+    // The test program sits in a build folder of the source tree, so both ways lead there.
+    fu->setResourceRoot("");
+    EXPECT_TRUE(fs::equivalent(fu->getResourceRoot(), TEST_RESOURCES)) << fu->getResourceRoot();
+}
+
+TEST_F(FileUtilsTest, WritablePathEndsWithSlashAndIsCreated) {
+    std::string saved = fu->getWritablePath();
+    fs::path dir = base / "data dir/nested";
+    fu->setWritablePath(dir.string());
+    std::string got = fu->getWritablePath();
+    EXPECT_EQ(got, dir.string() + "/");
+    EXPECT_TRUE(fs::is_directory(dir));
+
+    // The default follows the user's data folder.
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    std::string keep = oldXdg ? oldXdg : "";
+    setenv("XDG_DATA_HOME", (base / "xdg").c_str(), 1);
+    fu->setWritablePath("");
+    got = fu->getWritablePath();
+    EXPECT_EQ(got.rfind((base / "xdg").string(), 0), 0u) << got;
+    EXPECT_EQ(got.back(), '/');
+    EXPECT_NE(got.find("ringwire"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(got));
+    if (oldXdg)
+        setenv("XDG_DATA_HOME", keep.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    fu->setWritablePath(saved);
+}
+} // namespace
