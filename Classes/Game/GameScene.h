@@ -1,0 +1,88 @@
+#pragma once
+#include "engine/scene/Scene.h"
+
+class GameLayer;
+class InputLayer;
+namespace engine {
+class Label;
+class Menu;
+class Ref;
+} // namespace engine
+
+enum class GameMode : int32_t {
+    Normal = 0,   // the mode the title and the result screen's retry start
+    Premium = 1,  // a second best-score table; no screen starts it
+};
+
+// How the pause screen reports the player's choice.
+class PauseDelegate {
+public:
+    virtual void restartTouched() {}
+    virtual void titleTouched() {}
+    virtual void moreAppsTouched() {}
+    virtual void playTouched() {}
+
+protected:
+    ~PauseDelegate() = default;
+};
+
+// The scene of one run: the world (game layer), the score display, the pause button, the start
+// overlay; it keeps the run's score, opens the pause screen and, two seconds after the death,
+// records the score and hands over to the result screen.
+class GameScene : public engine::Scene, public PauseDelegate {
+public:
+    // Child tags (equal to their z-orders).
+    enum Tag {
+        kTagGameLayer = 1,
+        kTagScoreFrame = 6,
+        kTagScoreLabel = 7,
+        kTagPauseMenu = 8,
+        kTagDim = 9,
+        kTagTapToStart = 200,
+        kTagHelp = 302,
+        kTagPause = 303,
+    };
+
+    static engine::RefPtr<GameScene> sceneWithGameMode(GameMode mode);
+    static engine::RefPtr<GameScene> createWithGameMode(GameMode mode);
+    bool initWithGameMode(GameMode mode);
+
+    GameMode getGameMode() const { return mode_; }
+    long long getScore() const { return score_; }
+    void setScore(long long s) { score_ = s; }
+    bool getIsGameStart() const { return isGameStart_; }
+    void setIsGameStart(bool v) { isGameStart_ = v; }
+    bool getIsGameOver() const { return isGameOver_; }
+    void setIsGameOver(bool v) { isGameOver_ = v; }
+
+    GameLayer* getGameLayer() const;
+    InputLayer* getInputLayer() const;
+    engine::Label* getScoreLabel() const;
+    engine::Menu* getPauseMenu() const;
+
+    // The game layer's frame: the distance in whole metres.
+    void updateScore(long long score);
+    void gameTapStart();
+    // The input layer's start taps: the first dismisses the help, the second starts the run.
+    void gameStart();
+    void gameEnd(bool flag);
+    void gameClear();
+    void pauseGame(bool flag);
+    void pauseTouched(engine::Ref* sender);
+
+    void restartTouched() override;
+    void titleTouched() override;
+    void moreAppsTouched() override;
+
+    static long long getBestPoint(GameMode mode, int rank);
+    static void setBestPoint(GameMode mode, int rank, long long score);
+
+    void onEnter() override;
+
+private:
+    void setPauseMenuEnabled(bool enabled);
+    GameMode mode_ = GameMode::Normal;
+    long long score_ = 0;
+    bool isGameStart_ = false;
+    bool isGameOver_ = false;
+};
