@@ -1,0 +1,57 @@
+#pragma once
+#include "engine/base/Math.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/scene/Scene.h"
+
+class GameSceneInterface;
+class TouchDelegate;
+
+// An invisible layer that claims every touch of the game screen. Before a run its first two
+// releases are start taps for the game scene (its grandparent); during the run every event goes
+// to the touch delegate with a coarse status (left or right half of the window, or no finger).
+class InputLayer : public engine::Layer {
+public:
+    enum class TouchStatus { TouchNone = 1, TouchLeft = 2, TouchRight = 4 };
+    enum class TouchMode { OneByOne, AllAtOnce };
+
+    static engine::RefPtr<InputLayer> create();
+    bool init() override;
+    ~InputLayer() override;
+
+    // Not owned; may be null.
+    virtual TouchDelegate* getTouchDelegate() const { return touchDelegate; }
+    virtual void setTouchDelegate(TouchDelegate* delegate) { touchDelegate = delegate; }
+    // Registers one touch listener at most; false removes it, and no events arrive until true.
+    virtual void setTouchEnabled(bool enabled);
+    bool isTouchEnabled() const { return touchEnabled; }
+    void setSwallowTouches(bool swallow) { swallowTouches = swallow; }
+    bool isSwallowTouches() const { return swallowTouches; }
+
+    TouchStatus getTouchStatus() const { return touchStatus; }
+    int getStartTapsLeft() const { return startTapsLeft; }
+    engine::Vec2 getLastMovedPos() const { return lastMovedPos; }
+
+    // The grandparent, if it is a game scene.
+    GameSceneInterface* getGameScene() const;
+    // Tested afresh at every event: the start taps are used up and the scene's run is going.
+    bool isInGame() const;
+
+    void setTouchStatus(engine::Vec2 location, bool touching);
+    void setTouchMoved(engine::Vec2 location);
+
+    bool onTouchBegan(engine::Touch* touch);
+    void onTouchMoved(engine::Touch* touch);
+    void onTouchEnded(engine::Touch* touch);
+    void onTouchCancelled(engine::Touch* touch) { (void)touch; }
+
+private:
+    int startTapsLeft = 2;
+    TouchStatus touchStatus = TouchStatus::TouchNone;
+    engine::Vec2 lastMovedPos;
+    TouchDelegate* touchDelegate = nullptr;
+
+    bool touchEnabled = false;
+    engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener;
+    TouchMode touchMode = TouchMode::OneByOne;
+    bool swallowTouches = true;
+};
