@@ -1,0 +1,350 @@
+#include "desktop/DesktopHost.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Platform/Utf8.h"
+#include "engine/base/Log.h"
+#include "engine/platform/desktop/DesktopPlayer.h"
+#include "engine/resources/FileUtils.h"
+#include "engine/storage/SettingsStore.h"
+
+extern char** environ;
+
+namespace {
+constexpr const char* kTag = "DesktopHost";
+
+// One write of a whole line, so that lines of concurrent writers never interleave.
+bool appendLine(const std::string& path, const std::string& line) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        engine::logTag(kTag, "cannot append to %s: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::string data = line + "\n";
+    ssize_t n = ::write(fd, data.data(), data.size());
+    int err = errno;
+    ::close(fd);
+    if (n != static_cast<ssize_t>(data.size())) {
+        engine::logTag(kTag, "cannot append to %s: %s", path.c_str(), n < 0 ? std::strerror(err) : "short write");
+        return false;
+    }
+    return true;
+}
+
+// A file written whole: a temporary beside it, flushed to disk, renamed over it.
+bool writeFileAtomically(const std::string& path, const std::string& content) {
+    std::string tmp = path + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        engine::logTag(kTag, "cannot write %s: %s", tmp.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    ok = ::fsync(fd) == 0 && ok;
+    ::close(fd);
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        engine::logTag(kTag, "cannot write %s: %s", path.c_str(), std::strerror(errno));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Arguments shown in log lines and kept in analytics lines: one line, whatever they hold.
+std::string oneLine(const std::string& s) {
+    std::string out = utf8::sanitize(s);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return out;
+}
+
+void appendJsonString(std::string& out, const std::string& s) {
+    out += '"';
+    for (char c : utf8::sanitize(s)) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
+                out += buf;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendJsonNumber(std::string& out, float v) {
+    if (!std::isfinite(v)) {
+        out += "null";
+        return;
+    }
+    // Nine significant digits give the float back exactly.
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+    out += buf;
+}
+
+const std::string* stringArg(const HostCall& call, size_t i) {
+    return i < call.args.size() ? std::get_if<std::string>(&call.args[i]) : nullptr;
+}
+
+int64_t intArg(const HostCall& call, size_t i) {
+    if (i >= call.args.size()) return 0;
+    if (auto* v = std::get_if<int32_t>(&call.args[i])) return *v;
+    if (auto* v = std::get_if<int64_t>(&call.args[i])) return *v;
+    return 0;
+}
+
+std::string argsText(const HostCall& call) {
+    std::string out;
+    for (size_t i = 0; i < call.args.size(); ++i) {
+        if (i) out += ", ";
+        std::visit(
+            [&](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::string>) out += "\"" + oneLine(v) + "\"";
+                else out += std::to_string(v);
+            },
+            call.args[i]);
+    }
+    return out;
+}
+
+std::string localTimestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+    return buf;
+}
+
+// The leaderboard file: "board score" lines; lines of another shape are skipped.
+std::map<int, std::vector<int64_t>> readLeaderboards(const std::string& path) {
+    std::map<int, std::vector<int64_t>> boards;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        int board = 0;
+        long long score = 0;
+        std::string rest;
+        if ((fields >> board >> score) && !(fields >> rest)) boards[board].push_back(score);
+    }
+    for (auto& [board, scores] : boards) std::sort(scores.begin(), scores.end(), std::greater<>());
+    return boards;
+}
+
+bool isWebAddress(const std::string& url) {
+    return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+}
+
+// The browser is another process: started without a shell, the address as one argument,
+// and reaped by a thread of its own so the game never waits for it.
+void openInBrowser(const std::string& url) {
+    if (engine::desktop::currentOptions().headless || !SDL_WasInit(SDL_INIT_VIDEO)) {
+        engine::logTag(kTag, "no window, so no browser for %s", url.c_str());
+        return;
+    }
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        engine::logTag(kTag, "cannot start xdg-open for %s: %s", url.c_str(), std::strerror(rc));
+        return;
+    }
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+} // namespace
+
+DesktopHost* DesktopHost::getInstance() {
+    static DesktopHost host;
+    return &host;
+}
+
+std::string DesktopHost::pathOf(const char* file) const {
+    return engine::FileUtils::getInstance()->getWritablePath() + file;
+}
+
+std::string DesktopHost::percentEncode(std::string_view text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : utf8::sanitize(text)) {
+        auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+std::string DesktopHost::shareUrl(std::string_view text) { return kShareUrlPrefix + percentEncode(text); }
+
+std::string DesktopHost::toJsonLine(const HostCall& call) {
+    std::string out = "{\"method\":";
+    appendJsonString(out, call.method ? call.method : "");
+    out += ",\"args\":[";
+    for (size_t i = 0; i < call.args.size(); ++i) {
+        if (i) out += ',';
+        std::visit(
+            [&](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::string>) appendJsonString(out, v);
+                else if constexpr (std::is_same_v<T, float>) appendJsonNumber(out, v);
+                else out += std::to_string(v);
+            },
+            call.args[i]);
+    }
+    out += "]}";
+    return out;
+}
+
+bool DesktopHost::handleCall(const HostCall& call) {
+    appendLine(pathOf(kCallsFile), toJsonLine(call));
+    const std::string method = call.method ? call.method : "";
+    static const std::string empty;
+    auto str = [&](size_t i) -> const std::string& {
+        const std::string* s = stringArg(call, i);
+        return s ? *s : empty;
+    };
+
+    if (method == "setWindowSize" || method == "onSceneEnter" || method == "closeWebView") return false;
+    if (method == "launchTwitterWithMessage" || method == "oauthLaunchTwitterWithMessage") {
+        share(str(0), "");
+    } else if (method == "launchTwitterWithImage" || method == "oauthLaunchTwitterWithImage") {
+        share(str(0), str(1));
+    } else if (method == "launchTwitter") {
+        share(str(2), "");
+    } else if (method == "launchWebView" || method == "addWebView") {
+        openWebPage(str(0));
+    } else if (method == "reportFlurryWithEvent") {
+        appendAnalytics("event", str(0));
+    } else if (method == "reportFlurryWithGameCount") {
+        appendAnalytics("game_count", std::to_string(intArg(call, 0)));
+    } else if (method == "rankingReportScore") {
+        reportScore(intArg(call, 0), static_cast<int>(intArg(call, 1)));
+    } else if (method == "rankingShowLeaderBoard") {
+        showLeaderboard(static_cast<int>(intArg(call, 0)));
+    } else if (method == "showIndicator" || method == "hideIndicator") {
+        setBusyCursor(method == "showIndicator");
+    } else if (method == "showWallAd" || method == "showOptionalAd" || method == "showOptionalAdRank" ||
+               method == "showExitAd" || method == "showPopAdInterstitialWithTag") {
+        engine::logTag(kTag, "no ads on the desktop: %s(%s)", method.c_str(), argsText(call).c_str());
+    } else if (method == "showReviewPopup" || method == "showPopAdReviewRequestWithTag") {
+        engine::logTag(kTag, "no review prompt on the desktop: %s(%s)", method.c_str(), argsText(call).c_str());
+    } else if (method == "getIsConnected") {
+        // The desktop cannot vouch for the network; the game treats false as "offline".
+    } else {
+        engine::logTag(kTag, "no desktop service for %s(%s)", method.c_str(), argsText(call).c_str());
+    }
+    return false;
+}
+
+void DesktopHost::open(const std::string& url) {
+    if (opener_) opener_(url);
+    else openInBrowser(url);
+}
+
+void DesktopHost::share(const std::string& text, const std::string& imagePath) {
+    if (!imagePath.empty()) {
+        lastImage_ = imagePath;
+        // The share page takes text only; the picture stays where the capture put it.
+        engine::logTag(kTag, "share image: %s", oneLine(imagePath).c_str());
+    }
+    open(shareUrl(text));
+}
+
+void DesktopHost::openWebPage(const std::string& page) {
+    std::string key = kWebPageKeyPrefix + page;
+    std::string url = engine::SettingsStore::getInstance()->getStringForKey(key, "");
+    if (url.empty()) {
+        engine::logTag(kTag, "no address for the web page \"%s\" (setting \"%s\")", oneLine(page).c_str(),
+                       oneLine(key).c_str());
+        return;
+    }
+    // Only web addresses: a setting must not make the player open files or run programs.
+    if (!isWebAddress(url)) {
+        engine::logTag(kTag, "not a web address for the web page \"%s\": %s", oneLine(page).c_str(),
+                       oneLine(url).c_str());
+        return;
+    }
+    open(url);
+}
+
+void DesktopHost::appendAnalytics(const std::string& kind, const std::string& value) {
+    appendLine(pathOf(kAnalyticsFile), localTimestamp() + "\t" + kind + "\t" + oneLine(value));
+}
+
+std::vector<int64_t> DesktopHost::getLeaderboard(int board) const {
+    auto boards = readLeaderboards(pathOf(kLeaderboardFile));
+    return boards[board];
+}
+
+void DesktopHost::reportScore(int64_t score, int board) {
+    auto boards = readLeaderboards(pathOf(kLeaderboardFile));
+    std::vector<int64_t>& scores = boards[board];
+    scores.insert(std::upper_bound(scores.begin(), scores.end(), score, std::greater<>()), score);
+    if (scores.size() > kLeaderboardSize) scores.resize(kLeaderboardSize);
+    std::string content;
+    for (auto& [b, list] : boards)
+        for (int64_t s : list) content += std::to_string(b) + " " + std::to_string(s) + "\n";
+    writeFileAtomically(pathOf(kLeaderboardFile), content);
+}
+
+void DesktopHost::showLeaderboard(int board) {
+    std::vector<int64_t> scores = getLeaderboard(board);
+    if (scores.empty()) {
+        engine::logTag(kTag, "leaderboard %d: no scores yet", board);
+        return;
+    }
+    std::string list;
+    for (size_t i = 0; i < scores.size(); ++i)
+        list += (i ? ", " : "") + std::to_string(i + 1) + ". " + std::to_string(scores[i]) + " m";
+    engine::logTag(kTag, "leaderboard %d: %s", board, list.c_str());
+}
+
+void DesktopHost::setBusyCursor(bool busy) {
+    // Cursors need the video subsystem, which the player starts only with a window.
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (!busy) {
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        return;
+    }
+    if (!waitCursor_) waitCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+    if (waitCursor_) SDL_SetCursor(waitCursor_);
+}

@@ -1,0 +1,431 @@
+// The bridge against a real JVM started in this process: the library is loaded by Java as
+// the host app loads it, the calls go to the Java host classes and the recording test double,
+// and the natives are called back from Java.
+#include <jni.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "Platform/HostDispatch.h"
+#include "Platform/JniBridge.h"
+#include "Platform/NativeBridge.h"
+#include "engine/scene/Scene.h"
+#include "support/EngineFixture.h"
+
+namespace {
+constexpr const char* kActivity = "com/vexmond/ringwire/GameActivity";
+constexpr const char* kRecorder = "com/vexmond/ringwire/test/RecordingHost";
+constexpr const char* kNatives = "com/vexmond/ringwire/test/NativeCalls";
+
+// What the VM prints (checked-JNI warnings among it), kept so tests can see misuse.
+std::mutex g_vmOutputMutex;
+std::string g_vmOutput;
+
+jint JNICALL captureVmOutput(FILE*, const char* format, va_list args) {
+    char buf[2048];
+    int n = std::vsnprintf(buf, sizeof buf, format, args);
+    std::lock_guard<std::mutex> lock(g_vmOutputMutex);
+    g_vmOutput += buf;
+    return n;
+}
+
+std::string vmOutput() {
+    std::lock_guard<std::mutex> lock(g_vmOutputMutex);
+    return g_vmOutput;
+}
+
+// One VM per process (JNI allows no second one), with checked JNI on.
+JavaVM* startJvm() {
+    static JavaVM* vm = [] {
+        static std::string classPath = std::string("-Djava.class.path=") + JVM_CLASS_PATH;
+        JavaVMOption options[] = {
+            {classPath.data(), nullptr},
+            {const_cast<char*>("-Xcheck:jni"), nullptr},
+            {const_cast<char*>("-Xss2m"), nullptr},
+            {const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&captureVmOutput)},
+        };
+        JavaVMInitArgs args{};
+        args.version = JNI_VERSION_1_8;
+        args.nOptions = sizeof options / sizeof options[0];
+        args.options = options;
+        args.ignoreUnrecognized = JNI_FALSE;
+        JavaVM* created = nullptr;
+        JNIEnv* env = nullptr;
+        if (JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) != JNI_OK) return created;
+        // As the host app does: the activity's class loads the library, whose JNI_OnLoad takes
+        // the VM.
+        jclass activity = env->FindClass(kActivity);
+        jmethodID load = activity ? env->GetStaticMethodID(activity, "loadNativeLibrary", "(Ljava/lang/String;)V")
+                                  : nullptr;
+        if (load) {
+            jstring path = env->NewStringUTF(RINGWIRE_LIBRARY);
+            env->CallStaticVoidMethod(activity, load, path);
+            env->DeleteLocalRef(path);
+        }
+        if (env->ExceptionCheck()) env->ExceptionDescribe();
+        if (activity) env->DeleteLocalRef(activity);
+        return created;
+    }();
+    return vm;
+}
+
+// The code points of a text, as the recording host lists them: "S[30c6 3099]".
+std::string S(std::u32string_view text) {
+    std::string out = "S[";
+    char buf[16];
+    for (size_t i = 0; i < text.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "%s%x", i ? " " : "", static_cast<unsigned>(text[i]));
+        out += buf;
+    }
+    return out + "]";
+}
+
+// The result screen's share text for 123 m and the title screen's, with the voiced marks
+// stored as combining characters (U+3099), exactly as the game sends them.
+const char* kResultShare = "ヌプカ通し123mまて\u3099成功www\n#ミレロ #Mirelo #ヌプカ\nhttps://example.org/app";
+const char32_t* kResultShareCp = U"ヌプカ通し123mまて\u3099成功www\n#ミレロ #Mirelo #ヌプカ\nhttps://example.org/app";
+const char* kTitleShare = "超シュールケ\u3099ームw「ヌプカ」何mまて\u3099棒に当たらす\u3099に進める？\n#ミレロ #Mirelo #ヌプカ";
+const char32_t* kTitleShareCp = U"超シュールケ\u3099ームw「ヌプカ」何mまて\u3099棒に当たらす\u3099に進める？\n#ミレロ #Mirelo #ヌプカ";
+// Outside the Basic Multilingual Plane: surrogate pairs in Java, four bytes in UTF-8.
+const char* kEmoji = "Nice 😀 run 🎉𝄞";
+const char32_t* kEmojiCp = U"Nice 😀 run 🎉𝄞";
+
+class JvmBridge : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        vm = startJvm();
+        ASSERT_NE(vm, nullptr) << "the JVM did not start";
+        ASSERT_EQ(vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_8), JNI_OK);
+        ASSERT_TRUE(HostDispatch::hasJniRoute()) << "JNI_OnLoad did not hand the VM over\n" << vmOutput();
+        JniBridge::setHostClassName(JniBridge::kDefaultHostClass);
+        callStatic(kRecorder, "install", "()V");
+        vmOutputBefore = vmOutput().size();
+    }
+    void TearDown() override {
+        JniBridge::setHostClassName(JniBridge::kDefaultHostClass);
+        // Checked JNI reports misuse (a call with an exception pending, local references
+        // piling up) as warnings.
+        EXPECT_EQ(vmOutput().substr(vmOutputBefore).find("WARNING"), std::string::npos) << vmOutput();
+        EXPECT_FALSE(env->ExceptionCheck());
+        EngineFixture::TearDown();
+    }
+
+    jclass findClass(const char* name) {
+        jclass c = env->FindClass(name);
+        if (!c) env->ExceptionDescribe();
+        return c;
+    }
+    template <class... A> void callStatic(const char* cls, const char* name, const char* sig, A... args) {
+        jclass c = findClass(cls);
+        ASSERT_NE(c, nullptr) << cls;
+        jmethodID m = env->GetStaticMethodID(c, name, sig);
+        ASSERT_NE(m, nullptr) << name;
+        env->CallStaticVoidMethod(c, m, args...);
+        env->DeleteLocalRef(c);
+        ASSERT_FALSE(env->ExceptionCheck()) << name;
+    }
+    float callFloat(const char* cls, const char* name) {
+        jclass c = findClass(cls);
+        jmethodID m = c ? env->GetStaticMethodID(c, name, "()F") : nullptr;
+        float v = m ? env->CallStaticFloatMethod(c, m) : -1;
+        if (env->ExceptionCheck()) {
+            env->ExceptionDescribe();
+            ADD_FAILURE() << name << " threw";
+        }
+        if (c) env->DeleteLocalRef(c);
+        return v;
+    }
+    int recordedCount() {
+        jclass c = findClass(kRecorder);
+        int n = env->CallStaticIntMethod(c, env->GetStaticMethodID(c, "count", "()I"));
+        EXPECT_FALSE(env->ExceptionCheck());
+        env->DeleteLocalRef(c);
+        return n;
+    }
+    std::string recorded(int index) {
+        jclass c = findClass(kRecorder);
+        auto s = static_cast<jstring>(
+            env->CallStaticObjectMethod(c, env->GetStaticMethodID(c, "describe", "(I)Ljava/lang/String;"), index));
+        EXPECT_FALSE(env->ExceptionCheck());
+        // The description is ASCII, so modified UTF-8 reads it as it is.
+        const char* chars = env->GetStringUTFChars(s, nullptr);
+        std::string out = chars;
+        env->ReleaseStringUTFChars(s, chars);
+        env->DeleteLocalRef(s);
+        env->DeleteLocalRef(c);
+        return out;
+    }
+    std::string lastRecorded() {
+        int n = recordedCount();
+        return n ? recorded(n - 1) : "(nothing)";
+    }
+    void setAnswers(bool connected, bool review) {
+        callStatic(kRecorder, "setAnswers", "(ZZ)V", static_cast<jboolean>(connected), static_cast<jboolean>(review));
+    }
+    void setThrowing(const char* method) {
+        jstring s = env->NewStringUTF(method);
+        callStatic(kRecorder, "setThrowing", "(Ljava/lang/String;)V", s);
+        env->DeleteLocalRef(s);
+    }
+
+    JavaVM* vm = nullptr;
+    JNIEnv* env = nullptr;
+    size_t vmOutputBefore = 0;
+};
+
+TEST_F(JvmBridge, EveryOutgoingFunctionReachesItsHostMethodWithItsArguments) {
+    struct Case {
+        const char* method;
+        const char* signature;
+        std::function<void()> call;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"setWindowSize", "(FF)V", [] { setWindowSize(320, 480.5f); }, "setWindowSize(F320.0,F480.5)"},
+        {"onSceneEnter", "(I)V", [] { onSceneEnter(6); }, "onSceneEnter(I6)"},
+        {"onSceneEnter", "(I)V", [] { onSceneEnter(GameSceneCode::Help); }, "onSceneEnter(I3)"},
+        {"rankingShowLeaderBoard", "(I)V", [] { rankingShowLeaderBoard(1); }, "rankingShowLeaderBoard(I1)"},
+        // Above 2^32 and 2^31: a score cut to 32 bits would show here.
+        {"rankingReportScore", "(JI)V", [] { rankingReportScore(5'000'000'123LL, 1); },
+         "rankingReportScore(J5000000123,I1)"},
+        {"rankingReportScore", "(JI)V", [] { rankingReportScore((1LL << 31) + 5, 2); },
+         "rankingReportScore(J2147483653,I2)"},
+        {"launchWebView", "(Ljava/lang/String;)V", [] { launchWebView("mirelo_appinfo"); },
+         "launchWebView(" + S(U"mirelo_appinfo") + ")"},
+        {"addWebView", "(Ljava/lang/String;)V", [] { addWebViewJNI("help"); }, "addWebView(" + S(U"help") + ")"},
+        {"closeWebView", "()V", [] { closeWebViewJNI(); }, "closeWebView()"},
+        {"launchTwitter", "(IJLjava/lang/String;)V", [] { launchTwitter(7, -(1LL << 40), "x"); },
+         "launchTwitter(I7,J-1099511627776," + S(U"x") + ")"},
+        {"launchTwitterWithMessage", "(Ljava/lang/String;)V", [] { launchTwitterWithMessage(kResultShare); },
+         "launchTwitterWithMessage(" + S(kResultShareCp) + ")"},
+        {"launchTwitterWithImage", "(Ljava/lang/String;Ljava/lang/String;)V",
+         [] { launchTwitterWithImage(kTitleShare, "/data/result.png"); },
+         "launchTwitterWithImage(" + S(kTitleShareCp) + "," + S(U"/data/result.png") + ")"},
+        {"oauthLaunchTwitterWithMessage", "(Ljava/lang/String;)V", [] { oauthLaunchTwitterWithMessage(kEmoji); },
+         "oauthLaunchTwitterWithMessage(" + S(kEmojiCp) + ")"},
+        {"oauthLaunchTwitterWithImage", "(Ljava/lang/String;Ljava/lang/String;)V",
+         [] { oauthLaunchTwitterWithImage(kEmoji, ""); },
+         "oauthLaunchTwitterWithImage(" + S(kEmojiCp) + "," + S(U"") + ")"},
+        {"showReviewPopup", "()V", [] { showReviewPopup(); }, "showReviewPopup()"},
+        {"showPopAdReviewRequestWithTag", "(Ljava/lang/String;)Z", [] { showPopAdReviewRequestWithTag("after_record"); },
+         "showPopAdReviewRequestWithTag(" + S(U"after_record") + ")"},
+        {"reportFlurryWithGameCount", "(I)V", [] { reportFlurryWithGameCount(12); }, "reportFlurryWithGameCount(I12)"},
+        {"reportFlurryWithEvent", "(Ljava/lang/String;)V", [] { reportFlurryWithEvent("T_HELP"); },
+         "reportFlurryWithEvent(" + S(U"T_HELP") + ")"},
+        {"showWallAd", "()V", [] { showWallAd(); }, "showWallAd()"},
+        {"showOptionalAd", "(I)V", [] { showInterstitialAdWithCount(3); }, "showOptionalAd(I3)"},
+        {"showOptionalAdRank", "()V", [] { showInterstitialAdEveryTime(); }, "showOptionalAdRank()"},
+        {"showExitAd", "()V", [] { showExitAd(); }, "showExitAd()"},
+        {"showPopAdInterstitialWithTag", "(Ljava/lang/String;)V", [] { showPopAdInterstitialWithTag("pause"); },
+         "showPopAdInterstitialWithTag(" + S(U"pause") + ")"},
+        {"showNuvelLocalNotification", "(Ljava/lang/String;ILjava/lang/String;)V",
+         [] { showNuvelLocalNotification("戻ってきて", 3600, "daily"); },
+         "showNuvelLocalNotification(" + S(U"戻ってきて") + ",I3600," + S(U"daily") + ")"},
+        {"cancelNuvelLocalNotification", "(Ljava/lang/String;)V", [] { cancelNuvelLocalNotification("daily"); },
+         "cancelNuvelLocalNotification(" + S(U"daily") + ")"},
+        {"showIndicator", "()V", [] { showIndicator(); }, "showIndicator()"},
+        {"hideIndicator", "()V", [] { hideIndicator(); }, "hideIndicator()"},
+        {"showHintAlert", "(Ljava/lang/String;I)V", [] { showHintAlert("hint", -2); },
+         "showHintAlert(" + S(U"hint") + ",I-2)"},
+        {"getIsConnected", "()Z", [] { getIsConnected(); }, "getIsConnected()"},
+    };
+    jclass activity = findClass(kActivity);
+    ASSERT_NE(activity, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        // The host class offers the method with exactly the contract's signature.
+        EXPECT_NE(env->GetStaticMethodID(activity, c.method, c.signature), nullptr);
+        env->ExceptionClear();
+        int before = recordedCount();
+        c.call();
+        EXPECT_FALSE(env->ExceptionCheck());
+        ASSERT_EQ(recordedCount(), before + 1);
+        EXPECT_EQ(recorded(before), c.expected);
+    }
+    env->DeleteLocalRef(activity);
+}
+
+TEST_F(JvmBridge, BrokenUtf8ArrivesAsJavaItselfWouldDecodeIt) {
+    // (An encoded surrogate, ED A0 80, is left out: Java makes one U+FFFD of it, we make three,
+    // as Unicode recommends.)
+    const std::string inputs[] = {
+        "a\x80" "b", "\xC0\xAF", "\xE0\x80\xAF", "\xF4\x90\x80\x80",
+        "ab\xE3\x81", "\xF0\x9F\x98x", "\xE3\xE3\x81\xA6", "ok \xF0\x9F\x98\x80",
+    };
+    jclass recorder = findClass(kRecorder);
+    jmethodID describeUtf8 = env->GetStaticMethodID(recorder, "describeUtf8", "([B)Ljava/lang/String;");
+    ASSERT_NE(describeUtf8, nullptr);
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(testing::PrintToString(input));
+        jbyteArray bytes = env->NewByteArray(static_cast<jsize>(input.size()));
+        env->SetByteArrayRegion(bytes, 0, static_cast<jsize>(input.size()), reinterpret_cast<const jbyte*>(input.data()));
+        auto javaView = static_cast<jstring>(env->CallStaticObjectMethod(recorder, describeUtf8, bytes));
+        ASSERT_FALSE(env->ExceptionCheck());
+        const char* chars = env->GetStringUTFChars(javaView, nullptr);
+        std::string expected = std::string("reportFlurryWithEvent(") + chars + ")";
+        env->ReleaseStringUTFChars(javaView, chars);
+        env->DeleteLocalRef(javaView);
+        env->DeleteLocalRef(bytes);
+        reportFlurryWithEvent(input.c_str());
+        EXPECT_EQ(lastRecorded(), expected);
+    }
+    env->DeleteLocalRef(recorder);
+}
+
+TEST_F(JvmBridge, BooleanResultsComeFromTheHost) {
+    EXPECT_FALSE(getIsConnected());
+    EXPECT_FALSE(showPopAdReviewRequestWithTag("t"));
+    setAnswers(true, true);
+    EXPECT_TRUE(getIsConnected());
+    EXPECT_TRUE(showPopAdReviewRequestWithTag("t"));
+}
+
+TEST_F(JvmBridge, GetIsNeedToDisplayAnswersTrueWithoutCallingTheHost) {
+    EXPECT_TRUE(getIsNeedToDisplay());
+    EXPECT_EQ(recordedCount(), 0);
+}
+
+TEST_F(JvmBridge, MissingMethodOrClassDoesNothingAndLeavesNoException) {
+    // BareActivity has onSceneEnter, rankingReportScore with (II)V instead of (JI)V, and no
+    // getIsConnected. Each call looks its method up again, so the switch takes effect at once.
+    JniBridge::setHostClassName("com/vexmond/ringwire/test/BareActivity");
+    setAnswers(true, true);
+    EXPECT_FALSE(getIsConnected());
+    EXPECT_FALSE(env->ExceptionCheck());
+    rankingReportScore(10, 1);
+    EXPECT_FALSE(env->ExceptionCheck());
+    launchTwitterWithMessage(kResultShare);
+    EXPECT_EQ(recordedCount(), 0);
+    onSceneEnter(1);
+    EXPECT_EQ(lastRecorded(), "bare.onSceneEnter(I1)");
+
+    JniBridge::setHostClassName("com/vexmond/ringwire/NoSuchActivity");
+    EXPECT_FALSE(getIsConnected());
+    onSceneEnter(0);
+    EXPECT_FALSE(env->ExceptionCheck());
+    EXPECT_EQ(recordedCount(), 1);
+}
+
+TEST_F(JvmBridge, HostMethodThatThrowsLeavesNoPendingException) {
+    setAnswers(true, true);
+    setThrowing("getIsConnected");
+    EXPECT_FALSE(getIsConnected());
+    EXPECT_FALSE(env->ExceptionCheck());
+    setThrowing("showWallAd");
+    showWallAd();
+    EXPECT_FALSE(env->ExceptionCheck());
+    EXPECT_TRUE(logged("showWallAd threw"));
+    onSceneEnter(4);
+    EXPECT_EQ(lastRecorded(), "onSceneEnter(I4)");
+}
+
+TEST_F(JvmBridge, ManyCallsLeaveNoLocalReferencesBehind) {
+    // Checked JNI warns (TearDown fails) once a thread holds more local references than its
+    // frame's capacity of 16; each call makes at least two (class and strings).
+    for (int i = 0; i < 200; ++i) {
+        launchTwitterWithImage(kTitleShare, "/data/result.png");
+        getIsConnected();
+    }
+    JniBridge::setHostClassName("com/vexmond/ringwire/test/BareActivity");
+    for (int i = 0; i < 200; ++i) rankingReportScore(i, 1);
+    EXPECT_EQ(recordedCount(), 400);
+}
+
+TEST_F(JvmBridge, CallFromAThreadTheVmDoesNotKnowIsAttached) {
+    std::thread([] { onSceneEnter(3); }).join();
+    EXPECT_EQ(lastRecorded(), "onSceneEnter(I3)");
+}
+
+TEST_F(JvmBridge, WithoutTheVmCallsGoToTheDesktopHost) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) / "jvm-desktop-route";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    engine::FileUtils::getInstance()->setWritablePath(dir.string());
+    JniBridge::setJavaVM(nullptr);
+    onSceneEnter(1);
+    JniBridge::setJavaVM(vm);
+    onSceneEnter(6);
+
+    std::ifstream in(dir / "host-calls.jsonl");
+    std::string line, all;
+    while (std::getline(in, line)) all += line + "\n";
+    EXPECT_EQ(all, "{\"method\":\"onSceneEnter\",\"args\":[1]}\n");
+    EXPECT_EQ(recordedCount(), 1);
+    EXPECT_EQ(lastRecorded(), "onSceneEnter(I6)");
+}
+
+TEST_F(JvmBridge, WindowSizeNativesAnswerTheEngineWindowInDesignPoints) {
+    const engine::Size frames[] = {{640, 960}, {768, 1024}, {1080, 2340}};
+    for (engine::Size frame : frames) {
+        setFrame(frame.width, frame.height);
+        engine::Size win = engine::Director::getInstance()->getWinSize();
+        logLines.clear();
+        EXPECT_FLOAT_EQ(callFloat(kNatives, "windowSizeX"), win.width);
+        EXPECT_FLOAT_EQ(callFloat(kNatives, "windowSizeY"), win.height);
+        char x[64], y[64];
+        std::snprintf(x, sizeof x, "NativeInterface: windowSizeX %f", win.width);
+        std::snprintf(y, sizeof y, "NativeInterface: windowSizeY %f", win.height);
+        std::vector<std::string> expected = {"NativeInterface: windowSizeX", x, "NativeInterface: windowSizeY", y};
+        EXPECT_EQ(logLines, expected);
+    }
+}
+
+class JvmRewards : public JvmBridge {
+protected:
+    void SetUp() override {
+        JvmBridge::SetUp();
+        auto* events = engine::Director::getInstance()->getEventDispatcher();
+        events->addCustomEventListener("ShareDeHint", [this](void*) { ++hints; });
+        events->addCustomEventListener("XXXXX", [this](void*) { ++tweets; });
+    }
+    void hint(bool done) { callStatic(kNatives, "hintNormCompleted", "(Z)V", static_cast<jboolean>(done)); }
+    void tweet(bool done) { callStatic(kNatives, "tweetCompleted", "(Z)V", static_cast<jboolean>(done)); }
+    int hints = 0, tweets = 0;
+};
+
+TEST_F(JvmRewards, HintCompletedDispatchesShareDeHintBeforeReturning) {
+    hint(false);
+    EXPECT_EQ(hints, 0);
+    EXPECT_TRUE(logged("NativeInterface: ヒントを得るためのノルマをこなしていない"));
+    hint(true);
+    EXPECT_EQ(hints, 1);
+    EXPECT_TRUE(logged("NativeInterface: ヒントを得るためのノルマ達成"));
+}
+
+TEST_F(JvmRewards, TweetCompletedDispatchesItsEventATenthOfASecondLater) {
+    runScene(engine::Scene::create());
+    step();
+    tweet(true);
+    EXPECT_TRUE(logged("NativeInterface: ツイート完了"));
+    EXPECT_EQ(tweets, 0);
+    step(5);  // 0.083 s
+    EXPECT_EQ(tweets, 0);
+    step(2);  // 0.117 s
+    EXPECT_EQ(tweets, 1);
+    step(30);
+    EXPECT_EQ(tweets, 1);
+}
+
+TEST_F(JvmRewards, TweetNotCompletedOrWithoutARunningSceneDispatchesNothing) {
+    ASSERT_EQ(engine::Director::getInstance()->getRunningScene(), nullptr);
+    tweet(true);
+    EXPECT_TRUE(logged("NativeInterface: ツイート完了"));
+    step(30);
+    EXPECT_EQ(tweets, 0);
+
+    runScene(engine::Scene::create());
+    tweet(false);
+    EXPECT_TRUE(logged("NativeInterface: ツイートのノルマをこなしていない"));
+    step(30);
+    EXPECT_EQ(tweets, 0);
+}
+
+} // namespace
