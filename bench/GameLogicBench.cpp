@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/CourseLoader.h"
 #include "Game/Object/AnimationObject.h"
 #include "Game/Object/LineData.h"
 #include "Utils/CSVParser.h"
@@ -48,3 +49,18 @@ static void BM_RandomAnimationType(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(line->randomAnimationType());
 }
 BENCHMARK(BM_RandomAnimationType);
+
+// Reading a course, done each time a run's world is built.
+static void BM_LoadCourse(benchmark::State& state) {
+    std::string file = __FILE__;
+    file = file.substr(0, file.rfind('/')) + "/../tests/fixtures/course_good.tmx";
+    for (auto _ : state) {
+        Course course;
+        if (!loadCourse(file, 2.0f, course)) {
+            state.SkipWithError("course fixture not readable");
+            break;
+        }
+        benchmark::DoNotOptimize(course.start.get());
+    }
+}
+BENCHMARK(BM_LoadCourse);
