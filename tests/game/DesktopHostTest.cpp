@@ -2,10 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/HostDispatch.h"
@@ -119,6 +124,38 @@ TEST_F(DesktopHostTest, WithoutAWindowTheDefaultOpenerOnlyLogs) {
     host()->setUrlOpener(nullptr);
     launchTwitterWithMessage("hello");
     EXPECT_EQ(countLogged("no window, so no browser for https://twitter.com/intent/tweet?text=hello"), 1u);
+}
+
+TEST_F(DesktopHostTest, WithAWindowTheBrowserGetsTheAddressAsOneArgument) {
+    // A stand-in for xdg-open, found first on PATH, writes down its arguments.
+    fs::path bin = dir / "bin", out = dir / "xdg-open.args";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << out.string() << ".tmp'\n"
+                                    << "mv '" << out.string() << ".tmp' '" << out.string() << "'\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    host()->setUrlOpener(nullptr);
+
+    auto waitForArgs = [&] {
+        std::vector<std::string> args;
+        for (int i = 0; i < 500 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        args = readLines(out);
+        fs::remove(out);
+        return args;
+    };
+    launchTwitterWithMessage("ヌプカ通し42m\n#ミレロ");
+    EXPECT_EQ(waitForArgs(), (std::vector<std::string>{"1", DesktopHost::shareUrl("ヌプカ通し42m\n#ミレロ")}));
+    // No shell in between: what a shell would expand arrives as it is.
+    const std::string address = "https://example.org/a b?c=1;d=$(id)&e=`id`";
+    engine::SettingsStore::getInstance()->setStringForKey(kPageKey, address);
+    launchWebView("mirelo_appinfo");
+    EXPECT_EQ(waitForArgs(), (std::vector<std::string>{"1", address}));
+
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST_F(DesktopHostTest, AnalyticsLinesAreAppendedNotRewritten) {
