@@ -1,0 +1,159 @@
+#include "Utils/SoundManager.h"
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/storage/SettingsStore.h"
+
+using engine::AudioEngine;
+using engine::SettingsStore;
+
+namespace {
+SoundManager* g_instance = nullptr;
+const char* const kSoundKey = "sound_state";
+const char* const kMusicKey = "music_state";
+const char* const kVibrateKey = "vibrate_state";
+} // namespace
+
+SoundManager* SoundManager::getInstance() {
+    if (!g_instance) {
+        g_instance = new SoundManager();
+        g_instance->init();
+    }
+    return g_instance;
+}
+
+void SoundManager::destroyInstance() {
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+bool SoundManager::init() {
+    effectIds.max_load_factor(1.0f);
+    SettingsStore* store = SettingsStore::getInstance();
+    isSoundOff = store->getBoolForKey(kSoundKey, false);
+    isMusicOff = store->getBoolForKey(kMusicKey, false);
+    isVibrateOff = store->getBoolForKey(kVibrateKey, false);
+    return true;
+}
+
+unsigned SoundManager::playSound(const char* file, bool loop, float pitch, float pan, float gain) {
+    if (isSoundOff || !file) return 0;
+    unsigned id = AudioEngine::getInstance()->playEffect(file, loop, pitch, pan, gain);
+    // Only the record goes; an older playing of the same file sounds on.
+    effectIds.erase(file);
+    effectIds.emplace(file, id);
+    return id;
+}
+
+void SoundManager::stopSound(const char* file) {
+    if (isSoundOff || !file) return;
+    auto it = effectIds.find(file);
+    while (it != effectIds.end()) {
+        unsigned id = it->second;
+        effectIds.erase(file);
+        AudioEngine::getInstance()->stopEffect(id);
+        it = effectIds.find(file);
+    }
+}
+
+void SoundManager::stopSound(unsigned id) {
+    AudioEngine::getInstance()->stopEffect(id);
+    for (auto it = effectIds.begin(); it != effectIds.end();) {
+        if (it->second == id)
+            it = effectIds.erase(it);
+        else
+            ++it;
+    }
+}
+
+void SoundManager::pauseAllSound() { AudioEngine::getInstance()->pauseAllEffects(); }
+
+void SoundManager::resumeAllSound() {
+    if (isSoundOff) return;
+    AudioEngine::getInstance()->resumeAllEffects();
+}
+
+void SoundManager::stopAllSound() { AudioEngine::getInstance()->stopAllEffects(); }
+
+void SoundManager::preLoadSound(const char* file) {
+    if (file) AudioEngine::getInstance()->preloadEffect(file);
+}
+
+void SoundManager::setSoundVolume(float volume) { AudioEngine::getInstance()->setEffectsVolume(volume); }
+
+void SoundManager::playBackgroundMusic(const char* file, bool loop) {
+    if (isMusicOff || !file) return;
+    AudioEngine::getInstance()->playBackgroundMusic(file, loop);
+}
+
+void SoundManager::pauseBackgroundMusic() { AudioEngine::getInstance()->pauseBackgroundMusic(); }
+
+void SoundManager::resumeBackgroundMusic() {
+    if (isMusicOff) return;
+    AudioEngine::getInstance()->resumeBackgroundMusic();
+}
+
+void SoundManager::stopBackgroundMusic() { AudioEngine::getInstance()->stopBackgroundMusic(); }
+
+bool SoundManager::isBackgroundMusicPlaying() const { return AudioEngine::getInstance()->isBackgroundMusicPlaying(); }
+
+void SoundManager::preLoadBackgroundMusic(const char* file) {
+    if (file) AudioEngine::getInstance()->preloadBackgroundMusic(file);
+}
+
+void SoundManager::setBackgroundMusicVolume(float volume) {
+    AudioEngine::getInstance()->setBackgroundMusicVolume(volume);
+}
+
+void SoundManager::pauseAll() {
+    pauseBackgroundMusic();
+    pauseAllSound();
+}
+
+void SoundManager::resumeAll() {
+    resumeAllSound();
+    resumeBackgroundMusic();
+}
+
+void SoundManager::stopAll() {
+    stopAllSound();
+    stopBackgroundMusic();
+}
+
+void SoundManager::setSoundEnable(bool enable) {
+    isSoundOff = !enable;
+    saveSoundState();
+    if (!enable) stopAllSound();
+}
+
+bool SoundManager::setBackgroundMusicEnable(bool enable) {
+    isMusicOff = !enable;
+    saveBackgroundMusicState();
+    if (enable) {
+        resumeBackgroundMusic();
+        return isBackgroundMusicPlaying();
+    }
+    if (isBackgroundMusicPlaying()) pauseBackgroundMusic();
+    return false;
+}
+
+void SoundManager::setVibrateEnable(bool enable) {
+    isVibrateOff = !enable;
+    saveVibrateState();
+}
+
+// The store keeps changes in memory until a flush: flush each switch at once, or a switch the
+// player just turned off would come back on after the app is killed.
+void SoundManager::saveSoundState() {
+    SettingsStore::getInstance()->setBoolForKey(kSoundKey, isSoundOff);
+    SettingsStore::getInstance()->flush();
+}
+
+void SoundManager::saveBackgroundMusicState() {
+    SettingsStore::getInstance()->setBoolForKey(kMusicKey, isMusicOff);
+    SettingsStore::getInstance()->flush();
+}
+
+void SoundManager::saveVibrateState() {
+    SettingsStore::getInstance()->setBoolForKey(kVibrateKey, isVibrateOff);
+    SettingsStore::getInstance()->flush();
+}
