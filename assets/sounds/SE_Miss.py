@@ -11,4 +11,7 @@ def make(work, out):
         "overdrive", 8, "fade", "l", 0, 0.7, 0.68)
     sox("-r", 44100, "-c", 1, "-n", "-b", 16, buzz, "synth", 0.6, "square", "320:80",
         "lowpass", 1400, "fade", "l", 0.003, 0.6, 0.55, "pad", 0, 0.1)
-    sox("-m", "-v", 1.0, thud, "-v", 0.8, noise, "-v", 0.35, buzz, out)
+    mixed = work.path("miss", "mixed")
+    sox("-m", "-v", 1.0, thud, "-v", 0.8, noise, "-v", 0.35, buzz, mixed)
+    # a little denser, so the crash is loud without a taller peak
+    sox(mixed, out, "compand", "0.002,0.15", "6:-70,-70,-30,-18,-12,-8,0,-4", "0", "-90", "0.002")

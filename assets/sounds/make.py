@@ -15,15 +15,17 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import audiotools  # noqa: E402
 import seq  # noqa: E402
 
-# Loudness targets in LUFS. Music is measured over the whole loop, effects by their loudest
-# 400 ms; effects sit a little above the music, the jump (heard at every tap) lower.
+# Loudness targets in LUFS. Music is measured over the whole loop (the in-game track a little
+# louder, the title calmer). Effects are measured by their loudest 400 ms, which reads a short
+# sound low: the 110 ms click at -21.5 is about -16 over its own length. So the click and the crash
+# sit level with the music, and the jump, heard at every tap, a little below it.
 TARGETS = {
     "BGM_Title": ("integrated", -19.0),
     "BGM_InGame": ("integrated", -17.0),
     "BGM_Result": ("integrated", -18.0),
-    "SE_Enter": ("momentary", -15.0),
-    "SE_Jump": ("momentary", -17.0),
-    "SE_Miss": ("momentary", -13.0),
+    "SE_Enter": ("momentary", -21.5),
+    "SE_Jump": ("momentary", -17.5),
+    "SE_Miss": ("momentary", -17.5),
 }
 PEAK_CEILING = -1.0  # dBFS; an MP3 overshoots its source a little
 
@@ -53,11 +55,16 @@ def main():
         level = integrated if kind == "integrated" else momentary
         gain = min(goal - level, PEAK_CEILING - peak)
         final = os.path.join(tmp, name + ".wav")
-        seq.sox(raw, "-b", 16, final, "gain", "%.2f" % gain)
         out = os.path.join(resources, target)
         os.makedirs(os.path.dirname(out), exist_ok=True)
-        encode(final, out, spec["loop"])
-        i2, m2, p2 = audiotools.loudness(out, 0 if spec["loop"] else 0.5)
+        for _ in range(2):  # the encoder shifts the level a little: measure the MP3, correct once
+            seq.sox(raw, "-b", 16, final, "gain", "%.2f" % gain)
+            encode(final, out, spec["loop"])
+            i2, m2, p2 = audiotools.loudness(out, 0 if spec["loop"] else 0.5)
+            error = goal - (i2 if kind == "integrated" else m2)
+            if abs(error) < 0.15 or p2 + error > PEAK_CEILING + 0.3:
+                break
+            gain += error
         print("%-11s %6.2f s  %s %.1f LUFS (goal %.1f), momentary max %.1f, peak %.1f dBFS, %d bytes"
               % (name, os.path.getsize(final) / 2.0 / 44100 / (2 if spec["loop"] else 1),
                  kind, i2 if kind == "integrated" else m2, goal, m2, p2, os.path.getsize(out)))

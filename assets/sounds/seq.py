@@ -26,7 +26,8 @@ def freq(name):
 
 
 def sox(*args):
-    subprocess.run(["sox", "-V1"] + [str(a) for a in args], check=True)
+    # -R: fixed seeds for noise, plucks and dither, so a rebuild gives the same files
+    subprocess.run(["sox", "-V1", "-R"] + [str(a) for a in args], check=True)
 
 
 class Work:
