@@ -12,7 +12,9 @@ using engine::SettingsStore;
 class PrivateUserDefaultTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::path(::testing::TempDir()) / "pud-test";
+        // ctest runs each test in its own process, in parallel: one folder per test.
+        dir = std::filesystem::path(::testing::TempDir()) /
+              (std::string("pud-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         engine::FileUtils::getInstance()->setWritablePath(dir.string());
         SettingsStore::resetInstance();

@@ -16,15 +16,8 @@
 #include "engine/core/View.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/resources/FileUtils.h"
-// Until the store and the audio engine land, the player runs without them.
-#if __has_include("engine/storage/SettingsStore.h")
-#include "engine/storage/SettingsStore.h"
-#define PLAYER_HAS_STORE 1
-#endif
-#if __has_include("engine/audio/AudioEngine.h")
 #include "engine/audio/AudioEngine.h"
-#define PLAYER_HAS_AUDIO 1
-#endif
+#include "engine/storage/SettingsStore.h"
 
 namespace engine::desktop {
 namespace {
@@ -47,18 +40,12 @@ Vec2 centre() {
     return {s.width / 2, s.height / 2};
 }
 
-void flushSettings() {
-#ifdef PLAYER_HAS_STORE
-    SettingsStore::getInstance()->flush();
-#endif
-}
+void flushSettings() { SettingsStore::getInstance()->flush(); }
 
 void shutdown() {
     flushSettings();
     Director::resetInstance();
-#ifdef PLAYER_HAS_AUDIO
     AudioEngine::shutdown();
-#endif
     TTF_Quit();
     SDL_Quit();
 }
