@@ -59,6 +59,9 @@ bool AudioEngine::ensureDevice() {
         return false;
     }
     device_ = Device::Open;
+    // SDL_mixer marks a paused channel with the tick count of the pause, so a pause within the
+    // first millisecond after SDL started (tick 0) would be lost.
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
     int channels = Mix_AllocateChannels(kFirstChannels);
     channelIds_.assign(channels, 0);
     channelGains_.assign(channels, 1.0f);
