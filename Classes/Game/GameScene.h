@@ -1,4 +1,5 @@
 #pragma once
+#include "Game/GameSceneInterface.h"
 #include "engine/scene/Scene.h"
 
 class GameLayer;
@@ -29,7 +30,7 @@ protected:
 // The scene of one run: the world (game layer), the score display, the pause button, the start
 // overlay; it keeps the run's score, opens the pause screen and, two seconds after the death,
 // records the score and hands over to the result screen.
-class GameScene : public engine::Scene, public PauseDelegate {
+class GameScene : public engine::Scene, public PauseDelegate, public GameSceneInterface {
 public:
     // Child tags (equal to their z-orders).
     enum Tag {
@@ -50,9 +51,9 @@ public:
     GameMode getGameMode() const { return mode_; }
     long long getScore() const { return score_; }
     void setScore(long long s) { score_ = s; }
-    bool getIsGameStart() const { return isGameStart_; }
+    bool getIsGameStart() const override { return isGameStart_; }
     void setIsGameStart(bool v) { isGameStart_ = v; }
-    bool getIsGameOver() const { return isGameOver_; }
+    bool getIsGameOver() const override { return isGameOver_; }
     void setIsGameOver(bool v) { isGameOver_ = v; }
 
     GameLayer* getGameLayer() const;
@@ -61,11 +62,11 @@ public:
     engine::Menu* getPauseMenu() const;
 
     // The game layer's frame: the distance in whole metres.
-    void updateScore(long long score);
+    void updateScore(long long score) override;
     void gameTapStart();
     // The input layer's start taps: the first dismisses the help, the second starts the run.
-    void gameStart();
-    void gameEnd(bool flag);
+    void gameStart() override;
+    void gameEnd(bool flag) override;
     void gameClear();
     void pauseGame(bool flag);
     void pauseTouched(engine::Ref* sender);
