@@ -1,0 +1,118 @@
+#include "engine/scene/Scale9Sprite.h"
+
+#include <algorithm>
+
+#include "engine/core/Director.h"
+#include "engine/render/Renderer.h"
+#include "engine/resources/TextureCache.h"
+
+namespace engine {
+namespace {
+// Lengths of the three bands along one axis for a target length: the caps keep theirs while
+// they fit, else both shrink in proportion and the middle vanishes.
+void bands(float first, float last, float target, float out[3]) {
+    float caps = first + last;
+    if (target >= caps) {
+        out[0] = first;
+        out[1] = target - caps;
+        out[2] = last;
+    } else {
+        float k = caps > 0 ? target / caps : 0;
+        out[0] = first * k;
+        out[1] = 0;
+        out[2] = last * k;
+    }
+}
+} // namespace
+
+Scale9Sprite::Scale9Sprite() { setAnchorPoint({0.5f, 0.5f}); }
+
+RefPtr<Scale9Sprite> Scale9Sprite::create(const std::string& file, const Rect& capInsets) {
+    return engine::create<Scale9Sprite>(file, capInsets);
+}
+
+RefPtr<Scale9Sprite> Scale9Sprite::createWithTexture(Texture* texture, const Rect& capInsets) {
+    return createWith<Scale9Sprite>([&](Scale9Sprite& s) { return s.initWithTexture(texture, capInsets); });
+}
+
+bool Scale9Sprite::init(const std::string& file, const Rect& capInsets) {
+    RefPtr<Texture> tex = TextureCache::getInstance()->addImage(file);
+    return tex && initWithTexture(tex, capInsets);
+}
+
+bool Scale9Sprite::initWithTexture(Texture* texture, const Rect& capInsets) {
+    if (!texture) return false;
+    texture_ = texture;
+    original_ = texture->getContentSize();
+    insets_ = capInsets;
+    Node::setContentSize(original_);
+    layout();
+    return true;
+}
+
+void Scale9Sprite::setContentSize(const Size& size) {
+    Node::setContentSize(size);
+    layout();
+}
+
+void Scale9Sprite::setCapInsets(const Rect& capInsets) {
+    insets_ = capInsets;
+    layout();
+}
+
+void Scale9Sprite::layout() {
+    slices_.clear();
+    if (!texture_) return;
+    float w = original_.width, h = original_.height;
+    Rect c = insets_;
+    if (c.size.width <= 0 && c.size.height <= 0) c = Rect(w / 3, h / 3, w / 3, h / 3);
+    // Keep the centre inside the image whatever the caller passed.
+    float cx0 = std::clamp(c.getMinX(), 0.0f, w), cx1 = std::clamp(c.getMaxX(), cx0, w);
+    float cy0 = std::clamp(c.getMinY(), 0.0f, h), cy1 = std::clamp(c.getMaxY(), cy0, h);
+    const float srcX[4] = {0, cx0, cx1, w};
+    const float srcY[4] = {0, cy0, cy1, h};  // from the top
+
+    const Size& size = getContentSize();
+    float cols[3], rows[3];  // rows top to bottom
+    bands(cx0, w - cx1, std::max(size.width, 0.0f), cols);
+    bands(cy0, h - cy1, std::max(size.height, 0.0f), rows);
+    // Row by row from the top, each from the left.
+    float top = std::max(size.height, 0.0f);
+    for (int j = 0; j < 3; ++j) {
+        float x = 0;
+        for (int i = 0; i < 3; ++i) {
+            Rect src(srcX[i], srcY[j], srcX[i + 1] - srcX[i], srcY[j + 1] - srcY[j]);
+            Rect dst(x, top - rows[j], cols[i], rows[j]);
+            x += cols[i];
+            if (dst.size.width > 0 && dst.size.height > 0 && src.size.width > 0 && src.size.height > 0)
+                slices_.push_back({dst, src});
+        }
+        top -= rows[j];
+    }
+}
+
+void Scale9Sprite::draw(Renderer& renderer, const VisitState& state) {
+    if (!texture_ || slices_.empty()) return;
+    Color4B c = vertexColor(state);
+    if (c.a == 0) return;
+    float tw = static_cast<float>(texture_->getPixelsWide()), th = static_cast<float>(texture_->getPixelsHigh());
+    if (tw <= 0 || th <= 0) return;
+    float k = Director::getInstance()->getContentScaleFactor();
+    const AffineTransform& m = state.nodeToWorld;
+    vertices_.clear();
+    indices_.clear();
+    for (const Slice& s : slices_) {
+        float u0 = s.source.getMinX() * k / tw, u1 = s.source.getMaxX() * k / tw;
+        float v0 = s.source.getMinY() * k / th, v1 = s.source.getMaxY() * k / th;  // v0 is the top
+        int base = static_cast<int>(vertices_.size());
+        vertices_.push_back({m.apply(Vec2(s.dest.getMinX(), s.dest.getMinY())), c, {u0, v1}});
+        vertices_.push_back({m.apply(Vec2(s.dest.getMaxX(), s.dest.getMinY())), c, {u1, v1}});
+        vertices_.push_back({m.apply(Vec2(s.dest.getMinX(), s.dest.getMaxY())), c, {u0, v0}});
+        vertices_.push_back({m.apply(Vec2(s.dest.getMaxX(), s.dest.getMaxY())), c, {u1, v0}});
+        for (int i : {0, 1, 2, 2, 1, 3}) indices_.push_back(base + i);
+    }
+    renderer.drawTriangles(texture_.get(), blend_, vertices_.data(), static_cast<int>(vertices_.size()),
+                           indices_.data(), static_cast<int>(indices_.size()));
+}
+
+} // namespace engine

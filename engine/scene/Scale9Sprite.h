@@ -1,0 +1,59 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+// A nine-slice sprite: an image cut by its stretchable centre rectangle into corners, edges and
+// centre. A content size stretches only the centre (edges along one axis); corners keep their
+// size unless the content is smaller than two corners, then they shrink to fit. Tinted and faded
+// like Sprite; anchor (0.5, 0.5). Drawn as up to nine quads of one texture.
+class Scale9Sprite : public Node {
+public:
+    // capInsets: the stretchable centre in points of the image, x from its left edge and y from
+    // its top edge, as image editors count. An empty rectangle takes the middle third.
+    static RefPtr<Scale9Sprite> create(const std::string& file, const Rect& capInsets);
+    static RefPtr<Scale9Sprite> createWithTexture(Texture* texture, const Rect& capInsets);
+
+    Scale9Sprite();
+    bool init(const std::string& file, const Rect& capInsets);
+    bool initWithTexture(Texture* texture, const Rect& capInsets);
+
+    void setContentSize(const Size& size) override;
+    void setCapInsets(const Rect& capInsets);
+    const Rect& getCapInsets() const { return insets_; }
+    // The image's own size in points.
+    Size getOriginalSize() const { return original_; }
+    Texture* getTexture() const { return texture_.get(); }
+    void setBlendMode(BlendMode m) { blend_ = m; }
+    BlendMode getBlendMode() const { return blend_; }
+
+    // One piece: where it goes in the node (points, y up) and what it shows of the image
+    // (points, y down from the image's top).
+    struct Slice {
+        Rect dest;
+        Rect source;
+        bool operator==(const Slice&) const = default;
+    };
+    // The pieces for the current content size; empty pieces are left out.
+    const std::vector<Slice>& getSlices() const { return slices_; }
+
+    void draw(Renderer& renderer, const VisitState& state) override;
+
+private:
+    void layout();
+
+    RefPtr<Texture> texture_;
+    Rect insets_;
+    Size original_;
+    BlendMode blend_ = BlendMode::Normal;
+    std::vector<Slice> slices_;
+    std::vector<Vertex> vertices_;
+    std::vector<int> indices_;
+};
+
+} // namespace engine

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "engine/render/RenderTarget.h"
+#include "engine/resources/TextureCache.h"
+#include "engine/scene/Scale9Sprite.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+Color4B pixel(SDL_Surface* s, int x, int y) {
+    auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+} // namespace
+
+namespace engine {
+void PrintTo(const Scale9Sprite::Slice& s, std::ostream* os) {
+    *os << "dest(" << s.dest.origin.x << "," << s.dest.origin.y << "," << s.dest.size.width << ","
+        << s.dest.size.height << ") source(" << s.source.origin.x << "," << s.source.origin.y << ","
+        << s.source.size.width << "," << s.source.size.height << ")";
+}
+} // namespace engine
+
+class Scale9SpriteTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        FileUtils::getInstance()->setResourceRoot(TEST_FIXTURES);
+        FileUtils::getInstance()->setSearchPaths({});
+    }
+    void TearDown() override {
+        TextureCache::getInstance()->removeAllTextures();
+        EngineFixture::TearDown();
+    }
+};
+
+// nine/nine.png is 12x6 points. Insets (4, 1, 4, 2): caps of 4 left and right, 1 at the top and
+// 3 at the bottom.
+TEST_F(Scale9SpriteTest, OnlyTheCentreStretchesAndCornersKeepTheirSize) {
+    using S = Scale9Sprite::Slice;
+    struct Case {
+        Size size;
+        std::vector<S> slices;
+    };
+    const Case cases[] = {
+        {{30, 10},
+         {S{{0, 9, 4, 1}, {0, 0, 4, 1}}, S{{4, 9, 22, 1}, {4, 0, 4, 1}}, S{{26, 9, 4, 1}, {8, 0, 4, 1}},
+          S{{0, 3, 4, 6}, {0, 1, 4, 2}}, S{{4, 3, 22, 6}, {4, 1, 4, 2}}, S{{26, 3, 4, 6}, {8, 1, 4, 2}},
+          S{{0, 0, 4, 3}, {0, 3, 4, 3}}, S{{4, 0, 22, 3}, {4, 3, 4, 3}}, S{{26, 0, 4, 3}, {8, 3, 4, 3}}}},
+        // The image's own size: every piece at its own size.
+        {{12, 6},
+         {S{{0, 5, 4, 1}, {0, 0, 4, 1}}, S{{4, 5, 4, 1}, {4, 0, 4, 1}}, S{{8, 5, 4, 1}, {8, 0, 4, 1}},
+          S{{0, 3, 4, 2}, {0, 1, 4, 2}}, S{{4, 3, 4, 2}, {4, 1, 4, 2}}, S{{8, 3, 4, 2}, {8, 1, 4, 2}},
+          S{{0, 0, 4, 3}, {0, 3, 4, 3}}, S{{4, 0, 4, 3}, {4, 3, 4, 3}}, S{{8, 0, 4, 3}, {8, 3, 4, 3}}}},
+        // Narrower and lower than two caps: the caps shrink in proportion, no centre is left.
+        {{6, 2},
+         {S{{0, 1.5f, 3, 0.5f}, {0, 0, 4, 1}}, S{{3, 1.5f, 3, 0.5f}, {8, 0, 4, 1}},
+          S{{0, 0, 3, 1.5f}, {0, 3, 4, 3}}, S{{3, 0, 3, 1.5f}, {8, 3, 4, 3}}}},
+        // Long and exactly as high as the caps: the middle row is gone, edges stretch sideways.
+        {{100, 4},
+         {S{{0, 3, 4, 1}, {0, 0, 4, 1}}, S{{4, 3, 92, 1}, {4, 0, 4, 1}}, S{{96, 3, 4, 1}, {8, 0, 4, 1}},
+          S{{0, 0, 4, 3}, {0, 3, 4, 3}}, S{{4, 0, 92, 3}, {4, 3, 4, 3}}, S{{96, 0, 4, 3}, {8, 3, 4, 3}}}},
+        {{0, 0}, {}},
+    };
+    auto s = Scale9Sprite::create("nine/nine.png", Rect(4, 1, 4, 2));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->getContentSize(), Size(12, 6));
+    EXPECT_EQ(s->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.size.width << "x" << c.size.height);
+        s->setContentSize(c.size);
+        EXPECT_EQ(s->getSlices(), c.slices);
+    }
+}
+
+TEST_F(Scale9SpriteTest, InsetsOutsideTheImageAreClampedAndAWholeImageCentreIsOnePiece) {
+    auto s = Scale9Sprite::create("nine/nine.png", Rect(0, 0, 12, 6));
+    ASSERT_TRUE(s);
+    s->setContentSize({50, 20});
+    ASSERT_EQ(s->getSlices().size(), 1u);
+    EXPECT_EQ(s->getSlices()[0].dest, Rect(0, 0, 50, 20));
+    s->setCapInsets(Rect(-5, 2, 100, 2));  // wider than the image
+    for (const auto& piece : s->getSlices()) {
+        EXPECT_GE(piece.source.getMinX(), 0);
+        EXPECT_LE(piece.source.getMaxX(), 12);
+    }
+}
+
+TEST_F(Scale9SpriteTest, DrawsNinePiecesInOneBatchWithCornersUnstretched) {
+    std::unique_ptr<SdlTarget> target(SdlTarget::createOffscreen(640, 960));
+    ASSERT_TRUE(target);
+    Director::getInstance()->setRenderTarget(target.get());
+    auto scene = Scene::create();
+    runScene(scene);
+    // Rows and columns of nine.png are 4x2 points, nine colours.
+    auto s = Scale9Sprite::create("nine/nine.png", Rect(4, 2, 4, 2));
+    ASSERT_TRUE(s);
+    s->setAnchorPoint({0, 0});
+    s->setPosition(10, 10);
+    s->setContentSize({40, 20});
+    scene->addChild(s);
+    step();
+    EXPECT_EQ(Director::getInstance()->getBatchCount(), 1);
+    SDL_Surface* px = target->readPixels();
+    ASSERT_NE(px, nullptr);
+    // Design point (x, y) is pixel (2x, 960 - 2y).
+    auto at = [&](float x, float y) { return pixel(px, static_cast<int>(2 * x), static_cast<int>(960 - 2 * y)); };
+    EXPECT_EQ(at(11, 29), (Color4B{255, 0, 0, 255}));     // top-left corner
+    EXPECT_EQ(at(13.8f, 29), (Color4B{255, 0, 0, 255}));  // still inside it, 4 points wide
+    EXPECT_EQ(at(14.2f, 29), (Color4B{0, 255, 0, 255}));  // the top edge starts there
+    EXPECT_EQ(at(49, 29), (Color4B{0, 0, 255, 255}));     // top-right corner
+    EXPECT_EQ(at(11, 20), (Color4B{255, 255, 0, 255}));   // left edge
+    EXPECT_EQ(at(30, 20), (Color4B{255, 255, 255, 255})); // centre
+    EXPECT_EQ(at(11, 11), (Color4B{128, 0, 0, 255}));     // bottom-left corner
+    EXPECT_EQ(at(49, 11), (Color4B{0, 0, 128, 255}));     // bottom-right corner
+    EXPECT_EQ(at(30, 31).r, 0);                           // nothing above the content
+    SDL_FreeSurface(px);
+
+    s->setColor({0, 255, 0});
+    s->setOpacity(255);
+    step();
+    px = target->readPixels();
+    EXPECT_EQ(at(30, 20), (Color4B{0, 255, 0, 255}));
+    SDL_FreeSurface(px);
+    Director::getInstance()->setRenderTarget(nullptr);
+}
+
+TEST_F(Scale9SpriteTest, MissingImageMakesNoSprite) {
+    EXPECT_FALSE(Scale9Sprite::create("nine/absent.png", Rect(1, 1, 1, 1)));
+    EXPECT_TRUE(logged("absent.png"));
+}
