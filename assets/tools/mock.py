@@ -4,6 +4,7 @@ judge sizes and colours. Usage: mock.py RESOURCES_DIR OUT_DIR [HEIGHT_IN_POINTS 
 import math
 import os
 import plistlib
+import random
 import re
 import sys
 
@@ -96,6 +97,41 @@ class Canvas:
         for p in pts:
             dot(p, (width - 5) / 2, (209, 209, 209, 255))
 
+    def particles(self, plist, x, y, t):
+        """A rough gravity-mode simulation of a particle file, drawn as it is t seconds in."""
+        with open(os.path.join(self.res, "particle", plist), "rb") as f:
+            p = plistlib.load(f)
+        tex = Image.open(os.path.join(self.res, "particle", p["textureFileName"])).convert("RGBA")
+        rnd = random.Random(7)
+        rate = p["maxParticles"] / p["particleLifespan"]
+        var = lambda base, v: base + v * (rnd.random() * 2 - 1)
+        count = int(min(t, p["duration"]) * rate)
+        for i in range(count):
+            born = i / rate
+            life = var(p["particleLifespan"], p["particleLifespanVariance"])
+            age = t - born
+            if age < 0 or age > life:
+                continue
+            a = math.radians(var(p["angle"], p["angleVariance"]))
+            v = var(p["speed"], p["speedVariance"])
+            px = x + var(0, p["sourcePositionVariancex"]) + v * math.cos(a) * age + 0.5 * p["gravityx"] * age * age
+            py = y + var(0, p["sourcePositionVariancey"]) + v * math.sin(a) * age + 0.5 * p["gravityy"] * age * age
+            k = age / life
+            size0 = var(p["startParticleSize"], p["startParticleSizeVariance"])
+            size1 = size0 if p["finishParticleSize"] < 0 else var(p["finishParticleSize"], p["finishParticleSizeVariance"])
+            size = max(1.0, size0 + (size1 - size0) * k)
+            col = []
+            for ch in ("Red", "Green", "Blue", "Alpha"):
+                c0 = var(p["startColor" + ch], p["startColorVariance" + ch])
+                c1 = var(p["finishColor" + ch], p["finishColorVariance" + ch])
+                col.append(max(0.0, min(1.0, c0 + (c1 - c0) * k)))
+            rot = var(p["rotationStart"], p["rotationStartVariance"])
+            img = tex.resize((int(size * S), int(size * S)), Image.LANCZOS).rotate(-rot, expand=True)
+            r, g, b, al = img.split()
+            r, g, b = (c.point(lambda v, m=m: int(v * m)) for c, m in zip((r, g, b), col))
+            al = al.point(lambda v, m=col[3]: int(v * m))
+            self.put(Image.merge("RGBA", (r, g, b, al)), px, py)
+
     def save(self, path):
         self.img.convert("RGB").save(path)
 
@@ -123,6 +159,8 @@ def world(res, h, dead=False):
     c.put("game_player_2.png", 160, ring_y, tint=(100, 100, 100) if dead else None)
     c.wire([(-30, 20), (40, 30), (110, 5), (190, -18), (250, 14), (300, 40), (360, 10)])
     c.put("game_player_1.png", 160, ring_y, tint=(100, 100, 100) if dead else None)
+    if dead:
+        c.particles("particle_explosion.plist", 160, ring_y, 0.35)
     box = c.put("main_frame_score.png", 320, h - 5, anchor=(1, 1))
     mid = box[1] + box[3] / 2
     c.label("1234m", 20, 300, mid, anchor=(1, 0.5))
@@ -174,6 +212,7 @@ def result(res, h):
     c.label("BEST", 18, gx + (wn + wu) / 2, gy + hn, anchor=(0.5, 0.6))
     rib = c.image("new/ending_newrecord.png")
     c.put("new/ending_newrecord.png", pw * 0.7, top - rib.size[1] / S * 0.3, scale=(0.9, 0.9))
+    c.particles("ending_particle.plist", 160, h + 150, 2.0)
     return c
 
 
