@@ -1,0 +1,262 @@
+#include "Game/Object/LineObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/actions/Action.h"
+#include "engine/base/Log.h"
+
+using namespace engine;
+
+namespace {
+const char* const kCenterImage = "main_line_center.png";
+const char* const kOutline1Image = "main_line_outline_1.png";
+const char* const kOutline2Image = "main_line_outline_2.png";
+// The stretchable middle of the outline images, in their points, from the top left.
+const Rect kOutlineCentre(5, 3, 54, 3);
+// The centre bar is this much narrower than the outlines, leaving a rim on either side.
+const float kOutlineRim = 5;
+
+const Color4F kOuterRimColor{0.55f, 0.55f, 0.55f, 1};
+const Color4F kOuterColor{0.98f, 0.98f, 0.98f, 1};
+const Color4F kInnerColor{0.82f, 0.82f, 0.82f, 1};
+
+enum ChildTag { kTagLowerDots = 0, kTagOutline2 = 1, kTagOutline1 = 2, kTagCenter = 3, kTagUpperDots = 4 };
+} // namespace
+
+RefPtr<LineObject> LineObject::create() { return engine::create<LineObject>(); }
+
+bool LineObject::init() {
+    // A plain node: the wire's size is that of its polyline, not the window's.
+    if (!Node::init()) return false;
+    setLineWidth(20);
+    animation = AnimationObject::create();
+    nextAnimation.reset();
+    setCascadeOpacityEnabled(true);
+    auto lower = DrawNode::create();
+    auto upper = DrawNode::create();
+    addChild(lower, kTagLowerDots, kTagLowerDots);
+    addChild(upper, kTagUpperDots, kTagUpperDots);
+    lowerDots = lower;
+    upperDots = upper;
+    return true;
+}
+
+void LineObject::setLineWidth(float width) {
+    lineWidth = width;
+    baseLineWidth = width;
+}
+
+Rect LineObject::getBoundingBox() const { return getNodeToParentTransform().apply(polylineBounds); }
+
+void LineObject::setPolylinePoints(const std::vector<Vec2>& points) {
+    const std::vector<Vec2> copy = points;  // points may be our own list
+    localPoints = copy;
+    parentPoints.clear();
+    const size_t bars = localPoints.empty() ? 0 : localPoints.size() - 1;
+
+    while (centerSprites.size() < bars) {
+        auto bar = Sprite::create(kCenterImage, Rect(0, 0, 4, 4));
+        if (!bar) break;
+        bar->setPosition(0, 0);
+        bar->setRotation(0);
+        addChild(bar, kTagCenter, kTagCenter);
+        centerSprites.push_back(bar);
+    }
+    while (outlineSprites1.size() < bars) {
+        auto bar = Scale9Sprite::create(kOutline1Image, kOutlineCentre);
+        if (!bar) break;
+        addChild(bar, kTagOutline1, kTagOutline1);
+        outlineSprites1.push_back(bar);
+    }
+    while (outlineSprites2.size() < bars) {
+        auto bar = Scale9Sprite::create(kOutline2Image, kOutlineCentre);
+        if (!bar) break;
+        addChild(bar, kTagOutline2, kTagOutline2);
+        outlineSprites2.push_back(bar);
+    }
+    if (!reportedMissingImages &&
+        (centerSprites.size() < bars || outlineSprites1.size() < bars || outlineSprites2.size() < bars)) {
+        // The texture cache has logged the file; the wire is then drawn with its dots only.
+        reportedMissingImages = true;
+        log("LineObject: wire images missing, bars are not drawn");
+    }
+
+    updateLineWidth();
+
+    float minX = 2147483648.0f, minY = 2147483648.0f;
+    float maxX = -2147483648.0f, maxY = -2147483648.0f;
+    for (const Vec2& p : localPoints) {
+        parentPoints.push_back(p);
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+    if (localPoints.empty()) minX = minY = maxX = maxY = 0;
+    polylineBounds = Rect(minX, minY, maxX - minX, maxY - minY);
+    Node::setContentSize(polylineBounds.size);
+}
+
+void LineObject::updateLineWidth() {
+    const float w = std::max(lineWidth, 0.0f);
+    const float wi = std::max(w - kOutlineRim, 0.0f);
+    const size_t n = localPoints.size();
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const Vec2 a = localPoints[i], b = localPoints[i + 1];
+        const Vec2 d = b - a;
+        float length = 0, rotation = 0;
+        if (d == Vec2::zero()) {
+            ENGINE_ASSERT(false, "LineObject::updateLineWidth: consecutive points must not equal");
+        } else {
+            length = d.length();
+            // The engine turns clockwise for positive angles: this lays the bar's x axis along d.
+            rotation = -std::atan2(d.y, d.x) * 57.29578f;
+        }
+        const Vec2 middle = (a + b) * 0.5f;
+        if (i < centerSprites.size()) {
+            Sprite* bar = centerSprites[i];
+            bar->setTextureRect(Rect(0, 0, length, wi));
+            bar->setPosition(middle);
+            bar->setVisible(true);
+            bar->setRotation(rotation);
+        }
+        for (auto* list : {&outlineSprites1, &outlineSprites2}) {
+            if (i >= list->size()) continue;
+            Scale9Sprite* bar = (*list)[i];
+            bar->setContentSize(Size(length, w));
+            bar->setPosition(middle);
+            bar->setVisible(true);
+            bar->setRotation(rotation);
+        }
+    }
+    const size_t used = n > 0 ? n - 1 : 0;
+    for (size_t i = used; i < centerSprites.size(); ++i) centerSprites[i]->setVisible(false);
+    for (size_t i = used; i < outlineSprites1.size(); ++i) outlineSprites1[i]->setVisible(false);
+    for (size_t i = used; i < outlineSprites2.size(); ++i) outlineSprites2[i]->setVisible(false);
+
+    lowerDots->clear();
+    upperDots->clear();
+    for (const Vec2& p : localPoints) {
+        lowerDots->drawDot(p, w * 0.5f, kOuterRimColor);
+        lowerDots->drawDot(p, std::max(w * 0.5f - 1, 0.0f), kOuterColor);
+        upperDots->drawDot(p, wi * 0.5f, kInnerColor);
+    }
+}
+
+void LineObject::addPolyline(const std::vector<Vec2>& piece) {
+    if (localPoints.empty()) {
+        ENGINE_ASSERT(false, "LineObject::addPolyline: the wire has no point to continue from");
+        return;
+    }
+    const float shift = localPoints.back().x;
+    std::vector<Vec2> points = localPoints;
+    for (size_t i = 0; i < piece.size(); ++i) {
+        const Vec2& p = piece[i];
+        // A piece drawn from its origin starts where the wire ends.
+        if (i == 0 && p == Vec2::zero()) continue;
+        points.emplace_back(p.x + shift, p.y);
+    }
+    setPolylinePoints(points);
+}
+
+void LineObject::removePointAtIndex(int index) {
+    if (index < 0 || index >= static_cast<int>(localPoints.size())) {
+        ENGINE_ASSERT(false, "LineObject::removePointAtIndex: index out of range");
+        return;
+    }
+    std::vector<Vec2> points = localPoints;
+    points.erase(points.begin() + index);
+    setPolylinePoints(points);
+}
+
+const std::vector<Vec2>& LineObject::getPolylinePoints() {
+    const AffineTransform toParent = getNodeToParentTransform();
+    parentPoints.resize(localPoints.size());
+    for (size_t i = 0; i < localPoints.size(); ++i) parentPoints[i] = toParent.apply(localPoints[i]);
+    return parentPoints;
+}
+
+AnimationObject* LineObject::prepareEffect(bool scaling) {
+    if (!animation->getIsDone()) {
+        isNextScaling = scaling;
+        isNextBlinking = !scaling;
+        nextAnimation = AnimationObject::create();
+        // The running effect settles by its own rules; the queued one takes over when it is done.
+        animation->stop();
+        return nextAnimation;
+    }
+    isScaling = scaling;
+    isBlinking = !scaling;
+    return animation;
+}
+
+void LineObject::startScaling(float minScale, float maxScale, float upTime, float downTime, float delay) {
+    const bool idle = animation->getIsDone();
+    AnimationObject* target = prepareEffect(true);
+    target->setCurrentValue(baseLineWidth);
+    target->setNormalValue(baseLineWidth);
+    target->setMinValue(baseLineWidth * minScale);
+    target->setMaxValue(baseLineWidth * maxScale);
+    target->setAnimationUpTime(upTime);
+    target->setAnimationDownTime(downTime);
+    target->setDelayTime(delay);
+    if (idle) target->start();
+}
+
+void LineObject::startBlinking(int count, float blinkDuration, float hideTime, float showTime) {
+    const bool idle = animation->getIsDone();
+    AnimationObject* target = prepareEffect(false);
+    target->setCurrentValue(0);
+    target->setNormalValue(0);
+    target->setMinValue(0);
+    target->setMaxValue(1);
+    target->setDelayBeforeDone(0.5f);
+    blinkTime = blinkDuration;
+    blinkCount = count;
+    target->setAnimationUpTime(showTime);
+    target->setAnimationDownTime(hideTime);
+    target->setDelayTime(blinkDuration);
+    if (idle) target->start();
+}
+
+void LineObject::update(float dt) {
+    if (!animation) return;
+    if (animation->getIsDone()) {
+        if (nextAnimation) {
+            animation = std::move(nextAnimation);
+            nextAnimation.reset();
+            animation->start();
+            isScaling = isNextScaling;
+            isBlinking = isNextBlinking;
+            isNextScaling = false;
+            isNextBlinking = false;
+        }
+        return;
+    }
+    animation->update(dt);
+    if (isScaling) {
+        lineWidth = animation->getCurrentValue();
+        updateLineWidth();
+    }
+    if (isBlinking) {
+        const float v = animation->getCurrentValue();
+        // At a bound (or settled on 0): blink, then stay hidden at the top, shown at the bottom.
+        if ((v == 0 || v == 1) && !getActionByTag(kBlinkActionTag) && !animation->isDelayBeforeDone()) {
+            auto blink = Blink::create(blinkTime, blinkCount);
+            auto wait = DelayTime::create(animation->getAnimationUpTime() * 0.1f);
+            auto settle = CallFunc::create([this, v] {
+                if (v >= 0.95f) setVisible(false);
+                else if (v <= 0.05f) setVisible(true);
+            });
+            auto sequence = Sequence::create({blink, wait, settle});
+            sequence->setTag(kBlinkActionTag);
+            runAction(sequence);
+        }
+    }
+}
+
+void LineObject::appearIfNeeded() {
+    stopAllActions();
+    setVisible(true);
+}

@@ -1,0 +1,93 @@
+#pragma once
+#include <vector>
+
+#include "Game/Object/AnimationObject.h"
+#include "engine/scene/DrawNode.h"
+#include "engine/scene/Scale9Sprite.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+
+// The wire: an open polyline drawn as a thick bar (two outline bars and a centre bar per
+// segment, round dots closing the joints) that can pulse its width or blink on and off, one
+// effect after another. Bars are pooled: made when the polyline grows, hidden when it shrinks.
+// The game layer drives the frame step; the wire is not scheduled with the engine. Widths and
+// points are design points; the points are in the wire's own coordinates unless said otherwise.
+class LineObject : public engine::Layer {
+public:
+    // The tag of the blink sequence run on the wire.
+    static constexpr int kBlinkActionTag = 100;
+
+    static engine::RefPtr<LineObject> create();
+    bool init() override;
+
+    // The drawn width; half of it is the wire's radius in the collision test.
+    virtual float getLineWidth() const { return lineWidth; }
+    // The base width; scaling pulses around it. Laid out at the next change of points or width.
+    void setLineWidth(float width);
+    // The polyline's bounds in the parent's coordinates.
+    engine::Rect getBoundingBox() const override;
+    // The size of the polyline's bounds.
+    const engine::Size& getContentSize() const override { return polylineBounds.size; }
+
+    // Replaces the polyline (no two consecutive points equal) and lays it out.
+    void setPolylinePoints(const std::vector<engine::Vec2>& points);
+    // Appends a course piece, shifted right so that its x = 0 falls on the wire's last point; a
+    // first point at exactly (0, 0) is dropped. The wire must hold a point already.
+    void addPolyline(const std::vector<engine::Vec2>& piece);
+    void removePointAtIndex(int index);
+    // The points in the parent's coordinates (the wire's position applied); valid until the next
+    // call or change of points.
+    const std::vector<engine::Vec2>& getPolylinePoints();
+    const std::vector<engine::Vec2>& getLocalPoints() const { return localPoints; }
+    // Lays out every bar and joint dot for the current width and points.
+    void updateLineWidth();
+
+    // Starts a width pulse between base x minScale and base x maxScale, or queues it behind the
+    // running effect, which is told to stop and settle first. Times in seconds.
+    void startScaling(float minScale, float maxScale, float upTime, float downTime, float delay);
+    // Starts or queues blinking: shown while the value rises over showTime, blinks count times
+    // over blinkDuration at the top and hides, stays hidden while it falls over hideTime, blinks
+    // at the bottom and shows again.
+    void startBlinking(int count, float blinkDuration, float hideTime, float showTime);
+    void update(float dt) override;
+    // Drops a blink in progress and shows the wire.
+    void appearIfNeeded();
+
+    bool getIsScaling() const { return isScaling; }
+    bool getIsBlinking() const { return isBlinking; }
+    bool getIsNextScaling() const { return isNextScaling; }
+    bool getIsNextBlinking() const { return isNextBlinking; }
+    AnimationObject* getAnimation() const { return animation; }
+    AnimationObject* getNextAnimation() const { return nextAnimation; }
+    const std::vector<engine::RefPtr<engine::Sprite>>& getCenterSprites() const { return centerSprites; }
+    const std::vector<engine::RefPtr<engine::Scale9Sprite>>& getOutlineSprites1() const { return outlineSprites1; }
+    const std::vector<engine::RefPtr<engine::Scale9Sprite>>& getOutlineSprites2() const { return outlineSprites2; }
+    engine::DrawNode* getLowerDots() const { return lowerDots; }
+    engine::DrawNode* getUpperDots() const { return upperDots; }
+
+private:
+    // The animator that a new effect goes to: the running one when idle, else a fresh queued one
+    // (the running one is told to stop).
+    AnimationObject* prepareEffect(bool scaling);
+
+    float lineWidth = 20;
+    std::vector<engine::Vec2> localPoints;
+    std::vector<engine::Vec2> parentPoints;
+    std::vector<engine::RefPtr<engine::Sprite>> centerSprites;
+    std::vector<engine::RefPtr<engine::Scale9Sprite>> outlineSprites1;
+    std::vector<engine::RefPtr<engine::Scale9Sprite>> outlineSprites2;
+    engine::Rect polylineBounds;
+    engine::RefPtr<AnimationObject> animation;
+    engine::RefPtr<AnimationObject> nextAnimation;
+    bool isNextScaling = false;
+    bool isNextBlinking = false;
+    bool isScaling = false;
+    bool isBlinking = false;
+    float baseLineWidth = 20;
+    int blinkCount = 0;
+    float blinkTime = 0;
+
+    engine::DrawNode* lowerDots = nullptr;  // child, tag 0
+    engine::DrawNode* upperDots = nullptr;  // child, tag 4
+    bool reportedMissingImages = false;
+};

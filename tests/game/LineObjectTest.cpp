@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "Game/Object/LineObject.h"
+#include "WorldTestSupport.h"
+
+using namespace engine;
+using Points = std::vector<Vec2>;
+
+namespace {
+
+class LineObjectTest : public WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        scene = Scene::create();
+        wire = LineObject::create();
+        ASSERT_TRUE(wire);
+        scene->addChild(wire, 3, 3);
+        runScene(scene);
+        step();
+    }
+    // One frame of the game: the wire's own step, then the engine's (actions).
+    void frame() {
+        wire->update(1.0f / 60);
+        step();
+    }
+    static size_t visibleCount(const auto& bars) {
+        return std::count_if(bars.begin(), bars.end(), [](auto& b) { return b->isVisible(); });
+    }
+    RefPtr<Scene> scene;
+    RefPtr<LineObject> wire;
+};
+
+TEST_F(LineObjectTest, BarsArePooledHiddenWhenUnusedAndReused) {
+    wire->setPolylinePoints({{0, 0}, {50, 0}, {100, 20}, {150, 0}});
+    ASSERT_EQ(wire->getCenterSprites().size(), 3u);
+    ASSERT_EQ(wire->getOutlineSprites1().size(), 3u);
+    ASSERT_EQ(wire->getOutlineSprites2().size(), 3u);
+    const Sprite* third = wire->getCenterSprites()[2];
+    const size_t children = wire->getChildrenCount();
+
+    wire->setPolylinePoints({{0, 0}, {50, 0}, {100, 20}});
+    EXPECT_EQ(wire->getCenterSprites().size(), 3u);
+    EXPECT_EQ(visibleCount(wire->getCenterSprites()), 2u);
+    EXPECT_EQ(visibleCount(wire->getOutlineSprites1()), 2u);
+    EXPECT_EQ(visibleCount(wire->getOutlineSprites2()), 2u);
+
+    wire->setPolylinePoints({{0, 0}, {50, 0}, {100, 20}, {150, 0}});
+    EXPECT_EQ(wire->getCenterSprites()[2].get(), third);
+    EXPECT_TRUE(third->isVisible());
+    EXPECT_EQ(wire->getChildrenCount(), children) << "no bar made twice";
+}
+
+TEST_F(LineObjectTest, OnePointDrawsNoBarAndThreeDots) {
+    wire->setPolylinePoints({{10, 10}, {60, 10}});
+    wire->setPolylinePoints({{10, 10}});
+    EXPECT_EQ(visibleCount(wire->getCenterSprites()), 0u);
+    EXPECT_EQ(wire->getLowerDots()->getDotCount(), 2u);
+    EXPECT_EQ(wire->getUpperDots()->getDotCount(), 1u);
+}
+
+TEST_F(LineObjectTest, BarsLieAlongTheirSegmentsAtTheLineWidth) {
+    wire->setPolylinePoints({{0, 0}, {100, 0}, {200, 100}});
+    const Sprite* flat = wire->getCenterSprites()[0];
+    EXPECT_EQ(flat->getPosition(), Vec2(50, 0));
+    EXPECT_EQ(flat->getRotation(), 0);
+    EXPECT_EQ(flat->getContentSize(), Size(100, 15)) << "the centre is 5 narrower than the outline";
+    const Scale9Sprite* outline = wire->getOutlineSprites1()[0];
+    EXPECT_EQ(outline->getContentSize(), Size(100, 20));
+    EXPECT_EQ(wire->getOutlineSprites2()[0]->getContentSize(), Size(100, 20));
+
+    const Sprite* rising = wire->getCenterSprites()[1];
+    EXPECT_EQ(rising->getPosition(), Vec2(150, 50));
+    EXPECT_NEAR(rising->getRotation(), -45, 1e-4);
+    EXPECT_NEAR(rising->getContentSize().width, 141.42136f, 1e-3);
+    EXPECT_NEAR(wire->getOutlineSprites2()[1]->getRotation(), -45, 1e-4);
+    EXPECT_EQ(wire->getLowerDots()->getDotCount(), 6u);
+    EXPECT_EQ(wire->getUpperDots()->getDotCount(), 3u);
+    // Outlines below the centre, dots closing the joints below and above everything.
+    EXPECT_LT(outline->getLocalZOrder(), flat->getLocalZOrder());
+    EXPECT_LT(wire->getLowerDots()->getLocalZOrder(), wire->getOutlineSprites2()[0]->getLocalZOrder());
+    EXPECT_GT(wire->getUpperDots()->getLocalZOrder(), flat->getLocalZOrder());
+}
+
+TEST_F(LineObjectTest, PiecesAreAppendedShiftedToTheWiresEnd) {
+    wire->setPolylinePoints({{0, 0}, {300, 10}});
+    wire->addPolyline({{0, 0}, {40, -15}, {80, 0}});
+    EXPECT_EQ(wire->getLocalPoints(), (Points{{0, 0}, {300, 10}, {340, -15}, {380, 0}}))
+        << "only x is shifted, and the piece's origin is dropped";
+    wire->addPolyline({{10, 5}, {20, 0}});
+    EXPECT_EQ(wire->getLocalPoints().size(), 6u);
+    EXPECT_EQ(wire->getLocalPoints()[4], Vec2(390, 5)) << "a first point off the origin is kept";
+    EXPECT_EQ(wire->getContentSize(), Size(400, 25));
+
+    wire->removePointAtIndex(0);
+    EXPECT_EQ(wire->getLocalPoints().front(), Vec2(300, 10));
+    EXPECT_EQ(visibleCount(wire->getCenterSprites()), 4u);
+}
+
+TEST_F(LineObjectTest, PointsAndBoundsComeBackInTheParentsCoordinates) {
+    wire->setPolylinePoints({{0, 0}, {100, 20}, {200, -10}});
+    wire->setPosition(-30, 240);
+    EXPECT_EQ(wire->getPolylinePoints(), (Points{{-30, 240}, {70, 260}, {170, 230}}));
+    EXPECT_EQ(wire->getBoundingBox(), Rect(-30, 230, 200, 30));
+}
+
+TEST_F(LineObjectTest, EqualConsecutivePointsAreReportedAndLaidOutAsAnEmptyBar) {
+    wire->setPolylinePoints({{0, 0}, {50, 0}, {50, 0}, {80, 0}});
+    EXPECT_TRUE(logged("Assert failed: ")) << "the engine's assertion line";
+    EXPECT_TRUE(logged("must not equal"));
+    EXPECT_EQ(wire->getCenterSprites()[1]->getContentSize().width, 0);
+    EXPECT_EQ(wire->getCenterSprites()[1]->getRotation(), 0);
+}
+
+TEST_F(LineObjectTest, ABadIndexRemovesNothing) {
+    wire->setPolylinePoints({{0, 0}, {50, 0}});
+    wire->removePointAtIndex(2);
+    wire->removePointAtIndex(-1);
+    EXPECT_EQ(wire->getLocalPoints().size(), 2u);
+    EXPECT_TRUE(logged("removePointAtIndex"));
+}
+
+TEST_F(LineObjectTest, WidthPulsesFrom20To30ThenTo10AndBack) {
+    wire->setPolylinePoints({{0, 0}, {100, 0}});
+    wire->startScaling(0.5f, 1.5f, 1, 1, 0);
+    EXPECT_EQ(wire->getAnimation()->getMinValue(), 10);
+    EXPECT_EQ(wire->getAnimation()->getMaxValue(), 30);
+    std::vector<float> widths;
+    for (int i = 0; i < 200; ++i) {
+        frame();
+        widths.push_back(wire->getLineWidth());
+    }
+    auto firstAt = [&](float w, size_t from = 0) {
+        return std::find(widths.begin() + from, widths.end(), w) - widths.begin();
+    };
+    // 20 points per second both ways: 30 after half a second, 10 a second after that.
+    const auto top = firstAt(30);
+    EXPECT_NEAR(top, 30, 1);
+    EXPECT_EQ(widths[top + 1], 30) << "one frame paused at the top";
+    EXPECT_LT(widths[top + 2], 30);
+    const auto bottom = firstAt(10, top);
+    EXPECT_NEAR(bottom - top, 61, 1);
+    EXPECT_EQ(widths[bottom + 1], 10);
+    EXPECT_GT(widths[bottom + 2], 10);
+    EXPECT_EQ(*std::max_element(widths.begin(), widths.end()), 30);
+    EXPECT_EQ(*std::min_element(widths.begin(), widths.end()), 10);
+    // Every frame of the pulse lays the bars out anew.
+    EXPECT_EQ(wire->getOutlineSprites1()[0]->getContentSize().height, widths.back());
+}
+
+TEST_F(LineObjectTest, BlinkShowsWhileRisingHidesAtTheTopAndReappearsAtTheBottom) {
+    wire->setPolylinePoints({{0, 0}, {100, 0}});
+    wire->startBlinking(2, 0.5f, 1, 1);
+    std::vector<bool> shown;
+    for (int i = 0; i < 300; ++i) {
+        frame();
+        shown.push_back(wire->isVisible());
+    }
+    auto all = [&](int from, int to, bool v) {
+        return std::all_of(shown.begin() + from, shown.begin() + to, [&](bool s) { return s == v; });
+    };
+    EXPECT_TRUE(all(0, 59, true)) << "rising over 1 s, shown";
+    EXPECT_FALSE(all(61, 91, true)) << "blinks at the top";
+    EXPECT_FALSE(all(61, 91, false));
+    EXPECT_TRUE(all(100, 150, false)) << "hidden while falling";
+    EXPECT_TRUE(all(195, 240, true)) << "blinked at the bottom and shown again";
+}
+
+TEST_F(LineObjectTest, AQueuedBlinkWaitsUntilThePulseHasSettledOnTheBaseWidth) {
+    wire->setPolylinePoints({{0, 0}, {100, 0}});
+    wire->startScaling(0.5f, 1.5f, 1, 1, 0);
+    for (int i = 0; i < 10; ++i) frame();  // rising above the base width
+    wire->startBlinking(2, 0.5f, 1, 1);
+    EXPECT_TRUE(wire->getIsScaling());
+    EXPECT_TRUE(wire->getIsNextBlinking());
+    int frames = 0;
+    while (!wire->getIsBlinking() && frames < 600) {
+        frame();
+        ++frames;
+    }
+    ASSERT_TRUE(wire->getIsBlinking());
+    EXPECT_FALSE(wire->getIsScaling());
+    EXPECT_EQ(wire->getLineWidth(), 20);
+    // On up to 30 and a frame's pause: a stop above the base width is honoured only when the
+    // width comes back down across it; then one frame for the swap.
+    EXPECT_NEAR(frames, 20 + 1 + 30 + 1, 1);
+    EXPECT_EQ(wire->getNextAnimation(), nullptr);
+}
+
+TEST_F(LineObjectTest, AStoppedBlinkReappearsAndWaitsHalfASecondBeforeTheNextEffect) {
+    wire->setPolylinePoints({{0, 0}, {100, 0}});
+    wire->startBlinking(2, 0.5f, 1, 1);
+    for (int i = 0; i < 120; ++i) frame();  // falling, hidden
+    ASSERT_FALSE(wire->isVisible());
+    wire->startScaling(0.5f, 1.5f, 1, 1, 0);
+    int settledAt = -1, frames = 0;
+    while (!wire->getIsScaling() && frames < 600) {
+        frame();
+        ++frames;
+        if (settledAt < 0 && wire->getAnimation()->getCurrentValue() == 0) settledAt = frames;
+    }
+    ASSERT_TRUE(wire->getIsScaling());
+    EXPECT_GE(frames - settledAt, 30) << "the final wait of 0.5 s";
+    EXPECT_EQ(wire->getLineWidth(), 20);
+    // The last blink, begun when the value settled on 0, ends with the wire shown.
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(wire->getActionByTag(LineObject::kBlinkActionTag), nullptr);
+    EXPECT_TRUE(wire->isVisible());
+}
+
+TEST_F(LineObjectTest, ALaterCallReplacesTheQueuedEffect) {
+    wire->startScaling(0.5f, 1.5f, 1, 1, 0);
+    frame();
+    wire->startBlinking(2, 0.5f, 1, 1);
+    const AnimationObject* queued = wire->getNextAnimation();
+    wire->startScaling(0.8f, 1.2f, 1, 1, 0);
+    EXPECT_NE(wire->getNextAnimation(), queued);
+    EXPECT_TRUE(wire->getIsNextScaling());
+    EXPECT_FALSE(wire->getIsNextBlinking());
+    EXPECT_EQ(wire->getNextAnimation()->getMaxValue(), 24);
+}
+
+TEST_F(LineObjectTest, AppearingDropsTheBlinkAndShowsTheWire) {
+    wire->setPolylinePoints({{0, 0}, {100, 0}});
+    wire->startBlinking(2, 0.5f, 1, 1);
+    for (int i = 0; i < 70; ++i) frame();
+    ASSERT_NE(wire->getActionByTag(LineObject::kBlinkActionTag), nullptr);
+    wire->appearIfNeeded();
+    EXPECT_TRUE(wire->isVisible());
+    EXPECT_EQ(wire->getActionByTag(LineObject::kBlinkActionTag), nullptr);
+    step(60);
+    EXPECT_TRUE(wire->isVisible()) << "no hide left behind";
+}
+
+} // namespace
