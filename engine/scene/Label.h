@@ -1,0 +1,77 @@
+#pragma once
+#include <string>
+
+#include "engine/render/Texture.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+enum class TextHAlignment { Left, Center, Right };
+enum class TextVAlignment { Top, Center, Bottom };
+
+struct TTFConfig {
+    std::string fontFilePath;
+    float fontSize = 12;  // design points
+};
+
+// A line (or lines) of UTF-8 text in a TrueType font. Rendered at fontSize x the content scale
+// factor pixels so it is drawn one texel per pixel; the content size in points follows the text,
+// or is the dimensions when they are given, the alignment placing the text inside them (a
+// dimensions width also wraps the text). Anchor (0.5, 0.5). Drawn in the text colour times the
+// node's colour, so either makes it black.
+class Label : public Node {
+public:
+    static RefPtr<Label> createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                                       Size dimensions = {}, TextHAlignment h = TextHAlignment::Left,
+                                       TextVAlignment v = TextVAlignment::Top);
+    static RefPtr<Label> createWithTTF(const TTFConfig& config, const std::string& text,
+                                       TextHAlignment h = TextHAlignment::Left, float maxLineWidth = 0);
+
+    Label();
+    // False (and a log line from the font cache) when the font cannot be opened.
+    bool initWithTTF(const std::string& text, const TTFConfig& config, Size dimensions, TextHAlignment h,
+                     TextVAlignment v);
+
+    // Renders again only when the text differs.
+    void setString(const std::string& text);
+    const std::string& getString() const { return text_; }
+    void setTextColor(const Color4B& color) { textColor_ = color; }
+    const Color4B& getTextColor() const { return textColor_; }
+
+    // False, keeping the old font, when the new one cannot be opened.
+    bool setTTFConfig(const TTFConfig& config);
+    const TTFConfig& getTTFConfig() const { return config_; }
+
+    void setDimensions(float width, float height);
+    Size getDimensions() const { return dimensions_; }
+    void setAlignment(TextHAlignment h) { setAlignment(h, vAlign_); }
+    void setAlignment(TextHAlignment h, TextVAlignment v);
+    void setHorizontalAlignment(TextHAlignment h) { setAlignment(h, vAlign_); }
+    void setVerticalAlignment(TextVAlignment v) { setAlignment(hAlign_, v); }
+    TextHAlignment getHorizontalAlignment() const { return hAlign_; }
+    TextVAlignment getVerticalAlignment() const { return vAlign_; }
+
+    // The rendered text; null while the text is empty. Its version moves at each render.
+    Texture* getTexture() const { return texture_.get(); }
+    // Where the rendered text sits in the content box (points, y up).
+    Rect getTextRect() const { return {textOrigin_, textSize_}; }
+
+    void draw(Renderer& renderer, const VisitState& state) override;
+
+private:
+    bool render();
+    void layout();
+
+    std::string text_;
+    TTFConfig config_;
+    Size dimensions_;
+    TextHAlignment hAlign_ = TextHAlignment::Left;
+    TextVAlignment vAlign_ = TextVAlignment::Top;
+    Color4B textColor_{255, 255, 255, 255};
+    RefPtr<Texture> texture_;
+    bool hasText_ = false;
+    Size textSize_;
+    Vec2 textOrigin_;
+};
+
+} // namespace engine
