@@ -18,6 +18,11 @@
 #include "engine/scene/Scene.h"
 #include "support/EngineFixture.h"
 
+// In sanitized builds: the JVM takes SIGSEGV for its own checks, and keeps what it allocates
+// at start-up until the process ends.
+extern "C" const char* __asan_default_options() { return "handle_segv=0:allow_user_segv_handler=1"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\n"; }
+
 namespace {
 constexpr const char* kActivity = "com/vexmond/ringwire/GameActivity";
 constexpr const char* kRecorder = "com/vexmond/ringwire/test/RecordingHost";
