@@ -10,8 +10,9 @@
 #include "engine/resources/FileUtils.h"
 
 namespace {
-const std::string kShare = "超シュールケ\u3099ームw「ヌプカ」何mまて\u3099棒に当たらす\u3099に進める？\n#ミレロ #Mirelo #ヌプカ\n"
-                           "https://play.google.com/store/apps/details?id=com.vexmond.ringwire";
+const std::string kShare =
+    "超シュールケ\u3099ームw「ヌプカ」何mまて\u3099棒に当たらす\u3099に進める？\n#ミレロ #Mirelo #ヌプカ\n"
+    "https://play.google.com/store/apps/details?id=com.vexmond.ringwire";
 
 void useTempWritableFolder() {
     auto dir = std::filesystem::temp_directory_path() / "ringwire-host-bench";
@@ -20,7 +21,7 @@ void useTempWritableFolder() {
     engine::FileUtils::getInstance()->setWritablePath(dir.string());
     engine::setLogQuiet(true);
 }
-} // namespace
+}  // namespace
 
 // What a share text costs on its way to a Java string.
 static void BM_Utf8ToUtf16(benchmark::State& state) {

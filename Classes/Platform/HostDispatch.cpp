@@ -7,7 +7,7 @@ HostDispatch::Route& jniRoute() {
     static HostDispatch::Route route;
     return route;
 }
-} // namespace
+}  // namespace
 
 void HostDispatch::setJniRoute(Route route) { jniRoute() = std::move(route); }
 

@@ -58,12 +58,14 @@ bool convertArgs(JNIEnv* env, const HostCall& call, std::vector<jvalue>& values,
     result = p[1];
     return (result == 'V' || result == 'Z') && p[2] == '\0';
 }
-} // namespace
+}  // namespace
 
 void JniBridge::setJavaVM(JavaVM* vm) {
     JniHelper::setJavaVM(vm);
-    if (vm) HostDispatch::setJniRoute(&JniBridge::call);
-    else HostDispatch::setJniRoute(nullptr);
+    if (vm)
+        HostDispatch::setJniRoute(&JniBridge::call);
+    else
+        HostDispatch::setJniRoute(nullptr);
 }
 
 void JniBridge::setHostClassName(const std::string& className) {
@@ -91,8 +93,10 @@ bool JniBridge::call(const HostCall& call) {
     jvalue none{};
     const jvalue* argv = values.empty() ? &none : values.data();
     bool answer = false;
-    if (result == 'Z') answer = env->CallStaticBooleanMethodA(info.classID, info.methodID, argv) != JNI_FALSE;
-    else env->CallStaticVoidMethodA(info.classID, info.methodID, argv);
+    if (result == 'Z')
+        answer = env->CallStaticBooleanMethodA(info.classID, info.methodID, argv) != JNI_FALSE;
+    else
+        env->CallStaticVoidMethodA(info.classID, info.methodID, argv);
     // A host method that throws must not leave the exception pending: every later JNI call
     // on this thread would be undefined.
     if (JniHelper::clearException(env)) {

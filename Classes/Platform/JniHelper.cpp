@@ -16,7 +16,7 @@ struct AttachedThread {
     }
 };
 thread_local AttachedThread t_attached;
-} // namespace
+}  // namespace
 
 void JniHelper::setJavaVM(JavaVM* vm) { g_vm = vm; }
 

@@ -14,7 +14,7 @@ using namespace engine;
 
 namespace {
 constexpr const char* kTag = "NativeInterface";
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -61,4 +61,4 @@ JNIEXPORT void JNICALL Java_com_vexmond_ringwire_TweetReward_tweetCompleted(JNIE
                                        })}));
 }
 
-} // extern "C"
+}  // extern "C"

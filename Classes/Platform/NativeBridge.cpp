@@ -13,7 +13,7 @@ bool send(const char* method, const char* signature, std::initializer_list<HostA
 HostArg text(const char* s) { return std::string(s ? s : ""); }
 HostArg i32(int v) { return static_cast<int32_t>(v); }
 HostArg i64(int64_t v) { return v; }
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -23,9 +23,7 @@ void onSceneEnter(int code) { send("onSceneEnter", "(I)V", {i32(code)}); }
 
 void rankingShowLeaderBoard(int board) { send("rankingShowLeaderBoard", "(I)V", {i32(board)}); }
 
-void rankingReportScore(int64_t score, int board) {
-    send("rankingReportScore", "(JI)V", {i64(score), i32(board)});
-}
+void rankingReportScore(int64_t score, int board) { send("rankingReportScore", "(JI)V", {i64(score), i32(board)}); }
 
 void launchWebView(const char* page) { send("launchWebView", "(Ljava/lang/String;)V", {text(page)}); }
 
@@ -50,8 +48,7 @@ void oauthLaunchTwitterWithMessage(const char* message) {
 }
 
 void oauthLaunchTwitterWithImage(const char* message, const char* imagePath) {
-    send("oauthLaunchTwitterWithImage", "(Ljava/lang/String;Ljava/lang/String;)V",
-         {text(message), text(imagePath)});
+    send("oauthLaunchTwitterWithImage", "(Ljava/lang/String;Ljava/lang/String;)V", {text(message), text(imagePath)});
 }
 
 void showReviewPopup() { send("showReviewPopup", "()V"); }
@@ -62,9 +59,7 @@ bool showPopAdReviewRequestWithTag(const char* tag) {
 
 void reportFlurryWithGameCount(int count) { send("reportFlurryWithGameCount", "(I)V", {i32(count)}); }
 
-void reportFlurryWithEvent(const char* event) {
-    send("reportFlurryWithEvent", "(Ljava/lang/String;)V", {text(event)});
-}
+void reportFlurryWithEvent(const char* event) { send("reportFlurryWithEvent", "(Ljava/lang/String;)V", {text(event)}); }
 
 void showWallAd() { send("showWallAd", "()V"); }
 
@@ -99,4 +94,4 @@ bool getIsConnected() { return send("getIsConnected", "()Z"); }
 
 bool getIsNeedToDisplay() { return true; }
 
-} // extern "C"
+}  // extern "C"

@@ -58,6 +58,6 @@ bool getIsConnected();
 // Whether the title screen shows its row of upper icon buttons; asks no host.
 bool getIsNeedToDisplay();
 
-} // extern "C"
+}  // extern "C"
 
 inline void onSceneEnter(GameSceneCode code) { onSceneEnter(static_cast<int>(code)); }

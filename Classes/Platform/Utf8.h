@@ -11,7 +11,8 @@ namespace utf8 {
 constexpr char32_t kReplacement = 0xFFFD;
 
 // Calls emit(codePoint) for each code point of text.
-template <class Emit> void decode(std::string_view text, Emit&& emit) {
+template <class Emit>
+void decode(std::string_view text, Emit&& emit) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
     size_t i = 0;
@@ -102,4 +103,4 @@ inline std::string sanitize(std::string_view text) {
     return out;
 }
 
-} // namespace utf8
+}  // namespace utf8

@@ -78,21 +78,35 @@ void appendJsonString(std::string& out, const std::string& s) {
     out += '"';
     for (char c : utf8::sanitize(s)) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
-                out += buf;
-            } else {
-                out += c;
-            }
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
+                    out += buf;
+                } else {
+                    out += c;
+                }
         }
     }
     out += '"';
@@ -127,8 +141,10 @@ std::string argsText(const HostCall& call) {
         std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, std::string>) out += "\"" + oneLine(v) + "\"";
-                else out += std::to_string(v);
+                if constexpr (std::is_same_v<T, std::string>)
+                    out += "\"" + oneLine(v) + "\"";
+                else
+                    out += std::to_string(v);
             },
             call.args[i]);
     }
@@ -160,9 +176,7 @@ std::map<int, std::vector<int64_t>> readLeaderboards(const std::string& path) {
     return boards;
 }
 
-bool isWebAddress(const std::string& url) {
-    return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
-}
+bool isWebAddress(const std::string& url) { return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0; }
 
 // The browser is another process: started without a shell, the address as one argument,
 // and reaped by a thread of its own so the game never waits for it.
@@ -185,7 +199,7 @@ void openInBrowser(const std::string& url) {
         }
     }).detach();
 }
-} // namespace
+}  // namespace
 
 DesktopHost* DesktopHost::getInstance() {
     static DesktopHost host;
@@ -224,9 +238,12 @@ std::string DesktopHost::toJsonLine(const HostCall& call) {
         std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, std::string>) appendJsonString(out, v);
-                else if constexpr (std::is_same_v<T, float>) appendJsonNumber(out, v);
-                else out += std::to_string(v);
+                if constexpr (std::is_same_v<T, std::string>)
+                    appendJsonString(out, v);
+                else if constexpr (std::is_same_v<T, float>)
+                    appendJsonNumber(out, v);
+                else
+                    out += std::to_string(v);
             },
             call.args[i]);
     }
@@ -276,8 +293,10 @@ bool DesktopHost::handleCall(const HostCall& call) {
 }
 
 void DesktopHost::open(const std::string& url) {
-    if (opener_) opener_(url);
-    else openInBrowser(url);
+    if (opener_)
+        opener_(url);
+    else
+        openInBrowser(url);
 }
 
 void DesktopHost::share(const std::string& text, const std::string& imagePath) {

@@ -97,8 +97,9 @@ TEST_F(DesktopHostTest, ShareAddressPercentEncodesEveryReservedByte) {
 }
 
 TEST_F(DesktopHostTest, ShareAddressOfTheResultMessageDecodesToTheSameText) {
-    const std::string message = "ヌプカ通し123mまて\u3099成功www\n#ミレロ #Mirelo #ヌプカ\n"
-                                "https://play.google.com/store/apps/details?id=com.vexmond.ringwire";
+    const std::string message =
+        "ヌプカ通し123mまて\u3099成功www\n#ミレロ #Mirelo #ヌプカ\n"
+        "https://play.google.com/store/apps/details?id=com.vexmond.ringwire";
     std::string url = DesktopHost::shareUrl(message);
     const std::string prefix = DesktopHost::kShareUrlPrefix;
     ASSERT_EQ(url.rfind(prefix, 0), 0u);
@@ -260,4 +261,4 @@ TEST_F(DesktopHostTest, AdsAndReviewPromptsLogOneLineEach) {
     EXPECT_FALSE(getIsConnected());
     EXPECT_TRUE(getIsNeedToDisplay());
 }
-} // namespace
+}  // namespace

@@ -66,8 +66,8 @@ JavaVM* startJvm() {
         // As the host app does: the activity's class loads the library, whose JNI_OnLoad takes
         // the VM.
         jclass activity = env->FindClass(kActivity);
-        jmethodID load = activity ? env->GetStaticMethodID(activity, "loadNativeLibrary", "(Ljava/lang/String;)V")
-                                  : nullptr;
+        jmethodID load =
+            activity ? env->GetStaticMethodID(activity, "loadNativeLibrary", "(Ljava/lang/String;)V") : nullptr;
         if (load) {
             jstring path = env->NewStringUTF(RINGWIRE_LIBRARY);
             env->CallStaticVoidMethod(activity, load, path);
@@ -95,8 +95,10 @@ std::string S(std::u32string_view text) {
 // stored as combining characters (U+3099), exactly as the game sends them.
 const char* kResultShare = "ヌプカ通し123mまて\u3099成功www\n#ミレロ #Mirelo #ヌプカ\nhttps://example.org/app";
 const char32_t* kResultShareCp = U"ヌプカ通し123mまて\u3099成功www\n#ミレロ #Mirelo #ヌプカ\nhttps://example.org/app";
-const char* kTitleShare = "超シュールケ\u3099ームw「ヌプカ」何mまて\u3099棒に当たらす\u3099に進める？\n#ミレロ #Mirelo #ヌプカ";
-const char32_t* kTitleShareCp = U"超シュールケ\u3099ームw「ヌプカ」何mまて\u3099棒に当たらす\u3099に進める？\n#ミレロ #Mirelo #ヌプカ";
+const char* kTitleShare =
+    "超シュールケ\u3099ームw「ヌプカ」何mまて\u3099棒に当たらす\u3099に進める？\n#ミレロ #Mirelo #ヌプカ";
+const char32_t* kTitleShareCp =
+    U"超シュールケ\u3099ームw「ヌプカ」何mまて\u3099棒に当たらす\u3099に進める？\n#ミレロ #Mirelo #ヌプカ";
 // Outside the Basic Multilingual Plane: surrogate pairs in Java, four bytes in UTF-8.
 const char* kEmoji = "Nice 😀 run 🎉𝄞";
 const char32_t* kEmojiCp = U"Nice 😀 run 🎉𝄞";
@@ -127,7 +129,8 @@ protected:
         if (!c) env->ExceptionDescribe();
         return c;
     }
-    template <class... A> void callStatic(const char* cls, const char* name, const char* sig, A... args) {
+    template <class... A>
+    void callStatic(const char* cls, const char* name, const char* sig, A... args) {
         jclass c = findClass(cls);
         ASSERT_NE(c, nullptr) << cls;
         jmethodID m = env->GetStaticMethodID(c, name, sig);
@@ -219,7 +222,8 @@ TEST_F(JvmBridge, EveryOutgoingFunctionReachesItsHostMethodWithItsArguments) {
          [] { oauthLaunchTwitterWithImage(kEmoji, ""); },
          "oauthLaunchTwitterWithImage(" + S(kEmojiCp) + "," + S(U"") + ")"},
         {"showReviewPopup", "()V", [] { showReviewPopup(); }, "showReviewPopup()"},
-        {"showPopAdReviewRequestWithTag", "(Ljava/lang/String;)Z", [] { showPopAdReviewRequestWithTag("after_record"); },
+        {"showPopAdReviewRequestWithTag", "(Ljava/lang/String;)Z",
+         [] { showPopAdReviewRequestWithTag("after_record"); },
          "showPopAdReviewRequestWithTag(" + S(U"after_record") + ")"},
         {"reportFlurryWithGameCount", "(I)V", [] { reportFlurryWithGameCount(12); }, "reportFlurryWithGameCount(I12)"},
         {"reportFlurryWithEvent", "(Ljava/lang/String;)V", [] { reportFlurryWithEvent("T_HELP"); },
@@ -261,8 +265,15 @@ TEST_F(JvmBridge, BrokenUtf8ArrivesAsJavaItselfWouldDecodeIt) {
     // (An encoded surrogate, ED A0 80, is left out: Java makes one U+FFFD of it, we make three,
     // as Unicode recommends.)
     const std::string inputs[] = {
-        "a\x80" "b", "\xC0\xAF", "\xE0\x80\xAF", "\xF4\x90\x80\x80",
-        "ab\xE3\x81", "\xF0\x9F\x98x", "\xE3\xE3\x81\xA6", "ok \xF0\x9F\x98\x80",
+        "a\x80"
+        "b",
+        "\xC0\xAF",
+        "\xE0\x80\xAF",
+        "\xF4\x90\x80\x80",
+        "ab\xE3\x81",
+        "\xF0\x9F\x98x",
+        "\xE3\xE3\x81\xA6",
+        "ok \xF0\x9F\x98\x80",
     };
     jclass recorder = findClass(kRecorder);
     jmethodID describeUtf8 = env->GetStaticMethodID(recorder, "describeUtf8", "([B)Ljava/lang/String;");
@@ -270,7 +281,8 @@ TEST_F(JvmBridge, BrokenUtf8ArrivesAsJavaItselfWouldDecodeIt) {
     for (const std::string& input : inputs) {
         SCOPED_TRACE(testing::PrintToString(input));
         jbyteArray bytes = env->NewByteArray(static_cast<jsize>(input.size()));
-        env->SetByteArrayRegion(bytes, 0, static_cast<jsize>(input.size()), reinterpret_cast<const jbyte*>(input.data()));
+        env->SetByteArrayRegion(bytes, 0, static_cast<jsize>(input.size()),
+                                reinterpret_cast<const jbyte*>(input.data()));
         auto javaView = static_cast<jstring>(env->CallStaticObjectMethod(recorder, describeUtf8, bytes));
         ASSERT_FALSE(env->ExceptionCheck());
         const char* chars = env->GetStringUTFChars(javaView, nullptr);
@@ -433,4 +445,4 @@ TEST_F(JvmRewards, TweetNotCompletedOrWithoutARunningSceneDispatchesNothing) {
     EXPECT_EQ(tweets, 0);
 }
 
-} // namespace
+}  // namespace
