@@ -1,0 +1,112 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "Game/Object/LineData.h"
+#include "Input/InputLayer.h"
+#include "Input/TouchDelegate.h"
+#include "engine/base/Math.h"
+#include "engine/scene/Node.h"
+
+class BackgroundNode;
+class GameSceneInterface;
+class LineObject;
+class PlayerObject;
+namespace engine {
+class Sprite;
+}
+
+// The world of a run and its main loop: the scrolling background, the ring and its mask, the
+// wire and the touch input. Every frame of the run it moves the ring, scrolls the wire left,
+// trims it behind the ring and extends it ahead with a piece chosen by the level table, tests the
+// ring against the wire and passes the distance to the game scene (its parent) as the score. A
+// ring that touches the wire, or that the wire passes wholly above or below, dies.
+class GameLayer : public engine::Node, public TouchDelegate {
+public:
+    // Child tags (equal to their z-orders).
+    enum Tag {
+        kTagBackground = 1,
+        kTagPlayer = 2,
+        kTagLine = 3,
+        kTagPlayerMask = 4,
+        kTagInput = 5,
+        kTagExplosion = 6,
+    };
+
+    // Fails only when the ring's sprite frame is missing (the main sheet is not loaded).
+    static engine::RefPtr<GameLayer> create();
+    bool init() override;
+
+    // The second start tap: the update runs every frame from now on, and the ring jumps in the
+    // first frame.
+    void gameStart();
+    // Stops the update and tells the game scene that the run is over.
+    void gameEnd();
+    void update(float dt) override;
+
+    InputLayer* getInputLayer() const;
+    // The parent, if it is a game scene.
+    GameSceneInterface* getGameScene() const;
+    PlayerObject* getPlayer() const { return player; }
+    LineObject* getLine() const { return line; }
+
+    // Chooses the next piece by the current level row and fills the next piece points; from 5 m
+    // on the piece may start an effect on the wire.
+    void randomNewLine();
+    const std::vector<engine::Vec2>& getNextLinePoints() const { return nextLinePoints; }
+
+    // A circle against a segment drawn halfWidth thick; on a hit, contact is the foot of the
+    // perpendicular from the centre.
+    static bool checkColiBetweenCircleAndSegment(const engine::Vec2& centre, float radius, const engine::Vec2& from,
+                                                 const engine::Vec2& to, float halfWidth, engine::Vec2& contact);
+    // Both tests of a frame on the given wire points (layer coordinates): touching, then passing
+    // wholly above or below the ring.
+    bool checkCollision(const std::vector<engine::Vec2>& points);
+
+    void initValues();
+    // The course pieces and the default line width; resets the level progression. A course file
+    // the game cannot run on is replaced by a plain straight course.
+    void initLevels();
+    void initObjects();
+
+    void changeTouchStatus(InputLayer::TouchStatus status) override { (void)status; }
+    void changeTouchMoved(engine::Vec2 delta) override { (void)delta; }
+    // Once the run has started, each touch that begins asks for one jump in the next frame.
+    void touchBegan(engine::Vec2 location) override;
+    void touchMoved(engine::Vec2 location) override { (void)location; }
+    void touchEnded(engine::Vec2 location) override { (void)location; }
+
+    float getDistance() const { return distance; }
+    void setDistance(float metres) { distance = metres; }
+    float getScrollSpeed() const { return scrollSpeed; }
+    void setScrollSpeed(float speed) { scrollSpeed = speed; }
+    float getDefaultLineWidth() const { return defaultLineWidth; }
+    bool getIsJumpRequested() const { return isJumpRequested; }
+    bool getIsJumpEnabled() const { return isJumpEnabled; }
+    LineData* getStartLine() const { return startLine; }
+    const std::vector<engine::RefPtr<LineData>>& getLevelLines(int level) const;
+
+    // For tests and tools: the course file (default "data/ring_levels.tmx").
+    static void setCourseFile(const std::string& fileName);
+    static const std::string& getCourseFile();
+
+private:
+    void die();
+    void addExplosion();
+    void useBuiltInCourse();
+
+    engine::Size windowSize;
+    PlayerObject* player = nullptr;  // child
+    LineObject* line = nullptr;      // child
+    engine::RefPtr<LineData> startLine;
+    std::vector<engine::RefPtr<LineData>> level1Lines;
+    std::vector<engine::RefPtr<LineData>> level2Lines;
+    std::vector<engine::RefPtr<LineData>> level3Lines;
+    std::vector<engine::Vec2> nextLinePoints;
+    bool isJumpRequested = false;
+    bool isJumpEnabled = false;
+    float scrollSpeed = 120;
+    float distance = 0;
+    float defaultLineWidth = 20;
+    bool reportedEmptyLevel = false;
+};
