@@ -20,6 +20,7 @@ public:
     static RefPtr<Scale9Sprite> createWithTexture(Texture* texture, const Rect& capInsets);
 
     Scale9Sprite();
+    using Node::init;
     bool init(const std::string& file, const Rect& capInsets);
     bool initWithTexture(Texture* texture, const Rect& capInsets);
 
