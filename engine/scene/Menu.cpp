@@ -57,6 +57,7 @@ void MenuItemSprite::replaceImage(Node*& slot, Node* image) {
     if (image == slot) return;
     if (image) {
         addChild(image);
+        if (image->getParent() != this) return;  // another node's child: refused and logged
         image->setAnchorPoint({0, 0});
         image->setPosition(0, 0);
     }

@@ -172,6 +172,10 @@ TEST_F(MenuTest, SpriteItemShowsTheImageOfItsState) {
     auto plain = MenuItemSprite::create(image(), nullptr);
     plain->setEnabled(false);
     EXPECT_TRUE(plain->getNormalImage()->isVisible());
+    // An image that already belongs to another item is refused, not shared.
+    plain->setSelectedImage(a->getNormalImage());
+    EXPECT_EQ(plain->getSelectedImage(), nullptr);
+    EXPECT_EQ(normal->getParent(), a.get());
     // Colour and opacity reach the images.
     menu->setOpacity(128);
     a->setColor({166, 166, 166});
