@@ -1,0 +1,71 @@
+#include "Screens/HelpLayer.h"
+
+#include <algorithm>
+
+#include "Screens/MenuItemSpriteFrame.h"
+#include "Utils/GameViewHelper.h"
+#include "Utils/VisibleRect.h"
+#include "engine/actions/Action.h"
+#include "engine/scene/Sprite.h"
+
+using engine::RefPtr;
+
+namespace {
+// One page; the layer would lay out more side by side.
+const char* const kPageFrames[] = {"help_help.png"};
+} // namespace
+
+bool HelpLayer::init() {
+    if (!Layer::init()) return false;
+    onSceneEnter(GameSceneCode::Help);
+    backSceneCode = GameSceneCode::Title;
+
+    engine::Vec2 center = VisibleRect::center();
+    engine::Rect visible = VisibleRect::getVisibleRect();
+    engine::Vec2 rate = GameViewHelper::getBGScaleRate();
+
+    // Stretched to the whole window, so a tap anywhere presses it.
+    auto back = MenuItemSpriteFrame::create("help_back.png", "help_back.png",
+                                            [this](engine::Ref* sender) { closeHelp(sender); });
+    back->setScale(rate.x, rate.y);
+    back->setPosition(0, 0);
+    auto menu = engine::Menu::create(back.get());
+    menu->setPosition(center);
+    addChild(menu, kTagBackMenu, kTagBackMenu);
+
+    int index = 0;
+    for (const char* frame : kPageFrames) {
+        auto page = engine::Sprite::createWithSpriteFrameName(frame);
+        if (!page) continue;
+        page->setPosition(center.x + visible.size.width * index, center.y);
+        page->setScale(std::min(rate.x, rate.y));
+        addChild(page, kTagPage, kTagPage);
+        pages.push_back(page);
+        ++index;
+    }
+    return true;
+}
+
+void HelpLayer::closeHelp(engine::Ref*) {
+    if (engine::Node* menu = getChildByTag(kTagBackMenu))
+        menu->runAction(engine::Sequence::create(
+            {engine::FadeOut::create(0.3f), engine::CallFunc::create([this] { removeHelp(); })}));
+    // The first page found fades faster; its end removes the layer and, with it, the other fade.
+    for (int tag : {static_cast<int>(kTagPage), kTagPage + 1}) {
+        if (engine::Node* page = getChildByTag(tag)) {
+            page->runAction(engine::Sequence::create(
+                {engine::FadeOut::create(0.2f), engine::CallFunc::create([this] { removeHelp(); })}));
+            break;
+        }
+    }
+}
+
+void HelpLayer::removeHelp() {
+    // Already gone: a late call must not report the title twice.
+    if (!getParent()) return;
+    // Removal may destroy this layer.
+    GameSceneCode code = backSceneCode;
+    RefPtr<HelpLayer> keep(this);
+    removeFromParentAndCleanup(true);
+    onSceneEnter(code);
+}
