@@ -13,6 +13,7 @@
 #include "Utils/VisibleRect.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 
 using namespace engine;
@@ -299,5 +300,10 @@ void GameLayer::die() {
 }
 
 void GameLayer::addExplosion() {
-    // The burst joins once the engine's particle system lands.
+    // A missing particle file is logged by the engine; the death goes on without the burst.
+    auto explosion = ParticleSystem::create("particle_explosion.plist");
+    if (!explosion) return;
+    explosion->setPosition(player->getPosition());
+    explosion->setAutoRemoveOnFinish(true);
+    addChild(explosion, kTagExplosion, kTagExplosion);
 }

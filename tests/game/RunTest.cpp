@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <random>
+
+#include "Game/GameLayer.h"
+#include "Game/Object/LineObject.h"
+#include "Game/Object/PlayerObject.h"
+#include "WorldTestSupport.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/scene/ParticleSystem.h"
+
+using namespace engine;
+
+namespace {
+
+// Whole runs on a playable course of gentle slopes, one that pulses and blinks, and a level table
+// that reaches its hardest row at 600 m, driven through real taps.
+class RunTest : public RunFixture {
+protected:
+    void SetUp() override {
+        RunFixture::SetUp();
+        useCourse(TEST_FIXTURES "/course_run.tmx");
+        useLevels(TEST_FIXTURES "/levels_run.csv");
+        // A fixed but varied sequence of draws, so that every group and effect turns up.
+        std::mt19937 gen(20261222);
+        for (int i = 0; i < 4000; ++i) draws.push_back(static_cast<uint32_t>(gen()));
+        buildWorld();
+        startRun();
+    }
+    // The wire's height and slope where it crosses x, if it does.
+    std::optional<std::pair<float, float>> wireAt(float x) {
+        const auto& p = world->getLine()->getPolylinePoints();
+        for (size_t k = 0; k + 1 < p.size(); ++k)
+            if (p[k].x <= x && x <= p[k + 1].x && p[k].x < p[k + 1].x) {
+                const float m = (p[k + 1].y - p[k].y) / (p[k + 1].x - p[k].x);
+                return std::make_pair(p[k].y + m * (x - p[k].x), m);
+            }
+        return std::nullopt;
+    }
+    // Whether the ring, with its centre at height y, would touch the wire once it has scrolled
+    // dx further, were the wire halfWidth thick.
+    bool wouldTouch(float y, float dx, float halfWidth) {
+        PlayerObject* ring = world->getPlayer();
+        const auto& p = world->getLine()->getPolylinePoints();
+        const Vec2 upper(ring->getPositionX() - 2, y + 54);
+        Vec2 contact;
+        for (size_t i = 1; i < p.size(); ++i)
+            if (GameLayer::checkColiBetweenCircleAndSegment(upper, ring->getCollisionRadius(), p[i - 1] - Vec2(dx, 0),
+                                                            p[i] - Vec2(dx, 0), halfWidth, contact))
+                return true;
+        return false;
+    }
+    // A player who taps at the last moment before the ring's upper circle would come down onto
+    // the wire, allowing for the widest the wire may pulse to. The circles are 50 below and 54
+    // above the ring's centre, 2 left of it.
+    void autopilot() {
+        PlayerObject* ring = world->getPlayer();
+        LineObject* wire = world->getLine();
+        const float dt = 1.0f / 60;
+        const float width = wire->getIsScaling() ? std::max(wire->getLineWidth(), wire->getAnimation()->getMaxValue())
+                                                 : wire->getLineWidth();
+        const float speed = ring->getSpeed() + ring->getGravity() * dt;
+        const float y = ring->getPositionY() + speed * dt;
+        const float dx = world->getScrollSpeed() * dt;
+        auto next = wireAt(ring->getPositionX() - 2 + dx);
+        if (!next || speed >= 0) return;
+        // Near a joint the touch test reaches less far: check the height as well.
+        const auto [wireY, slope] = *next;
+        const float reach = (ring->getCollisionRadius() + width * 0.5f) * std::sqrt(1 + slope * slope);
+        if (y + 54 - wireY < reach + 0.5f || wouldTouch(y, dx, width * 0.5f + 0.5f)) tap({160, 100});
+    }
+    bool dead() const { return !scene->gameEnds.empty(); }
+};
+
+TEST_F(RunTest, WithTapsTheRingSurvivesTheCourseIntoItsHardestRows) {
+    size_t longestWire = 0;
+    bool scaled = false, blinked = false;
+    for (int frame = 0; frame < 60 * 360 && !dead(); ++frame) {
+        autopilot();
+        step();
+        longestWire = std::max(longestWire, world->getLine()->getLocalPoints().size());
+        scaled |= world->getLine()->getIsScaling();
+        blinked |= world->getLine()->getIsBlinking();
+    }
+    EXPECT_FALSE(dead()) << "died at " << world->getDistance() << " m";
+    EXPECT_EQ(scene->score, 719) << "two metres per second";
+    EXPECT_LT(longestWire, 20u) << "trimming behind and extending ahead keep the wire short";
+    EXPECT_EQ(Level::getCurrentLevelIndex(), 3);
+    EXPECT_TRUE(scaled);
+    EXPECT_TRUE(blinked);
+}
+
+TEST_F(RunTest, WithoutTapsTheRingFallsAndDies) {
+    int frames = 0;
+    while (!dead() && frames < 600) {
+        step();
+        ++frames;
+    }
+    ASSERT_TRUE(dead());
+    EXPECT_EQ(scene->gameEnds, (std::vector<bool>{false}));
+    PlayerObject* ring = world->getPlayer();
+    EXPECT_FALSE(ring->getIsAlive());
+    EXPECT_LT(ring->getPositionY(), 240) << "it fell onto the wire";
+    EXPECT_EQ(played("SE_Miss.mp3"), 1);
+    auto* explosion = dynamic_cast<ParticleSystem*>(world->getChildByTag(GameLayer::kTagExplosion));
+    ASSERT_NE(explosion, nullptr);
+    EXPECT_EQ(explosion->getPosition(), ring->getPosition());
+    EXPECT_TRUE(explosion->isAutoRemoveOnFinish());
+    EXPECT_TRUE(world->getLine()->isVisible());
+
+    // The world stands still: no more frames of the run, while the grey-out plays.
+    const float distance = world->getDistance();
+    const Vec2 wireAt = world->getLine()->getPosition();
+    tap({160, 100});
+    step(13);
+    EXPECT_EQ(world->getDistance(), distance);
+    EXPECT_EQ(world->getLine()->getPosition(), wireAt);
+    EXPECT_EQ(played("SE_Jump.mp3"), 1) << "only the first frame's jump";
+    EXPECT_EQ(ring->getColor(), (Color3B{100, 100, 100}));
+    EXPECT_EQ(world->getChildByTag(GameLayer::kTagPlayerMask)->getColor(), (Color3B{100, 100, 100}));
+    EXPECT_EQ(scene->gameEnds.size(), 1u);
+}
+
+// Pictures of a run in progress and of its end, kept in the temporary folder for people to look
+// at.
+TEST_F(RunTest, ARunAndItsEndAreDrawn) {
+    std::unique_ptr<SdlTarget> target(SdlTarget::createOffscreen(640, 960));
+    ASSERT_TRUE(target);
+    Director* director = Director::getInstance();
+    director->setRenderTarget(target.get());
+    auto capture = [&](const char* name) {
+        const auto path = (std::filesystem::temp_directory_path() / name).string();
+        bool saved = false;
+        director->captureScreen([&](bool ok, const std::string&) { saved = ok; }, path);
+        step();
+        EXPECT_TRUE(saved) << path;
+    };
+    for (int frame = 0; frame < 60 * 14 && !dead(); ++frame) {
+        autopilot();
+        step();
+    }
+    ASSERT_FALSE(dead());
+    capture("ring_run_in_progress.png");
+    for (int frame = 0; frame < 300 && !dead(); ++frame) step();
+    ASSERT_TRUE(dead());
+    step(12);
+    capture("ring_run_end.png");
+    director->setRenderTarget(nullptr);
+}
+
+} // namespace
