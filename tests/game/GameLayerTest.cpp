@@ -281,6 +281,14 @@ TEST_F(GameLayerTest, ARefusedCourseIsReplacedByAStraightOne) {
     }
 }
 
+TEST_F(GameLayerTest, ACourseWithoutALineWidthGetsAVisibleWire) {
+    useCourse(TEST_FIXTURES "/course_no_width.tmx");
+    buildWorld();
+    EXPECT_EQ(world->getLine()->getLineWidth(), 20);
+    EXPECT_TRUE(logged("\"DefaultLineWidth\" is missing or not positive"));
+    EXPECT_EQ(world->getLine()->getLocalPoints().back(), Vec2(411, 0)) << "the course itself is used";
+}
+
 TEST_F(GameLayerTest, WithoutItsSheetNoLayerIsMade) {
     SpriteFrameCache::getInstance()->removeAllSpriteFrames();
     EXPECT_FALSE(GameLayer::create());
