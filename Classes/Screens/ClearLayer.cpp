@@ -1,0 +1,260 @@
+#include "Screens/ClearLayer.h"
+
+#include <algorithm>
+
+#include "Platform/NativeBridge.h"
+#include "Platform/StoreLink.h"
+#include "Screens/MenuItemSpriteFrame.h"
+#include "Screens/TitleLayer.h"
+#include "Utils/GameViewHelper.h"
+#include "Utils/PrivateUserDefault.h"
+#include "Utils/SoundManager.h"
+#include "Utils/VisibleRect.h"
+#include "engine/core/Director.h"
+#include "engine/resources/SpriteFrameCache.h"
+#include "engine/resources/TextureCache.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/TransitionFade.h"
+
+using engine::RefPtr;
+
+namespace {
+constexpr const char* kFont = "fonts/Mirelo_Basic.ttf";
+constexpr const char* kMusic = "BGM_Result.mp3";
+constexpr const char* kReviewKey = "callReviewPopup";
+
+void buttonSound() { SoundManager::getInstance()->playSound("SE_Enter.mp3", false, 1.0f, 0.0f, 1.0f); }
+
+// The look of one caption-number-unit group.
+struct GroupStyle {
+    long long value;
+    float numberSize, unitSize, unitAnchorY;
+    const char* caption;
+    float captionSize, captionAnchorY;
+    bool widenToCaption;
+    int captionTag, numberTag, unitTag;
+};
+
+RefPtr<engine::Label> label(const std::string& text, float size, engine::TextHAlignment h) {
+    return engine::Label::createWithTTF(text, kFont, size, engine::Size(), h, engine::TextVAlignment::Bottom);
+}
+
+struct Group {
+    RefPtr<engine::LayerColor> layer;
+    engine::Label *caption = nullptr, *number = nullptr, *unit = nullptr;
+};
+
+// A transparent layer holding the three labels, sized to them, its corner at the origin.
+Group buildGroup(const GroupStyle& s) {
+    Group g;
+    auto number = label(std::to_string(s.value), s.numberSize, engine::TextHAlignment::Right);
+    auto unit = label("m", s.unitSize, engine::TextHAlignment::Left);
+    auto caption = label(s.caption, s.captionSize, engine::TextHAlignment::Center);
+    g.layer = engine::LayerColor::create(engine::Color4B{0, 0, 0, 0});
+    if (!number || !unit || !caption || !g.layer) return g;
+    const engine::Size n = number->getBoundingBox().size;
+    number->setAnchorPoint({0, 0.15f});
+    number->setPosition(0, 0);
+    unit->setAnchorPoint({0, s.unitAnchorY});
+    unit->setPosition(n.width, n.height / 2);
+    const engine::Size u = unit->getBoundingBox().size;
+    caption->setAnchorPoint({0.5f, s.captionAnchorY});
+    caption->setPosition((n.width + u.width) / 2, n.height);
+    const engine::Size c = caption->getBoundingBox().size;
+
+    float width = n.width + u.width;
+    float height = n.height + c.height;
+    if (u.height > height) height = u.height;
+    if (s.widenToCaption && c.width > width) width = c.width;
+    g.layer->setContentSize({width, height});
+    g.layer->addChild(caption, s.captionTag, s.captionTag);
+    g.layer->addChild(number, s.numberTag, s.numberTag);
+    g.layer->addChild(unit, s.unitTag, s.unitTag);
+    g.caption = caption;
+    g.number = number;
+    g.unit = unit;
+    return g;
+}
+} // namespace
+
+RefPtr<engine::Scene> ClearLayer::sceneWithResult(GameMode mode, long long score) {
+    auto scene = engine::Scene::create();
+    if (auto layer = createWithResult(mode, score)) scene->addChild(layer, 1, 1);
+    return scene;
+}
+
+RefPtr<ClearLayer> ClearLayer::createWithResult(GameMode mode, long long score) {
+    return engine::createWith<ClearLayer>([&](ClearLayer& l) { return l.initWithResult(mode, score); });
+}
+
+ClearLayer::ClearLayer() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet); }
+
+ClearLayer::~ClearLayer() {
+    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(kSheet);
+    engine::TextureCache::getInstance()->removeTextureForKey(kSheetTexture);
+}
+
+bool ClearLayer::initWithResult(GameMode mode, long long score) {
+    if (!Layer::init()) return false;
+    gameMode = mode;
+    scorePoint = score;
+    winSize = engine::Director::getInstance()->getWinSize();
+    winCenter = {winSize.width * 0.5f, winSize.height * 0.5f};
+    isPortrait = GameViewHelper::isOrientationPortrait();
+    // One layout, whatever the orientation.
+    initPortraitLayoutNew();
+    return true;
+}
+
+void ClearLayer::initPortraitLayoutNew() {
+    const bool wide = GameViewHelper::isAspectRatioWidePortrait();
+    buttonScale = wide ? 0.9f : 1.0f;
+
+    if (auto back = engine::Sprite::createWithSpriteFrameName("new/ending_back.png")) {
+        engine::Vec2 rate = GameViewHelper::getBGScaleRate();
+        back->setScale(rate.x, rate.y);
+        back->setPosition(winCenter);
+        addChild(back, kTagBackground, kTagBackground);
+    }
+
+    auto button = [this](const char* frame, void (ClearLayer::*handler)(engine::Ref*)) {
+        auto item = MenuItemSpriteFrame::create(frame, frame, [this, handler](engine::Ref* s) { (this->*handler)(s); });
+        item->setSelectedColor(engine::Color3B::gray());
+        item->setAnchorPoint({0.5f, 0});
+        item->setScale(buttonScale);
+        return item;
+    };
+    auto title = button("new/ending_btn_title.png", &ClearLayer::titleTouched);
+    auto retry = button("new/ending_btn_retry.png", &ClearLayer::retryTouched);
+    const float buttonHeight = retry->getBoundingBox().size.height;
+    auto share = button("new/ending_btn_twitter.png", &ClearLayer::twitterTouched);
+
+    // The buttons stand on the menu's y.
+    auto menu = engine::Menu::create(title.get(), retry.get(), share.get());
+    menu->setPosition(winCenter.x, wide ? 135.0f : 270.0f);
+    menu->alignItemsHorizontallyWithPadding(20);
+    addChild(menu, kTagMenu, kTagMenu);
+    const float rowTop = menu->getPositionY() + buttonHeight;
+
+    engine::Rect panelBox(0, rowTop, winSize.width, 0);
+    if (auto panel = engine::Sprite::createWithSpriteFrameName("new/ending_detailback.png")) {
+        const float ph = panel->getBoundingBox().size.height;
+        panel->setPosition(winCenter.x, winSize.height - 110 - ph / 2);
+        // Never into the button row: then 10 above it.
+        if (panel->getBoundingBox().getMinY() < rowTop) panel->setPosition(winCenter.x, rowTop + 10 + ph / 2);
+        addChild(panel, kTagPanel, kTagPanel);
+        panelBox = panel->getBoundingBox();
+    }
+
+    setScoreLabelNew(panelBox.getMinY() + 5);
+    setBestScoreLabelNew(panelBox.getMinY() + 7);
+
+    if (auto badge = engine::Sprite::createWithSpriteFrameName("new/ending_newrecord.png")) {
+        const float h = badge->getBoundingBox().size.height;
+        badge->setPosition(panelBox.size.width * 0.7f, panelBox.getMaxY() - h * 0.3f);
+        badge->setScale(0.9f);
+        badge->setVisible(false);
+        addChild(badge, kTagNewRecord, kTagNewRecord);
+    }
+}
+
+void ClearLayer::setScoreLabelNew(float y) {
+    Group g = buildGroup({scorePoint, 35, 30, 0.7f, "", 20, 0.7f, false, kTagScoreTitle, kTagScore, kTagScoreUnit});
+    if (!g.number) return;
+    scoreTitleLabel = g.caption;
+    scoreLabel = g.number;
+    scorePtLabel = g.unit;
+    // Centred on the visible area.
+    g.layer->setPosition(VisibleRect::center().x - g.layer->getContentSize().width / 2, y);
+    addChild(g.layer, kTagScoreGroup, kTagScoreGroup);
+}
+
+void ClearLayer::setBestScoreLabelNew(float y) {
+    Group g = buildGroup({GameScene::getBestPoint(gameMode, 1), 22, 18, 0.72f, "BEST", 18, 0.6f, true, kTagBestTitle,
+                          kTagBest, kTagBestUnit});
+    if (!g.number) return;
+    bestTitleLabel = g.caption;
+    bestLabel = g.number;
+    bestPtLabel = g.unit;
+    // Its right edge 10 from the window's right edge.
+    g.layer->setPosition(winSize.width - g.layer->getContentSize().width - 10, y);
+    addChild(g.layer, kTagBestGroup, kTagBestGroup);
+}
+
+void ClearLayer::onEnter() {
+    Layer::onEnter();
+    onSceneEnter(GameSceneCode::Result);
+    engine::Node* badge = getChildByTag(kTagNewRecord);
+    if (!badge || resultShown) return;
+    resultShown = true;
+    // The game scene has already put this run into the table.
+    const long long best = GameScene::getBestPoint(gameMode, 1);
+    const bool record = scorePoint >= 1 && scorePoint >= best;
+    badge->setVisible(record);
+    if (!record) return;
+    particleEnding();
+    scheduleOnce([this](float dt) { callReviewPopup(dt); }, 1.0f, kReviewKey);
+}
+
+void ClearLayer::particleEnding() {
+    auto burst = engine::ParticleSystem::create("ending_particle.plist");
+    if (!burst) return;
+    burst->setPosition(VisibleRect::top() + engine::Vec2(0, 150));
+    addChild(burst, kTagParticle, kTagParticle);
+}
+
+void ClearLayer::callReviewPopup(float) { showReviewPopup(); }
+
+void ClearLayer::onEnterTransitionDidFinish() {
+    Layer::onEnterTransitionDidFinish();
+    SoundManager::getInstance()->playBackgroundMusic(kMusic, true);
+    if (gameCounted) return;
+    gameCounted = true;
+    showInterstitialAd();
+}
+
+void ClearLayer::showInterstitialAd() {
+    const int count = PrivateUserDefault::getPlayCount() + 1;
+    PrivateUserDefault::setPlayCount(count);
+    reportFlurryWithGameCount(count);
+    showInterstitialAdWithCount(count);
+}
+
+void ClearLayer::onExit() {
+    engine::Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this, false);
+    Layer::onExit();
+}
+
+void ClearLayer::titleTouched(engine::Ref* sender) {
+    // A second tap finds the button disabled.
+    if (auto* item = dynamic_cast<engine::MenuItem*>(sender)) item->setEnabled(false);
+    SoundManager::getInstance()->stopBackgroundMusic();
+    buttonSound();
+    reportFlurryWithEvent("E_TITLE_BUTTON");
+    showInterstitialAdEveryTime();
+    engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(0.8f, TitleLayer::scene()));
+}
+
+void ClearLayer::retryTouched(engine::Ref*) {
+    SoundManager::getInstance()->stopBackgroundMusic();
+    buttonSound();
+    reportFlurryWithEvent("E_RETRY_BUTTON");
+    // The title starts only the normal mode, and so does a retry.
+    if (auto next = GameScene::sceneWithGameMode(GameMode::Normal))
+        engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(0.8f, next));
+}
+
+void ClearLayer::twitterTouched(engine::Ref*) {
+    buttonSound();
+    reportFlurryWithEvent("E_TWITTER");
+    launchTwitterWithMessage(shareMessage(scorePoint).c_str());
+}
+
+std::string ClearLayer::shareMessage(long long score) {
+    // で is て followed by the combining voiced sound mark.
+    static const char* const kBefore = "\u30CC\u30D7\u30AB\u901A\u3057";
+    static const char* const kAfter = "m\u307E\u3066\u3099\u6210\u529Fwww";
+    static const char* const kTags = "\n#\u30DF\u30EC\u30ED #Mirelo #\u30CC\u30D7\u30AB";
+    return std::string(kBefore) + std::to_string(score) + kAfter + kTags + "\n" + getStoreLink();
+}
