@@ -184,7 +184,9 @@ TEST_P(ClearLayerLayout, ButtonsStandOnTheirRowAndThePanelClearsIt) {
         EXPECT_EQ(b->getSelectedColor(), engine::Color3B::gray());
         EXPECT_NEAR(b->getBoundingBox().getMinY(), 0, 1e-3);
         rowTop = f.rowBottom + b->getBoundingBox().size.height;
-        if (i > 0) EXPECT_NEAR(b->getBoundingBox().getMinX() - button(i - 1)->getBoundingBox().getMaxX(), 20, 1e-3);
+        if (i > 0) {
+            EXPECT_NEAR(b->getBoundingBox().getMinX() - button(i - 1)->getBoundingBox().getMaxX(), 20, 1e-3);
+        }
     }
 
     engine::Rect panel = layer->getChildByTag(ClearLayer::kTagPanel)->getBoundingBox();
