@@ -1,30 +1,71 @@
 #include "GameApp.h"
 
-#include "EngineTestScene.h"
+#include "Game/GameScene.h"
+#include "Platform/NativeBridge.h"
+#include "Screens/TitleLayer.h"
+#include "Utils/SoundManager.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/View.h"
+#include "engine/resources/FileUtils.h"
+#include "engine/resources/SpriteFrameCache.h"
 
 using namespace engine;
+
+namespace {
+// A run counts as interrupted while it has started and is not over.
+GameScene* interruptedRun() {
+    auto* scene = dynamic_cast<GameScene*>(Director::getInstance()->getRunningScene());
+    return scene && scene->getIsGameStart() && !scene->getIsGameOver() ? scene : nullptr;
+}
+} // namespace
 
 bool GameApp::applicationDidFinishLaunching() {
     Director* director = Director::getInstance();
     if (!director->getView()) director->setView(View::create("Mirelo Game"));
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
+
     Size frame = director->getView()->getFrameSize();
-    Size design = frame.width < frame.height ? Size(320, 480) : Size(480, 320);
-    director->setContentScaleFactor(frame.width < frame.height ? 960 / design.height : 640 / design.height);
+    bool portrait = frame.width < frame.height;
+    Size design = portrait ? Size(320, 480) : Size(480, 320);
+    std::vector<std::string> searchPaths = {"particle", "images", "data", "fonts", "sounds"};
+    director->setContentScaleFactor(portrait ? 960 / design.height : 640 / design.height);
     director->getView()->setDesignResolutionSize(design.width, design.height, ResolutionPolicy::FixedWidth);
-    director->runWithScene(EngineTestScene::create());
+    FileUtils::getInstance()->setSearchPaths(searchPaths);
+
+    Size win = director->getWinSize();
+    log("windowSize %f x %f", win.width, win.height);
+    setWindowSize(win.width, win.height);
+
+    AudioEngine* audio = AudioEngine::getInstance();
+    for (const char* music : {"BGM_InGame.mp3", "BGM_Result.mp3", "BGM_Title.mp3"}) audio->preloadBackgroundMusic(music);
+    for (const char* effect : {"SE_Enter.mp3", "SE_Jump.mp3", "SE_Miss.mp3"}) audio->preloadEffect(effect);
+
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    for (const char* sheet : {"main_gameimage.plist", "title_gameimage.plist", "help_gameimage.plist"})
+        frames->addSpriteFramesWithFile(sheet);
+
+    director->runWithScene(TitleLayer::scene());
     return true;
 }
 
 void GameApp::applicationDidEnterBackground() {
+    if (GameScene* run = interruptedRun()) run->pauseGame(false);
     Director::getInstance()->pause();
     Director::getInstance()->stopAnimation();
+    SoundManager::getInstance()->pauseAll();
 }
 
 void GameApp::applicationWillEnterForeground() {
-    Director::getInstance()->resume();
+    // An interrupted run stays frozen and silent behind its pause screen until the player
+    // chooses there.
+    if (interruptedRun()) {
+        Director::getInstance()->pause();
+    } else {
+        Director::getInstance()->resume();
+        SoundManager::getInstance()->resumeAll();
+    }
     Director::getInstance()->startAnimation();
 }

@@ -1,0 +1,226 @@
+#include "GameScene.h"
+
+#include <cstdio>
+
+#include "Game/GameLayer.h"
+#include "Input/InputLayer.h"
+#include "Platform/NativeBridge.h"
+#include "Screens/ClearLayer.h"
+#include "Screens/MenuItemSpriteFrame.h"
+#include "Screens/PauseLayer.h"
+#include "Screens/TitleLayer.h"
+#include "Utils/GameViewHelper.h"
+#include "Utils/PrivateUserDefault.h"
+#include "Utils/SoundManager.h"
+#include "engine/actions/Action.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/TransitionFade.h"
+#include "engine/storage/SettingsStore.h"
+
+using namespace engine;
+
+namespace {
+const char* kFont = "fonts/Mirelo_Basic.ttf";
+
+void buttonSound() { SoundManager::getInstance()->playSound("SE_Enter.mp3", false, 1.0f, 0.0f, 1.0f); }
+} // namespace
+
+RefPtr<GameScene> GameScene::sceneWithGameMode(GameMode mode) { return createWithGameMode(mode); }
+
+RefPtr<GameScene> GameScene::createWithGameMode(GameMode mode) {
+    return createWith<GameScene>([&](GameScene& s) { return s.initWithGameMode(mode); });
+}
+
+bool GameScene::initWithGameMode(GameMode mode) {
+    if (!Scene::init()) return false;
+    mode_ = mode;
+    score_ = 0;
+    isGameStart_ = isGameOver_ = false;
+    Size win = Director::getInstance()->getWinSize();
+
+    auto frame = Sprite::createWithSpriteFrameName("main_frame_score.png");
+    float frameMidY = win.height - 5;
+    if (frame) {
+        frame->setAnchorPoint({1, 1});
+        frame->setPosition(win.width, win.height - 5);
+        addChild(frame, kTagScoreFrame, kTagScoreFrame);
+        frameMidY = frame->getBoundingBox().getMidY();
+    }
+
+    char text[32];
+    std::snprintf(text, sizeof text, "0%s", "m");
+    auto label = Label::createWithTTF(text, kFont, 20, Size(), TextHAlignment::Left, TextVAlignment::Top);
+    if (label) {
+        label->setAnchorPoint({1, 0.5f});
+        label->setPosition(win.width - 20, frameMidY);
+        addChild(label, kTagScoreLabel, kTagScoreLabel);
+    }
+
+    auto pauseItem = MenuItemSpriteFrame::create("main_frame_pause.png", "main_frame_pause.png",
+                                                 [this](Ref* sender) { pauseTouched(sender); });
+    pauseItem->setSelectedColor(Color3B::gray());
+    auto menu = Menu::create(pauseItem.get());
+    menu->setPosition(30, frameMidY);
+    menu->setEnabled(false);
+    addChild(menu, kTagPauseMenu, kTagPauseMenu);
+
+    auto layer = GameLayer::create();
+    if (layer) addChild(layer, kTagGameLayer, kTagGameLayer);
+
+    // The overlay is built on the first action step, once the scene runs.
+    runAction(CallFunc::create([this] { gameTapStart(); }));
+    return true;
+}
+
+GameLayer* GameScene::getGameLayer() const { return dynamic_cast<GameLayer*>(getChildByTag(kTagGameLayer)); }
+
+InputLayer* GameScene::getInputLayer() const {
+    GameLayer* layer = getGameLayer();
+    return layer ? layer->getInputLayer() : nullptr;
+}
+
+Label* GameScene::getScoreLabel() const { return dynamic_cast<Label*>(getChildByTag(kTagScoreLabel)); }
+Menu* GameScene::getPauseMenu() const { return dynamic_cast<Menu*>(getChildByTag(kTagPauseMenu)); }
+
+void GameScene::setPauseMenuEnabled(bool enabled) {
+    if (Menu* m = getPauseMenu()) m->setEnabled(enabled);
+}
+
+void GameScene::onEnter() {
+    Scene::onEnter();
+    onSceneEnter(0);
+    SoundManager::getInstance()->playBackgroundMusic("BGM_InGame.mp3", true);
+}
+
+void GameScene::gameTapStart() {
+    Size win = Director::getInstance()->getWinSize();
+    Vec2 centre(win.width * 0.5f, win.height * 0.5f);
+    float scale = GameViewHelper::isAspectRatioWidePortrait() ? 0.9f : 1.0f;
+
+    addChild(LayerColor::create({0, 0, 0, 128}, win.width, win.height), kTagDim, kTagDim);
+
+    float helpTop = centre.y;
+    if (auto help = Sprite::createWithSpriteFrameName("help_help.png")) {
+        help->setPosition(centre);
+        help->setScale(scale);
+        addChild(help, kTagHelp, kTagHelp);
+        helpTop = help->getBoundingBox().getMaxY();
+    }
+    if (auto tap = Sprite::createWithSpriteFrameName("main_taptostart.png")) {
+        tap->setAnchorPoint({0.5f, 0});
+        tap->setPosition(centre.x, helpTop);
+        tap->setScale(scale);
+        tap->setVisible(false);
+        addChild(tap, kTagTapToStart, kTagTapToStart);
+        tap->runAction(RepeatForever::create(Sequence::create(
+            {ScaleTo::create(0.8f, tap->getScaleX() * 0.95f, tap->getScaleY() * 0.9f), ScaleTo::create(0.8f, scale)})));
+    }
+}
+
+void GameScene::gameStart() {
+    Node* tap = getChildByTag(kTagTapToStart);
+    // Called only after the overlay exists and only twice; anything else is a stray tap.
+    if (!tap || isGameStart_) return;
+    if (!tap->isVisible()) {
+        removeChildByTag(kTagHelp);
+        removeChildByTag(kTagDim);
+        tap->setVisible(true);
+        return;
+    }
+    removeChild(tap);
+    if (GameLayer* layer = getGameLayer()) layer->gameStart();
+    setPauseMenuEnabled(true);
+    isGameStart_ = true;
+}
+
+void GameScene::updateScore(long long score) {
+    if (score_ >= score) return;
+    score_ = score;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld%s", score_, "m");
+    if (Label* l = getScoreLabel()) l->setString(text);
+}
+
+void GameScene::gameEnd(bool) {
+    if (isGameOver_) return;
+    isGameOver_ = true;
+    setPauseMenuEnabled(false);
+    SoundManager::getInstance()->stopBackgroundMusic();
+    runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([this] { gameClear(); })}));
+}
+
+void GameScene::gameClear() {
+    SoundManager::getInstance()->stopAllSound();
+    isGameOver_ = true;
+    setPauseMenuEnabled(false);
+    if (InputLayer* input = getInputLayer()) input->setTouchEnabled(false);
+    rankingReportScore(score_, 1);
+
+    for (int rank = 1; rank <= 3; ++rank) {
+        if (getBestPoint(mode_, rank) < score_) {
+            // The old values from this rank down move one place; the last one drops out.
+            long long carried = score_;
+            for (int r = rank; r <= 3; ++r) {
+                long long old = getBestPoint(mode_, r);
+                setBestPoint(mode_, r, carried);
+                carried = old;
+            }
+            SettingsStore::getInstance()->flush();
+            break;
+        }
+    }
+    Director::getInstance()->replaceScene(TransitionFade::create(0.3f, ClearLayer::sceneWithResult(mode_, score_)));
+}
+
+void GameScene::pauseGame(bool flag) {
+    onSceneEnter(4);
+    if (!getChildByTag(kTagPause)) {
+        if (auto pause = PauseLayer::create(this, flag)) addChild(pause, kTagPause, kTagPause);
+    }
+    setPauseMenuEnabled(false);
+    if (InputLayer* input = getInputLayer()) input->setTouchEnabled(false);
+    Director::getInstance()->pause();
+    SoundManager::getInstance()->pauseBackgroundMusic();
+}
+
+void GameScene::pauseTouched(Ref*) { pauseGame(false); }
+
+void GameScene::restartTouched() {
+    buttonSound();
+    Director::getInstance()->resume();
+    SoundManager::getInstance()->resumeBackgroundMusic();
+    setPauseMenuEnabled(true);
+    if (InputLayer* input = getInputLayer()) input->setTouchEnabled(true);
+}
+
+void GameScene::titleTouched() {
+    buttonSound();
+    stopAllActions();
+    isGameOver_ = true;
+    Director::getInstance()->resume();
+    Director::getInstance()->replaceScene(TransitionFade::create(0.8f, TitleLayer::scene()));
+}
+
+void GameScene::moreAppsTouched() {
+    buttonSound();
+    launchWebView("mirelo_appinfo");
+    reportFlurryWithEvent("P_MIRELO_APPS");
+}
+
+long long GameScene::getBestPoint(GameMode mode, int rank) {
+    switch (mode) {
+    case GameMode::Normal: return PrivateUserDefault::getNormalBestScore(rank);
+    case GameMode::Premium: return PrivateUserDefault::getPremiumBestScore(rank);
+    }
+    return 0;
+}
+
+void GameScene::setBestPoint(GameMode mode, int rank, long long score) {
+    switch (mode) {
+    case GameMode::Normal: PrivateUserDefault::setNormalBestScore(rank, score); break;
+    case GameMode::Premium: PrivateUserDefault::setPremiumBestScore(rank, score); break;
+    }
+}

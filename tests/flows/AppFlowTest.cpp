@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include "AppFixture.h"
+#include "Game/GameLayer.h"
+#include "Game/GameScene.h"
+#include "Game/Object/LineObject.h"
+#include "Game/Object/PlayerObject.h"
+#include "Input/InputLayer.h"
+#include "Screens/ClearLayer.h"
+#include "Screens/HelpLayer.h"
+#include "Screens/PauseLayer.h"
+#include "Screens/TitleLayer.h"
+#include "Utils/PrivateUserDefault.h"
+#include "engine/scene/Label.h"
+
+using namespace engine;
+
+class AppFlow : public AppFixture {
+protected:
+    ClearLayer* result() const {
+        Scene* s = Director::getInstance()->getRunningScene();
+        return s ? dynamic_cast<ClearLayer*>(s->getChildByTag(1)) : nullptr;
+    }
+    // From the title to a run that has started: start, fade, help dismissed, second tap.
+    GameScene* startRun() {
+        auto* title = running<TitleLayer>();
+        EXPECT_NE(title, nullptr);
+        if (!title) return nullptr;
+        tapNode(item(title, TitleLayer::kTagMainMenu, TitleLayer::kTagStart));
+        EXPECT_TRUE(stepUntil([&] { return running<GameScene>() != nullptr; }, 120));
+        GameScene* game = running<GameScene>();
+        if (!game) return nullptr;
+        EXPECT_NE(game->getChildByTag(GameScene::kTagHelp), nullptr);
+        tapCentre();
+        EXPECT_EQ(game->getChildByTag(GameScene::kTagHelp), nullptr);
+        tapCentre();
+        EXPECT_TRUE(game->getIsGameStart());
+        return game;
+    }
+    // A run in which nobody taps ends when the ring falls off the wire.
+    void dieAndReachResult(GameScene* game) {
+        ASSERT_TRUE(stepUntil([&] { return game->getIsGameOver(); }, 60 * 20));
+        // The world stands still for two seconds, then a short fade.
+        step(110);
+        EXPECT_EQ(running<GameScene>(), game);
+        ASSERT_TRUE(stepUntil([&] { return result() != nullptr; }, 60));
+    }
+    // Plays like a careful player for up to `frames` frames: a tap whenever the ring's lower bar
+    // comes close to the wire under it. Stops early if the run ends.
+    void keepRingUp(GameScene* game, int frames) {
+        auto* events = Director::getInstance()->getEventDispatcher();
+        for (int f = 0; f < frames && !game->getIsGameOver(); ++f) {
+            GameLayer* layer = game->getGameLayer();
+            auto* ring = dynamic_cast<PlayerObject*>(layer->getChildByTag(GameLayer::kTagPlayer));
+            auto* wire = dynamic_cast<LineObject*>(layer->getChildByTag(GameLayer::kTagLine));
+            const auto& pts = wire->getPolylinePoints();
+            float x = ring->getPositionX(), wireY = pts.front().y;
+            for (size_t i = 1; i < pts.size(); ++i)
+                if (pts[i - 1].x <= x && x <= pts[i].x && pts[i].x > pts[i - 1].x) {
+                    wireY = pts[i - 1].y + (pts[i].y - pts[i - 1].y) * (x - pts[i - 1].x) / (pts[i].x - pts[i - 1].x);
+                    break;
+                }
+            float lowerBarTop = ring->getCollisionPoints()[0].y + ring->getCollisionRadius();
+            float wireBottom = wireY - wire->getLineWidth() / 2;
+            if (ring->getSpeed() < 0 && wireBottom - lowerBarTop < 14) {
+                events->dispatchTouch(TouchPhase::Began, 0, {160, 240});
+                events->dispatchTouch(TouchPhase::Ended, 0, {160, 240});
+            }
+            step();
+        }
+    }
+    std::vector<int> sceneCodes() const {
+        std::vector<int> codes;
+        for (auto& args : callsTo("onSceneEnter")) codes.push_back(args[0].get<int>());
+        return codes;
+    }
+};
+
+TEST_F(AppFlow, StartUpOpensTheTitleAndReportsTheWindow) {
+    ASSERT_NE(running<TitleLayer>(), nullptr);
+    EXPECT_TRUE(logged("windowSize 320.000000 x 480.000000"));
+    auto sizes = callsTo("setWindowSize");
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_FLOAT_EQ(sizes[0][0].get<float>(), 320);
+    EXPECT_FLOAT_EQ(sizes[0][1].get<float>(), 480);
+    EXPECT_EQ(sceneCodes(), std::vector<int>{1});
+}
+
+TEST_F(AppFlow, ARunFromTitleToResultAndRetry) {
+    GameScene* game = startRun();
+    ASSERT_NE(game, nullptr);
+    dieAndReachResult(game);
+    EXPECT_EQ(sceneCodes(), (std::vector<int>{1, 0, 6}));
+    EXPECT_EQ(callsTo("rankingReportScore").size(), 1u);
+    auto counts = callsTo("reportFlurryWithGameCount");
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.back()[0], 1);
+    EXPECT_EQ(PrivateUserDefault::getPlayCount(), 1);
+
+    // Retry: a new run, in a new scene.
+    Node* menu = result()->getChildByTag(ClearLayer::kTagMenu);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->getChildrenCount(), 3u);
+    tapNode(menu->getChildren()[1]);
+    ASSERT_TRUE(stepUntil([&] { return running<GameScene>() != nullptr; }, 120));
+    EXPECT_NE(running<GameScene>(), game);
+    EXPECT_FALSE(running<GameScene>()->getIsGameStart());
+}
+
+TEST_F(AppFlow, TheBestDistanceSurvivesARestart) {
+    GameScene* game = startRun();
+    ASSERT_NE(game, nullptr);
+    keepRingUp(game, 60 * 5);  // ten metres if it survives
+    dieAndReachResult(game);
+    long long best = PrivateUserDefault::getNormalBestScore(1);
+    ASSERT_GE(best, 1);
+    restart();
+    ASSERT_NE(running<TitleLayer>(), nullptr);
+    step(2);
+    EXPECT_EQ(running<TitleLayer>()->getBestLabel()->getString(), std::to_string(best) + "m");
+}
+
+TEST_F(AppFlow, PauseAndItsButtons) {
+    GameScene* game = startRun();
+    ASSERT_NE(game, nullptr);
+    step(10);
+    tapNode(game->getPauseMenu()->getChildren()[0]);
+    auto* pause = dynamic_cast<PauseLayer*>(game->getChildByTag(GameScene::kTagPause));
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(Director::getInstance()->isPaused());
+    float y = game->getGameLayer()->getChildByTag(GameLayer::kTagPlayer)->getPositionY();
+    step(30);
+    EXPECT_EQ(game->getGameLayer()->getChildByTag(GameLayer::kTagPlayer)->getPositionY(), y);
+
+    // More apps leaves the pause screen up.
+    tapNode(item(pause, 7, 5));
+    EXPECT_EQ(game->getChildByTag(GameScene::kTagPause), pause);
+    EXPECT_EQ(callsTo("launchWebView").size(), 1u);
+
+    // Back to the game.
+    tapNode(item(pause, 6, 3));
+    EXPECT_EQ(game->getChildByTag(GameScene::kTagPause), nullptr);
+    EXPECT_FALSE(Director::getInstance()->isPaused());
+    step(2);
+    EXPECT_NE(game->getGameLayer()->getChildByTag(GameLayer::kTagPlayer)->getPositionY(), y);
+
+    // Pause again and leave for the title.
+    tapNode(game->getPauseMenu()->getChildren()[0]);
+    pause = dynamic_cast<PauseLayer*>(game->getChildByTag(GameScene::kTagPause));
+    ASSERT_NE(pause, nullptr);
+    tapNode(item(pause, 6, 4));
+    ASSERT_TRUE(stepUntil([&] { return running<TitleLayer>() != nullptr; }, 120));
+    EXPECT_EQ(sceneCodes(), (std::vector<int>{1, 0, 4, 0, 4, 1, 1}));
+}
+
+TEST_F(AppFlow, BackgroundDuringARunPausesItOnceAndStaysFrozen) {
+    GameScene* game = startRun();
+    ASSERT_NE(game, nullptr);
+    step(10);
+    app->applicationDidEnterBackground();
+    app->applicationDidEnterBackground();
+    app->applicationWillEnterForeground();
+    int screens = 0;
+    for (auto& c : game->getChildren())
+        if (c->getTag() == GameScene::kTagPause) ++screens;
+    EXPECT_EQ(screens, 1);
+    EXPECT_TRUE(Director::getInstance()->isPaused());
+    EXPECT_TRUE(Director::getInstance()->isAnimating());
+}
+
+TEST_F(AppFlow, BackgroundBeforeTheRunStartsOnlyFreezesAndThaws) {
+    auto* title = running<TitleLayer>();
+    tapNode(item(title, TitleLayer::kTagMainMenu, TitleLayer::kTagStart));
+    ASSERT_TRUE(stepUntil([&] { return running<GameScene>() != nullptr; }, 120));
+    GameScene* game = running<GameScene>();
+    tapCentre();  // help gone: the ready state
+    app->applicationDidEnterBackground();
+    EXPECT_TRUE(Director::getInstance()->isPaused());
+    EXPECT_FALSE(Director::getInstance()->isAnimating());
+    app->applicationWillEnterForeground();
+    EXPECT_EQ(game->getChildByTag(GameScene::kTagPause), nullptr);
+    EXPECT_FALSE(Director::getInstance()->isPaused());
+    EXPECT_TRUE(Director::getInstance()->isAnimating());
+}
+
+TEST_F(AppFlow, HelpOpensAndClosesOnceHoweverFastTheTaps) {
+    auto* title = running<TitleLayer>();
+    tapNode(item(title, TitleLayer::kTagUpperMenu, TitleLayer::kTagHelp));
+    ASSERT_NE(title->getChildByTag(TitleLayer::kTagHelpLayer), nullptr);
+    for (int i = 0; i < 4; ++i) tapCentre();
+    step(30);
+    EXPECT_EQ(title->getChildByTag(TitleLayer::kTagHelpLayer), nullptr);
+    EXPECT_EQ(sceneCodes(), (std::vector<int>{1, 3, 1}));
+}
+
+TEST_F(AppFlow, SoundSwitchTurnsBothChannelsOffAndOnAndIsRemembered) {
+    auto* title = running<TitleLayer>();
+    tapNode(item(title, TitleLayer::kTagUpperMenu, TitleLayer::kTagSound));
+    EXPECT_FALSE(SoundManager::getInstance()->isSoundEnable());
+    EXPECT_FALSE(SoundManager::getInstance()->isBackgroundMusicEnable());
+    restart();  // the switch is on disk at once
+    EXPECT_FALSE(SoundManager::getInstance()->isSoundEnable());
+    title = running<TitleLayer>();
+    tapNode(item(title, TitleLayer::kTagUpperMenu, TitleLayer::kTagSound));
+    EXPECT_TRUE(SoundManager::getInstance()->isSoundEnable());
+    EXPECT_TRUE(SoundManager::getInstance()->isBackgroundMusicEnable());
+    EXPECT_TRUE(SoundManager::getInstance()->isBackgroundMusicPlaying());
+}
+
+TEST_F(AppFlow, ANewRecordShowsTheBadgeTheBurstAndAskForAReviewASecondLater) {
+    GameScene* game = startRun();
+    ASSERT_NE(game, nullptr);
+    keepRingUp(game, 60 * 3);
+    dieAndReachResult(game);
+    ASSERT_GE(game->getScore(), 1);
+    ClearLayer* r = result();
+    ASSERT_NE(r->getChildByTag(ClearLayer::kTagNewRecord), nullptr);
+    EXPECT_TRUE(r->getChildByTag(ClearLayer::kTagNewRecord)->isVisible());
+    EXPECT_NE(r->getChildByTag(ClearLayer::kTagParticle), nullptr);
+    EXPECT_TRUE(callsTo("showReviewPopup").empty());
+    step(65);
+    EXPECT_EQ(callsTo("showReviewPopup").size(), 1u);
+}
+
+TEST_F(AppFlow, ResultTitleButtonPressedTwiceChangesSceneOnce) {
+    GameScene* game = startRun();
+    ASSERT_NE(game, nullptr);
+    dieAndReachResult(game);
+    Node* titleButton = result()->getChildByTag(ClearLayer::kTagMenu)->getChildren()[0];
+    Vec2 at = screenCentreOf(titleButton);
+    tapAt(at);
+    tapAt(at);
+    ASSERT_TRUE(stepUntil([&] { return running<TitleLayer>() != nullptr; }, 120));
+    int titles = 0;
+    for (auto& args : callsTo("reportFlurryWithEvent"))
+        if (args[0] == "E_TITLE_BUTTON") ++titles;
+    EXPECT_EQ(titles, 1);
+}
