@@ -236,3 +236,14 @@ TEST_F(AppFlow, ResultTitleButtonPressedTwiceChangesSceneOnce) {
         if (args[0] == "E_TITLE_BUTTON") ++titles;
     EXPECT_EQ(titles, 1);
 }
+
+TEST_F(AppFlow, ShareFromTheResultOpensTheSharePageWithTheResultText) {
+    GameScene* game = startRun();
+    ASSERT_NE(game, nullptr);
+    dieAndReachResult(game);
+    tapNode(result()->getChildByTag(ClearLayer::kTagMenu)->getChildren()[2]);
+    ASSERT_EQ(openedUrls.size(), 1u);
+    EXPECT_EQ(openedUrls[0], DesktopHost::shareUrl(ClearLayer::shareMessage(game->getScore())));
+    EXPECT_EQ(openedUrls[0].rfind(DesktopHost::kShareUrlPrefix, 0), 0u);
+    EXPECT_NE(openedUrls[0].find("%E3%83%8C%E3%83%97%E3%82%AB"), std::string::npos);  // the game's name, encoded
+}
