@@ -1,0 +1,163 @@
+#include "Game/RingCorridor.h"
+
+#include <algorithm>
+#include <cmath>
+
+HeightSet HeightSet::of(float lo, float hi) {
+    HeightSet s;
+    s.add(lo, hi);
+    return s;
+}
+
+bool HeightSet::contains(float y) const {
+    auto it = std::lower_bound(spans.begin(), spans.end(), y, [](const Span& s, float v) { return s.hi < v; });
+    return it != spans.end() && it->lo <= y;
+}
+
+bool HeightSet::covers(const HeightSet& o, float tol) const {
+    size_t i = 0;
+    for (const Span& s : o.spans) {
+        while (i < spans.size() && spans[i].hi + tol < s.lo) ++i;
+        if (i == spans.size() || spans[i].lo - tol > s.lo) return false;
+        // Bridge gaps no wider than tol.
+        float reach = spans[i].hi;
+        size_t j = i + 1;
+        while (reach + tol < s.hi && j < spans.size() && spans[j].lo - tol <= reach) reach = spans[j++].hi;
+        if (reach + tol < s.hi) return false;
+    }
+    return true;
+}
+
+float HeightSet::measure() const {
+    float m = 0;
+    for (const Span& s : spans) m += s.hi - s.lo;
+    return m;
+}
+
+void HeightSet::add(float lo, float hi) {
+    if (!(lo <= hi)) return;
+    auto it = std::lower_bound(spans.begin(), spans.end(), lo, [](const Span& s, float v) { return s.hi < v; });
+    auto end = it;
+    while (end != spans.end() && end->lo <= hi) {
+        lo = std::min(lo, end->lo);
+        hi = std::max(hi, end->hi);
+        ++end;
+    }
+    it = spans.erase(it, end);
+    spans.insert(it, Span{lo, hi});
+}
+
+void HeightSet::unite(const HeightSet& o) {
+    if (spans.empty()) {
+        spans = o.spans;
+        return;
+    }
+    for (const Span& s : o.spans) add(s.lo, s.hi);
+}
+
+HeightSet HeightSet::shifted(float dy) const {
+    HeightSet r;
+    r.spans.reserve(spans.size());
+    for (const Span& s : spans) r.spans.push_back({s.lo + dy, s.hi + dy});
+    return r;
+}
+
+HeightSet HeightSet::intersected(const HeightSet& o) const {
+    HeightSet r;
+    size_t i = 0, j = 0;
+    while (i < spans.size() && j < o.spans.size()) {
+        const float lo = std::max(spans[i].lo, o.spans[j].lo);
+        const float hi = std::min(spans[i].hi, o.spans[j].hi);
+        if (lo <= hi) r.spans.push_back({lo, hi});
+        if (spans[i].hi < o.spans[j].hi)
+            ++i;
+        else
+            ++j;
+    }
+    return r;
+}
+
+void HeightSet::closeGaps(float gap) {
+    if (spans.size() < 2) return;
+    size_t out = 0;
+    for (size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i].lo - spans[out].hi < gap)
+            spans[out].hi = std::max(spans[out].hi, spans[i].hi);
+        else
+            spans[++out] = spans[i];
+    }
+    spans.resize(out + 1);
+}
+
+RingMotion RingMotion::fromPhysics(float jumpSpeed, float gravity, float minSpeed, float maxSpeed, float dt) {
+    std::vector<float> rises;
+    float speed = jumpSpeed;
+    for (;;) {
+        const float before = speed;
+        speed += gravity * dt;
+        if (speed < minSpeed) speed = minSpeed;
+        if (speed > maxSpeed) speed = maxSpeed;
+        rises.push_back(speed * dt);
+        if (speed == before || rises.size() > 100000) break;
+    }
+    return RingMotion(std::move(rises));
+}
+
+int RingMotion::nearestIndex(float dy) const {
+    int best = 1;
+    float bestError = INFINITY;
+    for (int k = 1; k <= getMaxIndex(); ++k) {
+        const float e = std::fabs(rise(k) - dy);
+        if (e < bestError) {
+            bestError = e;
+            best = k;
+        }
+    }
+    return best;
+}
+
+Corridor::Corridor(RingMotion m, std::vector<HeightSet> bands) : motion(std::move(m)), safe(std::move(bands)) {}
+
+HeightSet Corridor::chainGood(int frame, int k) const {
+    const int last = getFrameCount() - 1;
+    HeightSet run = safe[static_cast<size_t>(frame)];
+    HeightSet result;
+    float offset = 0;  // the chain's height above its start
+    for (int g = frame; !run.empty(); ++g) {
+        if (g == last) {
+            result.unite(run);
+            break;
+        }
+        // Tap in the next frame...
+        const HeightSet& next = afterTap[static_cast<size_t>(g + 1)];
+        if (!next.empty()) result.unite(run.intersected(next.shifted(-(offset + motion.rise(1)))));
+        // ...or fall on.
+        offset += motion.rise(k + (g - frame) + 1);
+        run = run.intersected(safe[static_cast<size_t>(g + 1)].shifted(-offset));
+    }
+    return result;
+}
+
+void Corridor::solve() {
+    const int n = getFrameCount();
+    afterTap.assign(static_cast<size_t>(n), HeightSet());
+    for (int f = n - 1; f >= 0; --f) afterTap[static_cast<size_t>(f)] = chainGood(f, 1);
+    solved = true;
+}
+
+HeightSet Corridor::goodFrom(int frame, int k) const {
+    if (!solved || frame < 0 || frame >= getFrameCount()) return {};
+    return chainGood(frame, k);
+}
+
+bool Corridor::tapWorks(int frame, float y) const {
+    if (frame + 1 >= getFrameCount()) return false;
+    return afterTap[static_cast<size_t>(frame + 1)].contains(y + motion.rise(1));
+}
+
+bool Corridor::chooseTap(int frame, int k, float y) const {
+    if (frame + 1 >= getFrameCount()) return false;
+    const int next = motion.clampIndex(k + 1);
+    if (goodFrom(frame + 1, next).contains(y + motion.rise(k + 1))) return false;
+    return tapWorks(frame, y);
+}

@@ -1,0 +1,94 @@
+#pragma once
+#include <cstddef>
+#include <vector>
+
+// The ring's way through the wire, worked on sets of heights rather than single states.
+//
+// Between taps the ring's motion is fixed: in the k-th frame after a tap it rises by rise(k),
+// whatever its height. So a state is (frame, k, height), and for fixed frame and k the useful
+// heights form a few intervals. Each frame the wire lets the ring live only in a band of heights
+// (its safe set); sets are shifted by the rise and clipped by the bands, which answers "can the
+// ring get through from here?" for a whole interval of heights at once. Heights are the ring's y
+// in design points.
+
+// Sorted, disjoint, closed intervals of heights.
+class HeightSet {
+public:
+    struct Span {
+        float lo, hi;
+    };
+
+    HeightSet() = default;
+    static HeightSet of(float lo, float hi);
+
+    bool empty() const { return spans.empty(); }
+    const std::vector<Span>& getSpans() const { return spans; }
+    bool contains(float y) const;
+    // Every height of o is in this set, or within tol of it.
+    bool covers(const HeightSet& o, float tol = 0) const;
+    float measure() const;
+    float lowest() const { return spans.front().lo; }
+    float highest() const { return spans.back().hi; }
+
+    void add(float lo, float hi);
+    void unite(const HeightSet& o);
+    HeightSet shifted(float dy) const;
+    HeightSet intersected(const HeightSet& o) const;
+    // Fills the gaps narrower than gap: a little more than the set, in far fewer intervals.
+    void closeGaps(float gap);
+
+private:
+    std::vector<Span> spans;
+};
+
+// The ring's rise per frame after a tap: rise(1) in the frame of the tap, rise(k) k - 1 frames
+// later; from getMaxIndex() on the fall speed is clamped and the rise no longer changes.
+class RingMotion {
+public:
+    RingMotion() = default;
+    explicit RingMotion(std::vector<float> risesFromFirstFrame) : rises(std::move(risesFromFirstFrame)) {}
+    // The motion of a ring with these settings (design points per second) at a fixed frame time.
+    static RingMotion fromPhysics(float jumpSpeed, float gravity, float minSpeed, float maxSpeed, float dt);
+
+    float rise(int k) const { return rises[static_cast<std::size_t>(clampIndex(k) - 1)]; }
+    int getMaxIndex() const { return static_cast<int>(rises.size()); }
+    int clampIndex(int k) const { return k < 1 ? 1 : k > getMaxIndex() ? getMaxIndex() : k; }
+    // The index whose rise is nearest dy (an observed move), for reading a ring's phase.
+    int nearestIndex(float dy) const;
+
+private:
+    std::vector<float> rises;
+};
+
+// Safe bands for frames 0..n-1 of a stretch and what follows from them.
+class Corridor {
+public:
+    Corridor(RingMotion motion, std::vector<HeightSet> safe);
+
+    int getFrameCount() const { return static_cast<int>(safe.size()); }
+    const HeightSet& getSafe(int frame) const { return safe[static_cast<std::size_t>(frame)]; }
+    const RingMotion& getMotion() const { return motion; }
+
+    // Works out, for every frame, the heights from which a ring that has just tapped can live to
+    // the last frame (any state alive in the last frame counts).
+    void solve();
+    // After solve(): heights at `frame` (after that frame's move and test) of a ring in the k-th
+    // frame after a tap from which some taps reach the last frame alive.
+    HeightSet goodFrom(int frame, int k) const;
+    // Tapped in `frame` and can make it: the set solve() found.
+    const HeightSet& goodAfterTap(int frame) const { return afterTap[static_cast<std::size_t>(frame)]; }
+
+    // Whether tapping in frame f + 1 works for a ring at height y in frame f (k-th frame since a tap).
+    bool tapWorks(int frame, float y) const;
+    // A frame's choice for a ring in the set goodFrom(frame, k): true to tap in the next frame.
+    // Prefers not tapping when both work.
+    bool chooseTap(int frame, int k, float y) const;
+
+private:
+    HeightSet chainGood(int frame, int k) const;
+
+    RingMotion motion;
+    std::vector<HeightSet> safe;
+    std::vector<HeightSet> afterTap;
+    bool solved = false;
+};

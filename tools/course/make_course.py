@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+"""Writes the game's course, Resources/data/ring_levels.tmx, and its level table,
+Resources/data/ring_levels.csv.
+
+Pieces are drawn here in design points with y up, as the game sees them; the TMX holds art-canvas
+pixels (twice the points) with y as the game reads it. Tiled draws y downwards, so in the editor a
+piece that climbs in the game is shown going down.
+
+Every piece starts at (0, 0), begins and ends with a level run on the centre line (so the ring
+meets the same wire around every joint, whatever piece came before) and is a whole number of
+scroll steps long (2 points, one frame at 60 fps). Descents stay within what a tap can follow at
+the widest pulse of the wire (slope 0.36 at most); climbs may be steep, since fast tapping climbs
+up to 1.7 points per point.
+
+    python3 tools/course/make_course.py [output folder]    # default: Resources/data
+"""
+import math
+import os
+import sys
+
+# The level run at both ends of a piece: longer than the reach of the ring's collision circles
+# (radius 8 plus half of the widest wire, 15) on either side of the ring.
+LEAD = 30
+STEP = 2  # points the wire scrolls per frame
+
+
+class Piece:
+    def __init__(self, name, body, scale=0.0, blink=0.0, lead_in=True):
+        self.name = name
+        self.scale = scale
+        self.blink = blink
+        self.points = self._close(body, LEAD if lead_in else 0)
+
+    @staticmethod
+    def _close(body, lead):
+        pts = [(0, 0), (lead, 0)] if lead else [(0, 0)]
+        for x, y in body:
+            pts.append((round(x + lead, 1), round(y, 1) + 0.0))
+        if pts[-1][1] != 0:
+            raise ValueError("a piece must come back to the centre line")
+        end = pts[-1][0] + LEAD
+        end += (-end) % STEP
+        pts.append((end, 0))
+        out = []
+        for p in pts:
+            p = (round(p[0], 1), round(p[1], 1))
+            if out and p == out[-1]:
+                continue
+            if out and p[0] < out[-1][0]:
+                raise ValueError("x must not go backwards")
+            if len(out) >= 2 and out[-1][1] == p[1] == out[-2][1]:
+                out[-1] = p  # one bar for a level run
+                continue
+            out.append(p)
+        return out
+
+
+def moves(*steps, start=(0, 0)):
+    """Relative moves (dx, dy) from start; returns the absolute points after start."""
+    x, y = start
+    pts = []
+    for dx, dy in steps:
+        x += dx
+        y += dy
+        pts.append((x, y))
+    return pts
+
+
+def hill(height, length, samples=8, x0=0):
+    """A cosine hill (or dip, for a negative height) from the centre line back to it."""
+    pts = []
+    for i in range(1, samples + 1):
+        t = i / samples
+        pts.append((x0 + length * t, height * 0.5 * (1 - math.cos(2 * math.pi * t))))
+    return pts
+
+
+def hills(height, length, count, samples=8):
+    pts = []
+    for i in range(count):
+        pts += hill(height, length, samples, x0=i * length)
+    return pts
+
+
+def wave(amplitude, length, samples=16):
+    """One full sine period: up first for a positive amplitude."""
+    return [(length * i / samples, amplitude * math.sin(2 * math.pi * i / samples)) for i in range(1, samples + 1)]
+
+
+def repeat(steps, count):
+    return list(steps) * count
+
+
+def settle(points, run=40):
+    """A level run before points that open downwards: a ring that has just tapped as it reaches
+    the piece finishes its hop before the wire falls away from it."""
+    return [(run, 0)] + [(x + run, y) for x, y in points]
+
+
+START = Piece("start", [
+    # The run opens with a jump from the middle of the screen (the ring stands at x 160): the
+    # wire rises to meet the ring at the top of it and glides back down while the player finds
+    # the beat.
+    (160, 0), (200, 30), (260, 38), (300, 38), (550, 0), (650, 0),
+], lead_in=False)
+
+LEVEL1 = [
+    Piece("level run", [(200, 0)]),
+    Piece("low hill", hill(24, 320), scale=0.05),
+    Piece("shallow dip", settle(hill(-24, 320)), scale=0.05),
+    Piece("ramp and glide", moves((60, 20), (60, 0), (120, -20)), scale=0.1),
+    Piece("two ripples", hills(12, 160, 2), scale=0.05),
+    Piece("step down", settle(moves((100, -20), (80, 0), (50, 20))), scale=0.1),
+    Piece("long swell", hill(40, 480, 10), scale=0.05),
+    Piece("hill and dip", hill(16, 200) + hill(-16, 200, x0=200), scale=0.1),
+    Piece("terraces", moves((40, 12), (40, 0), (40, 12), (60, 0), (160, -24)), scale=0.1),
+    Piece("shallow valley", settle(moves((120, -24), (40, 0), (60, 24))), scale=0.1, blink=0.02),
+    Piece("wide wave", wave(16, 400), scale=0.1, blink=0.02),
+]
+
+# Long descents stay at 0.25 or below from here on: at the widest pulse a steady descent of 0.3
+# cannot be followed at all.
+LEVEL2 = [
+    Piece("tall hill", hill(50, 600, 10), scale=0.15, blink=0.08),
+    Piece("deep valley", settle(hill(-44, 560, 10)), scale=0.15, blink=0.08),
+    Piece("saw", moves(*repeat([(40, 28), (112, -28)], 2)), scale=0.2, blink=0.1),
+    Piece("climb and slide", moves((100, 60), (40, 0), (240, -60)), scale=0.15, blink=0.1),
+    Piece("drop and climb", settle(moves((240, -60), (30, 0), (90, 60))), scale=0.15, blink=0.1),
+    Piece("bumps", hills(20, 240, 3), scale=0.25, blink=0.1),
+    Piece("s-curve", wave(30, 720), scale=0.2, blink=0.1),
+    Piece("plateau", moves((60, 40), (120, 0), (160, -40)), scale=0.25, blink=0.12),
+    Piece("pit", settle(moves((144, -36), (60, 0), (60, 36))), scale=0.2, blink=0.12),
+    Piece("stairs down", settle(moves(*repeat([(48, -12), (30, 0)], 3), (60, 36))), scale=0.2, blink=0.12),
+    Piece("stairs up", moves(*repeat([(20, 12), (30, 0)], 3), (144, -36)), scale=0.25, blink=0.12),
+    Piece("twin peaks", moves(*repeat([(40, 30), (120, -30)], 2)), scale=0.2, blink=0.15),
+]
+
+# Steep climbs that take fast tapping, short steep drops, and sharp turns at the top and the
+# bottom; long descents as in level 2.
+LEVEL3 = [
+    Piece("zigzag", moves(*repeat([(30, 30), (112, -30)], 3)), scale=0.25, blink=0.2),
+    Piece("spike", moves((50, 60), (230, -60)), scale=0.25, blink=0.2),
+    Piece("drop to a wall", settle(moves((320, -80), (90, 80))), scale=0.25, blink=0.2),
+    Piece("tower", moves((60, 70), (40, 0), (270, -70)), scale=0.3, blink=0.2),
+    Piece("zigzag climb", moves(*repeat([(30, 36), (24, -12)], 3), (280, -72)), scale=0.25, blink=0.25),
+    Piece("dive with kicks", settle(moves(*repeat([(104, -26), (16, 8)], 3), (60, 54))), scale=0.25, blink=0.25),
+    Piece("narrow valleys", settle(moves(*repeat([(144, -36), (36, 36)], 2))), scale=0.3, blink=0.25),
+    Piece("narrow peaks", moves(*repeat([(32, 36), (140, -36)], 2)), scale=0.3, blink=0.25),
+    Piece("storm", hills(26, 300, 3), scale=0.35, blink=0.25),
+    Piece("serpent", wave(36, 860, 20), scale=0.35, blink=0.3),
+    Piece("steep steps", moves(*repeat([(16, 20), (24, 0)], 4), (310, -80)), scale=0.3, blink=0.3),
+    Piece("jagged", moves(*repeat([(16, 16), (16, -8)], 5), (160, -40)), scale=0.3, blink=0.3),
+]
+
+MAP_PROPERTIES = [
+    # name, type, value
+    ("BlinkCanSee", "float", 1.6),   # seconds shown while the blink value rises
+    ("BlinkCount", "int", 2),        # flashes at each turn of the blink: 2 per second
+    ("BlinkDelay", "float", 0.6),    # seconds hidden while it falls
+    ("BlinkTime", "float", 1),       # seconds of flashing at each turn
+    ("DefaultLineWidth", "float", 20),
+    ("MaxScale", "float", 1.5),
+    ("MinScale", "float", 0.5),
+    ("ScaleDelay", "float", 0.2),
+    ("ScaleDownTime", "float", 1.2),
+    ("ScaleUpTime", "float", 1.2),
+]
+
+# Distance in metres (2 per second of running) and the three groups' weights from there on.
+LEVEL_TABLE = [
+    (0, 100, 0, 0),
+    (60, 85, 15, 0),
+    (120, 65, 35, 0),
+    (200, 50, 40, 10),
+    (300, 35, 45, 20),
+    (450, 25, 45, 30),
+    (650, 15, 45, 40),
+    (900, 10, 40, 50),
+]
+
+
+def number(v):
+    if isinstance(v, float) and v.is_integer():
+        v = int(v)
+    return repr(v) if isinstance(v, float) else str(v)
+
+
+def px(v):
+    return number(round(v * 2, 2))
+
+
+def write_tmx(path):
+    groups = [("start", [START]), ("level1", LEVEL1), ("level2", LEVEL2), ("level3", LEVEL3)]
+    width_px = max(p.points[-1][0] for _, ps in groups for p in ps) * 2 + 128
+    rows = sum(len(ps) for _, ps in groups)
+    row_px = 320
+    width = int(math.ceil(width_px / 32))
+    height = int(math.ceil((rows * row_px + 320) / 32))
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>']
+    next_id = rows + 1
+    lines.append(f'<map version="1.8" tiledversion="1.8.2" orientation="orthogonal" renderorder="right-down" '
+                 f'width="{width}" height="{height}" tilewidth="32" tileheight="32" infinite="0" '
+                 f'nextlayerid="{len(groups) + 1}" nextobjectid="{next_id}">')
+    lines.append(' <properties>')
+    for name, kind, value in MAP_PROPERTIES:
+        lines.append(f'  <property name="{name}" type="{kind}" value="{number(value)}"/>')
+    lines.append(' </properties>')
+    obj_id = 1
+    row = 0
+    for gid, (group, pieces) in enumerate(groups, start=1):
+        lines.append(f' <objectgroup id="{gid}" name="{group}">')
+        for p in pieces:
+            # Rows in the editor; the game ignores where an object stands.
+            y = 160 + row * row_px
+            lines.append(f'  <object id="{obj_id}" name="{p.name}" x="64" y="{y}">')
+            if group != "start" and (p.scale or p.blink):
+                lines.append('   <properties>')
+                if p.blink:
+                    lines.append(f'    <property name="blink" type="float" value="{number(p.blink)}"/>')
+                if p.scale:
+                    lines.append(f'    <property name="scale" type="float" value="{number(p.scale)}"/>')
+                lines.append('   </properties>')
+            pts = " ".join(f"{px(x)},{px(y)}" for x, y in p.points)
+            lines.append(f'   <polyline points="{pts}"/>')
+            lines.append('  </object>')
+            obj_id += 1
+            row += 1
+        lines.append(' </objectgroup>')
+    lines.append('</map>')
+    with open(path, "w", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def write_csv(path):
+    labels = ["distance", "level1", "level2", "level3"]
+    with open(path, "w", newline="\n") as f:
+        for i, label in enumerate(labels):
+            f.write(",".join([label] + [number(row[i]) for row in LEVEL_TABLE]) + "\n")
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "Resources", "data")
+    os.makedirs(out, exist_ok=True)
+    write_tmx(os.path.join(out, "ring_levels.tmx"))
+    write_csv(os.path.join(out, "ring_levels.csv"))
+
+
+if __name__ == "__main__":
+    main()
