@@ -37,7 +37,8 @@ void setUpScreens() {
 
 // Building a screen and its first frame: its sheet, labels and menus, entering, and the
 // previous screen's sheet going. It happens under a fade, so it must fit in a frame or two.
-template <class Make> void openScreen(benchmark::State& state, Make make) {
+template <class Make>
+void openScreen(benchmark::State& state, Make make) {
     setUpScreens();
     auto* d = Director::getInstance();
     for (auto _ : state) {
@@ -67,7 +68,7 @@ void BM_OpenPause(benchmark::State& state) {
         pause->removeFromParent();
     }
 }
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_OpenTitle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenResult)->Unit(benchmark::kMillisecond);

@@ -76,7 +76,7 @@ Group buildGroup(const GroupStyle& s) {
     g.unit = unit;
     return g;
 }
-} // namespace
+}  // namespace
 
 RefPtr<engine::Scene> ClearLayer::sceneWithResult(GameMode mode, long long score) {
     auto scene = engine::Scene::create();

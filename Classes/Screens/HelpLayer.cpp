@@ -13,7 +13,7 @@ using engine::RefPtr;
 namespace {
 // One page; the layer would lay out more side by side.
 const char* const kPageFrames[] = {"help_help.png"};
-} // namespace
+}  // namespace
 
 bool HelpLayer::init() {
     if (!Layer::init()) return false;

@@ -12,7 +12,7 @@ RefPtr<engine::Sprite> spriteFor(const std::string& frameName) {
     if (frameName.empty()) return {};
     return engine::Sprite::createWithSpriteFrameName(frameName);
 }
-} // namespace
+}  // namespace
 
 RefPtr<MenuItemSpriteFrame> MenuItemSpriteFrame::create(const std::string& normal, const std::string& selected,
                                                         Callback callback) {

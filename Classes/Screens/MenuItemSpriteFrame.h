@@ -22,8 +22,8 @@ public:
                                                       const std::string& disabled, Callback callback);
     // The older callback form: a target and a member operation of it taking the sender.
     template <class T>
-    static engine::RefPtr<MenuItemSpriteFrame> create(const std::string& normal, const std::string& selected,
-                                                      T* target, void (T::*selector)(engine::Ref*)) {
+    static engine::RefPtr<MenuItemSpriteFrame> create(const std::string& normal, const std::string& selected, T* target,
+                                                      void (T::*selector)(engine::Ref*)) {
         return create(normal, selected, std::string(), target, selector);
     }
     template <class T>

@@ -31,7 +31,8 @@ std::function<time_t()>& clockFunction() {
 
 void buttonSound() { SoundManager::getInstance()->playSound(kButtonSound, false, 1.0f, 0.0f, 1.0f); }
 
-template <class F> engine::MenuItem::Callback handler(TitleLayer* self, F member) {
+template <class F>
+engine::MenuItem::Callback handler(TitleLayer* self, F member) {
     return [self, member](engine::Ref* sender) { (self->*member)(sender); };
 }
 
@@ -42,7 +43,7 @@ RefPtr<MenuItemSpriteFrame> greyButton(const char* frame, engine::MenuItem::Call
     item->setScale(scale);
     return item;
 }
-} // namespace
+}  // namespace
 
 void TitleLayer::setClockForTesting(std::function<time_t()> clock) { clockFunction() = std::move(clock); }
 
@@ -100,12 +101,13 @@ void TitleLayer::initPortraitLayout() {
     auto moreSelected = engine::Sprite::create("title_btn_moreapps.png");
     if (moreNormal) moreNormal->setOpacity(0);
     if (moreSelected) moreSelected->setColor(engine::Color3B::gray());
-    auto moreApps = engine::MenuItemSprite::create(moreNormal, moreSelected, handler(this, &TitleLayer::moreAppsTouched));
+    auto moreApps =
+        engine::MenuItemSprite::create(moreNormal, moreSelected, handler(this, &TitleLayer::moreAppsTouched));
     moreApps->setTag(kTagMoreApps);
     moreApps->setScale(buttonScale);
 
-    auto ranking = greyButton("title_btn_worldranking.png", handler(this, &TitleLayer::rankingTouched), kTagRanking,
-                              buttonScale);
+    auto ranking =
+        greyButton("title_btn_worldranking.png", handler(this, &TitleLayer::rankingTouched), kTagRanking, buttonScale);
     auto maker = greyButton("title_btn_mirelo.png", handler(this, &TitleLayer::mireloMoreAppsTouched), kTagMakerApps,
                             buttonScale);
 
@@ -131,8 +133,9 @@ void TitleLayer::initPortraitLayout() {
     auto twitter = greyButton("title_icon_twitter.png", handler(this, &TitleLayer::twitterTouched), kTagTwitter, 1.0f);
 
     std::vector<engine::MenuItem*> icons;
-    for (engine::MenuItem* item : {static_cast<engine::MenuItem*>(sound.get()), static_cast<engine::MenuItem*>(twitter.get()),
-                                   static_cast<engine::MenuItem*>(help.get())})
+    for (engine::MenuItem* item :
+         {static_cast<engine::MenuItem*>(sound.get()), static_cast<engine::MenuItem*>(twitter.get()),
+          static_cast<engine::MenuItem*>(help.get())})
         if (item) icons.push_back(item);
     auto upperMenu = engine::Menu::createWithArray(icons);
     upperMenu->alignItemsHorizontallyWithPadding(10);

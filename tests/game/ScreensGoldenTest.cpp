@@ -100,7 +100,8 @@ TEST_P(ScreensGolden, Help) {
 TEST_P(ScreensGolden, ResultWithANewRecord) {
     PrivateUserDefault::setNormalBestScore(1, 1234);
     auto scene = ClearLayer::sceneWithResult(GameMode::Normal, 1234);
-    auto* burst = dynamic_cast<engine::ParticleSystem*>(scene->getChildByTag(1)->getChildByTag(ClearLayer::kTagParticle));
+    auto* burst =
+        dynamic_cast<engine::ParticleSystem*>(scene->getChildByTag(1)->getChildByTag(ClearLayer::kTagParticle));
     EXPECT_EQ(burst, nullptr) << "the burst comes with entering";
     runScene(scene);
     burst = dynamic_cast<engine::ParticleSystem*>(scene->getChildByTag(1)->getChildByTag(ClearLayer::kTagParticle));
@@ -126,7 +127,6 @@ TEST_P(ScreensGolden, Pause) {
     expectGolden("pause");
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, ScreensGolden,
-                         ::testing::Values(Frame{640, 960, "2x3"}, Frame{768, 1024, "3x4"}),
+INSTANTIATE_TEST_SUITE_P(Frames, ScreensGolden, ::testing::Values(Frame{640, 960, "2x3"}, Frame{768, 1024, "3x4"}),
                          [](const auto& info) { return std::string(info.param.name); });
-} // namespace
+}  // namespace

@@ -101,4 +101,4 @@ TEST_P(HelpLayerLayout, BackgroundFillsTheWindowAndThePageKeepsItsProportions) {
 INSTANTIATE_TEST_SUITE_P(Frames, HelpLayerLayout,
                          ::testing::Values(LayoutCase{640, 960, 1, 1, 1}, LayoutCase{640, 1136, 1, 568.0f / 480, 1},
                                            LayoutCase{768, 1024, 1, 8.0f / 9, 8.0f / 9}));
-} // namespace
+}  // namespace

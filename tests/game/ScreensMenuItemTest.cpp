@@ -133,8 +133,8 @@ TEST_F(MenuItemSpriteFrameTest, HeldPressScalesByTheRatioAndLeavingTheItemAnimat
 }
 
 TEST_F(MenuItemSpriteFrameTest, APressLeavesTheScreensOwnActionsRunning) {
-    auto pulse = engine::RepeatForever::create(engine::Sequence::create(
-        {engine::FadeTo::create(0.5f, 100), engine::FadeTo::create(0.5f, 255)}));
+    auto pulse = engine::RepeatForever::create(
+        engine::Sequence::create({engine::FadeTo::create(0.5f, 100), engine::FadeTo::create(0.5f, 255)}));
     pulse->setTag(7);
     item->runAction(pulse);
     item->setSelectedScaleRatio(0.9f);
@@ -236,4 +236,4 @@ TEST_F(ScreensFixture, MenuItemSpriteFrameTargetFormsCallTheMemberWithTheItem) {
     EXPECT_EQ(t.senders[0], item.get());
     EXPECT_EQ(t.senders[1], withDisabled.get());
 }
-} // namespace
+}  // namespace

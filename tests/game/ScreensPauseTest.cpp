@@ -173,4 +173,4 @@ TEST_F(ScreensFixture, PauseLayerSheetLivesAsLongAsTheLayer) {
     EXPECT_EQ(frames->getSpriteFrameByName("main_pause.png"), nullptr);
     EXPECT_NE(frames->getSpriteFrameByName("main_frame_pause.png"), nullptr) << "other sheets stay";
 }
-} // namespace
+}  // namespace

@@ -233,8 +233,8 @@ TEST_F(ClearLayerTest, GroupsHoldTheirLabelsAndTheBestGroupIsAtLeastAsWideAsItsC
     EXPECT_EQ(group->getChildByTag(ClearLayer::kTagBest), layer->getBestLabel());
     EXPECT_EQ(group->getChildByTag(ClearLayer::kTagBestTitle), layer->getBestTitleLabel());
     const float captionWidth = layer->getBestTitleLabel()->getBoundingBox().size.width;
-    const float digitsWidth = layer->getBestLabel()->getBoundingBox().size.width +
-                              layer->getBestPtLabel()->getBoundingBox().size.width;
+    const float digitsWidth =
+        layer->getBestLabel()->getBoundingBox().size.width + layer->getBestPtLabel()->getBoundingBox().size.width;
     ASSERT_GT(captionWidth, digitsWidth) << "the case this test is about";
     EXPECT_FLOAT_EQ(group->getContentSize().width, captionWidth);
     // The caption, too, ends at least 10 from the right edge.
@@ -252,4 +252,4 @@ TEST_F(ScreensFixture, ResultSheetLivesAsLongAsTheResultScreen) {
     EXPECT_EQ(frames->getSpriteFrameByName("new/ending_btn_retry.png"), nullptr);
     EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey(ClearLayer::kSheetTexture), nullptr);
 }
-} // namespace
+}  // namespace

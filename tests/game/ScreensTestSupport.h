@@ -3,10 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -33,9 +33,9 @@ protected:
         EngineFixture::SetUp();
         auto* fu = engine::FileUtils::getInstance();
         savedWritable = fu->getWritablePath();
-        dir = std::filesystem::temp_directory_path() /
-              ("screens-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("screens-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         fu->setWritablePath(dir.string() + "/");

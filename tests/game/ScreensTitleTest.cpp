@@ -117,7 +117,8 @@ TEST_P(TitleLayerLayout, ChildrenSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(best->getTTFConfig().fontSize, 17);
 
     // The large buttons are grey while pressed; the icons' switch is not tinted.
-    for (auto [menu, tag] : {std::pair{7, 14}, std::pair{7, 15}, std::pair{8, 18}, std::pair{11, 20}, std::pair{11, 22}})
+    for (auto [menu, tag] :
+         {std::pair{7, 14}, std::pair{7, 15}, std::pair{8, 18}, std::pair{11, 20}, std::pair{11, 22}})
         EXPECT_EQ(static_cast<MenuItemSpriteFrame*>(item(menu, tag))->getSelectedColor(), engine::Color3B::gray());
 }
 
@@ -223,11 +224,11 @@ TEST_F(TitleLayerTest, AFailedCaptureSharesTheTextAlone) {
 TEST_F(ScreensFixture, TitleShareMessageIsTheTitlesOwnTextByteForByte) {
     // ゲ, で and ず as the unvoiced kana and U+3099 (E3 82 99).
     const std::string expected =
-        "\xE8\xB6\x85\xE3\x82\xB7\xE3\x83\xA5\xE3\x83\xBC\xE3\x83\xAB"      // 超シュール
-        "\xE3\x82\xB1\xE3\x82\x99\xE3\x83\xBC\xE3\x83\xA0w"                 // ケ゛ーム w
-        "\xE3\x80\x8C\xE3\x83\x8C\xE3\x83\x97\xE3\x82\xAB\xE3\x80\x8D"      // 「ヌプカ」
-        "\xE4\xBD\x95m\xE3\x81\xBE\xE3\x81\xA6\xE3\x82\x99"                 // 何mまて゛
-        "\xE6\xA3\x92\xE3\x81\xAB\xE5\xBD\x93\xE3\x81\x9F\xE3\x82\x89"      // 棒に当たら
+        "\xE8\xB6\x85\xE3\x82\xB7\xE3\x83\xA5\xE3\x83\xBC\xE3\x83\xAB"                          // 超シュール
+        "\xE3\x82\xB1\xE3\x82\x99\xE3\x83\xBC\xE3\x83\xA0w"                                     // ケ゛ーム w
+        "\xE3\x80\x8C\xE3\x83\x8C\xE3\x83\x97\xE3\x82\xAB\xE3\x80\x8D"                          // 「ヌプカ」
+        "\xE4\xBD\x95m\xE3\x81\xBE\xE3\x81\xA6\xE3\x82\x99"                                     // 何mまて゛
+        "\xE6\xA3\x92\xE3\x81\xAB\xE5\xBD\x93\xE3\x81\x9F\xE3\x82\x89"                          // 棒に当たら
         "\xE3\x81\x99\xE3\x82\x99\xE3\x81\xAB\xE9\x80\xB2\xE3\x82\x81\xE3\x82\x8B\xEF\xBC\x9F"  // す゛に進める？
         "\n#\xE3\x83\x9F\xE3\x83\xAC\xE3\x83\xAD #Mirelo #\xE3\x83\x8C\xE3\x83\x97\xE3\x82\xAB\n";
     EXPECT_EQ(TitleLayer::shareMessage(), expected + kDefaultStoreLink);
@@ -298,8 +299,8 @@ TEST_F(TitleLayerTest, NewBadgeOnAFreshInstallUntilTheMakersAppsAreOpenedThenAft
         bool badge;
     };
     // 10 days are 864000 s; a clock set back before the last look never shows it.
-    for (const Visit& v : {Visit{kNow + 1, false}, Visit{kNow + 863999, false}, Visit{kNow + 864000, true},
-                           Visit{kNow - 100, false}}) {
+    for (const Visit& v :
+         {Visit{kNow + 1, false}, Visit{kNow + 863999, false}, Visit{kNow + 864000, true}, Visit{kNow - 100, false}}) {
         SCOPED_TRACE(v.at - kNow);
         clock = v.at;
         open();
@@ -376,4 +377,4 @@ TEST_F(ScreensFixture, TitleSheetLivesAsLongAsTheTitle) {
     EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey(TitleLayer::kSheetTexture), nullptr);
     EXPECT_NE(frames->getSpriteFrameByName("help_help.png"), nullptr);
 }
-} // namespace
+}  // namespace
