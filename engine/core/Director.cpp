@@ -147,6 +147,11 @@ void Director::drawScene() {
     if (!target_) {
         NullTarget null(getFrameSize());
         r.flush(null);
+        // Nothing to read pixels from: a capture fails now rather than waiting for ever.
+        auto captures = std::move(s_->captures);
+        s_->captures.clear();
+        for (auto& c : captures)
+            if (c.callback) c.callback(false, c.path);
         return;
     }
     target_->begin({0, 0, 0, 255});

@@ -116,3 +116,16 @@ TEST_F(RenderTest, CaptureWritesAPngThatDecodesAndReportsItsPath) {
     SDL_FreeSurface(img);
     Director::getInstance()->setRenderTarget(nullptr);
 }
+
+TEST_F(RenderTest, CaptureWithoutPixelsFailsAtTheNextFrameInsteadOfWaiting) {
+    int calls = 0;
+    bool ok = true;
+    Director::getInstance()->captureScreen([&](bool success, const std::string&) {
+        ++calls;
+        ok = success;
+    }, "none.png");
+    step(2);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(Director::getInstance()->hasPendingCapture());
+}
