@@ -10,15 +10,9 @@
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/Sprite.h"
 #include "support/EngineFixture.h"
+#include "support/Pixels.h"
 
 using namespace engine;
-
-namespace {
-Color4B pixel(SDL_Surface* s, int x, int y) {
-    auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-    return {p[0], p[1], p[2], p[3]};
-}
-} // namespace
 
 class RenderTest : public EngineFixture {
 protected:
@@ -66,10 +60,10 @@ TEST_F(RenderTest, OffscreenPixelsLandWhereTheSpriteIsWithYUp) {
     SDL_Surface* px = target->readPixels();
     ASSERT_NE(px, nullptr);
     // Design y 20..40 is pixel rows 440..460 counted from the top.
-    EXPECT_EQ(pixel(px, 15, 450), (Color4B{255, 0, 0, 255}));
-    EXPECT_EQ(pixel(px, 15, 430).r, 0);
-    EXPECT_EQ(pixel(px, 35, 450).r, 0);
-    EXPECT_EQ(pixel(px, 5, 450).r, 0);
+    EXPECT_EQ(pixelAt(px, 15, 450), (Color4B{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(px, 15, 430).r, 0);
+    EXPECT_EQ(pixelAt(px, 35, 450).r, 0);
+    EXPECT_EQ(pixelAt(px, 5, 450).r, 0);
     SDL_FreeSurface(px);
     Director::getInstance()->setRenderTarget(nullptr);
 }
@@ -84,10 +78,10 @@ TEST_F(RenderTest, HalfOpacityBlendsAndDotsFill) {
     scene->addChild(dots);
     step();
     SDL_Surface* px = target->readPixels();
-    Color4B c = pixel(px, 100, 380);
+    Color4B c = pixelAt(px, 100, 380);
     EXPECT_NEAR(c.r, 128, 3);
     EXPECT_NEAR(c.b, 255, 3);
-    EXPECT_EQ(pixel(px, 100, 365).r, 0);  // outside the radius
+    EXPECT_EQ(pixelAt(px, 100, 365).r, 0);  // outside the radius
     SDL_FreeSurface(px);
     Director::getInstance()->setRenderTarget(nullptr);
 }

@@ -8,15 +8,9 @@
 #include "engine/resources/TextureCache.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "support/EngineFixture.h"
+#include "support/Pixels.h"
 
 using namespace engine;
-
-namespace {
-Color4B pixel(SDL_Surface* s, int x, int y) {
-    auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-    return {p[0], p[1], p[2], p[3]};
-}
-} // namespace
 
 namespace engine {
 void PrintTo(const Scale9Sprite::Slice& s, std::ostream* os) {
@@ -109,7 +103,7 @@ TEST_F(Scale9SpriteTest, DrawsNinePiecesInOneBatchWithCornersUnstretched) {
     SDL_Surface* px = target->readPixels();
     ASSERT_NE(px, nullptr);
     // Design point (x, y) is pixel (2x, 960 - 2y).
-    auto at = [&](float x, float y) { return pixel(px, static_cast<int>(2 * x), static_cast<int>(960 - 2 * y)); };
+    auto at = [&](float x, float y) { return pixelAt(px, static_cast<int>(2 * x), static_cast<int>(960 - 2 * y)); };
     EXPECT_EQ(at(11, 29), (Color4B{255, 0, 0, 255}));     // top-left corner
     EXPECT_EQ(at(13.8f, 29), (Color4B{255, 0, 0, 255}));  // still inside it, 4 points wide
     EXPECT_EQ(at(14.2f, 29), (Color4B{0, 255, 0, 255}));  // the top edge starts there

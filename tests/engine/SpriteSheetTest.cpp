@@ -9,15 +9,9 @@
 #include "engine/resources/TextureCache.h"
 #include "engine/scene/Sprite.h"
 #include "support/EngineFixture.h"
+#include "support/Pixels.h"
 
 using namespace engine;
-
-namespace {
-Color4B pixel(SDL_Surface* s, int x, int y) {
-    auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-    return {p[0], p[1], p[2], p[3]};
-}
-} // namespace
 
 class SpriteSheetTest : public EngineFixture {
 protected:
@@ -79,7 +73,7 @@ TEST_F(SpriteSheetTest, FramesDrawWhereTheUntrimmedUprightPictureWould) {
         int differing = 0, coloured = 0;
         for (int y = -2; y < 18; ++y)
             for (int x = -2; x < 26; ++x) {
-                Color4B want = pixel(px, 20 + x, refTop + y), got = pixel(px, 20 + x, frameTop + y);
+                Color4B want = pixelAt(px, 20 + x, refTop + y), got = pixelAt(px, 20 + x, frameTop + y);
                 if (!(want == got)) ++differing;
                 if (got.r || got.g || got.b) ++coloured;
             }
