@@ -83,20 +83,22 @@ void CourseReport::print(std::ostream& out) const {
                   "%.1f at %g\n",
                   arrivalPhases, arrivalMeasure[0], defaultWidth, arrivalMeasure[1], widestWidth);
     out << "Pieces that break a rule are not searched (-) until fixed.\n";
-    out << "Window: frames in which the tightest tap of the best path may fall (slack = window - 1); "
-           "worst: from the least convenient arrival; miss: chance (%) that a steady player misses.\n";
-    out << format("%-7s %3s %4s %-16s %5s | %-4s %6s %5s %4s | %-4s %6s %5s %4s | %6s %6s %5s\n", "group", "#",
-                  "obj", "name", "len", "w20", "window", "worst", "taps", "wide", "window", "worst", "taps",
-                  "hidden", "miss%", "diff");
+    out << "Window: frames in which the tightest tap of the best path may fall (slack = window - 1), at: where "
+           "along the piece (px) that tap lands; worst: the window from the least convenient arrival; miss: chance "
+           "(%) that a steady player misses; lengths in px.\n";
+    out << format("%-7s %3s %4s %-16s %5s | %-4s %6s %5s %5s %4s | %-4s %6s %5s %5s %4s | %6s %6s %5s\n", "group",
+                  "#", "obj", "name", "len", "w20", "window", "at", "worst", "taps", "wide", "window", "at", "worst",
+                  "taps", "hidden", "miss%", "diff");
     auto window = [](int w) { return w == INT_MAX ? std::string("free") : std::to_string(w); };
     auto verdict = [](const WidthResult& w) { return w.lineWidth == 0 ? "-" : w.passable ? "ok" : "NO"; };
     for (const PieceReport& p : pieces) {
         const WidthResult& a = p.atDefault;
         const WidthResult& b = p.atWidest;
-        out << format("%-7s %3d %4d %-16.16s %5.0f | %-4s %6s %5s %4d | %-4s %6s %5s %4d | %5.2fs %6.1f %5.1f\n",
-                      p.group.c_str(), p.index, p.objectId, p.name.c_str(), p.length, verdict(a),
-                      window(a.window).c_str(), window(a.worstWindow).c_str(), a.taps, verdict(b),
-                      window(b.window).c_str(), window(b.worstWindow).c_str(), b.taps, p.hiddenAhead,
+        out << format("%-7s %3d %4d %-16.16s %5.0f | %-4s %6s %5.0f %5s %4d | %-4s %6s %5.0f %5s %4d | %5.2fs %6.1f "
+                      "%5.1f\n",
+                      p.group.c_str(), p.index, p.objectId, p.name.c_str(), p.length * 2, verdict(a),
+                      window(a.window).c_str(), a.tightAt, window(a.worstWindow).c_str(), a.taps, verdict(b),
+                      window(b.window).c_str(), b.tightAt, window(b.worstWindow).c_str(), b.taps, p.hiddenAhead,
                       100 * a.missChance, p.difficulty);
     }
     out << "Difficulty by group (mean chance, %, that a steady player misses on a piece):";
@@ -442,6 +444,7 @@ public:
         double logHit = -INFINITY;
         int window = INT_MAX;
         int taps = 0;
+        int tightFrame = -1;  // where the tightest window's tap lands
         bool betterThan(const Value& o) const {
             if (valid != o.valid) return valid;
             if (logHit != o.logHit) return logHit > o.logHit;
@@ -461,7 +464,7 @@ public:
         int kk = k;
         while (g < c.getFrameCount() - 1 && c.getSafe(g).contains(h)) {
             if (g >= exitFrame) {
-                if (g == exitFrame && exitGood[static_cast<size_t>(kk)].contains(h)) return Value{true, 0, INT_MAX, 0};
+                if (g == exitFrame && exitGood[static_cast<size_t>(kk)].contains(h)) return Value{true, 0, INT_MAX, 0, -1};
                 break;
             }
             if (c.tapWorks(g, h)) {
@@ -485,7 +488,8 @@ public:
                 if (!sub.valid) continue;
                 // A player aiming at this frame lands within the window with this chance.
                 const double hit = normalCdf((b + 0.5 - tapFrame) / spread) - normalCdf((a - 0.5 - tapFrame) / spread);
-                Value v{true, sub.logHit + std::log(std::max(hit, 1e-300)), std::min(w, sub.window), sub.taps + 1};
+                Value v{true, sub.logHit + std::log(std::max(hit, 1e-300)), std::min(w, sub.window), sub.taps + 1,
+                        w <= sub.window ? tapFrame : sub.tightFrame};
                 if (v.betterThan(best)) best = v;
             }
             i = j + 1;
@@ -539,6 +543,7 @@ void CourseChecker::measurePaths(const Stretch& s, const std::vector<HeightSet>&
     }
     if (!anyEntry) return;
     out.window = best.window;
+    out.tightAt = best.tightFrame >= 0 ? s.piecePixelAt(best.tightFrame) : -1;
     out.worstWindow = worstWindow;
     out.taps = best.taps;
     out.missChance = static_cast<float>(1 - std::exp(best.logHit));

@@ -26,6 +26,7 @@ struct WidthResult {
     bool passable = false;
     std::string failure;   // what is impossible and where, when not passable
     int window = 0;        // tightest tap window on the best path, in frames (slack = window - 1)
+    float tightAt = -1;    // where along the piece (file pixels) the ring is when that tap lands
     int worstWindow = 0;   // the same from the least convenient arrival state
     int taps = 0;          // taps on the best path
     float missChance = 0;  // chance (0..1) that a steady player misses a window of the best path

@@ -99,57 +99,77 @@ def settle(points, run=40):
 
 START = Piece("start", [
     # The run opens with a jump from the middle of the screen (the ring stands at x 160): the
-    # wire rises to meet the ring at the top of it and glides back down while the player finds
-    # the beat.
-    (160, 0), (200, 30), (260, 38), (300, 38), (550, 0), (650, 0),
+    # wire rises to meet the ring at the top of it, so that it is threaded through the middle, and
+    # glides back down while the player finds the beat.
+    (160, 0), (200, 27.2), (230, 34), (260, 34), (827, 0), (947, 0),
 ], lead_in=False)
 
+def waves(amplitude, length, count, samples=12):
+    pts = []
+    for i in range(count):
+        pts += [(x + i * length, y) for x, y in wave(amplitude, length, samples)]
+    return pts
+
+
+def after(run, points):
+    """A level run, then points."""
+    return [(run, 0)] + [(x + run, y) for x, y in points]
+
+
+# Gentle waves whose beat suits the ring's hop (a hop takes about 90 points of wire): short
+# ripples leave a tap more room than a level wire does, long slow swells less.
 LEVEL1 = [
     Piece("level run", [(200, 0)]),
-    Piece("low hill", hill(24, 320), scale=0.05),
-    Piece("shallow dip", settle(hill(-24, 320)), scale=0.05),
-    Piece("ramp and glide", moves((60, 20), (60, 0), (120, -20)), scale=0.1),
-    Piece("two ripples", hills(12, 160, 2), scale=0.05),
-    Piece("step down", settle(moves((100, -20), (80, 0), (50, 20))), scale=0.1),
-    Piece("long swell", hill(40, 480, 10), scale=0.05),
-    Piece("hill and dip", hill(16, 200) + hill(-16, 200, x0=200), scale=0.1),
-    Piece("terraces", moves((40, 12), (40, 0), (40, 12), (60, 0), (160, -24)), scale=0.1),
-    Piece("shallow valley", settle(moves((120, -24), (40, 0), (60, 24))), scale=0.1, blink=0.02),
-    Piece("wide wave", wave(16, 400), scale=0.1, blink=0.02),
+    Piece("ripples", hills(6, 120, 3)),
+    Piece("low ripples", hills(10, 160, 3), scale=0.05),
+    Piece("bumps", hills(14, 120, 4), scale=0.05),
+    Piece("small waves", waves(12, 200, 2), scale=0.05),
+    Piece("hill pair", hills(18, 160, 2), scale=0.1),
+    Piece("slow waves", waves(8, 300, 2), scale=0.05),
+    Piece("swell and ripples", hill(24, 160) + [(x + 160, y) for x, y in hills(10, 120, 2)], scale=0.1),
+    Piece("dip ripples", settle(hills(-10, 160, 3)), scale=0.1, blink=0.02),
+    Piece("wave pair", waves(16, 200, 2), scale=0.1, blink=0.02),
+    Piece("ripple run", after(80, hills(8, 120, 2)) + [(400, 0)], scale=0.1),
 ]
 
-# Long descents stay at 0.25 or below from here on: at the widest pulse a steady descent of 0.3
-# cannot be followed at all.
+# Long descents stay at 0.2 from here on (0.22 in level 3): at the widest pulse a steady descent
+# of 0.3 cannot be followed at all, and one of 0.25 leaves a window of a frame or two. Long slow
+# waves and steps break the hop's beat, which is what makes these harder.
 LEVEL2 = [
-    Piece("tall hill", hill(50, 600, 10), scale=0.15, blink=0.08),
-    Piece("deep valley", settle(hill(-44, 560, 10)), scale=0.15, blink=0.08),
-    Piece("saw", moves(*repeat([(40, 28), (112, -28)], 2)), scale=0.2, blink=0.1),
-    Piece("climb and slide", moves((100, 60), (40, 0), (240, -60)), scale=0.15, blink=0.1),
-    Piece("drop and climb", settle(moves((240, -60), (30, 0), (90, 60))), scale=0.15, blink=0.1),
-    Piece("bumps", hills(20, 240, 3), scale=0.25, blink=0.1),
-    Piece("s-curve", wave(30, 720), scale=0.2, blink=0.1),
-    Piece("plateau", moves((60, 40), (120, 0), (160, -40)), scale=0.25, blink=0.12),
-    Piece("pit", settle(moves((144, -36), (60, 0), (60, 36))), scale=0.2, blink=0.12),
-    Piece("stairs down", settle(moves(*repeat([(48, -12), (30, 0)], 3), (60, 36))), scale=0.2, blink=0.12),
-    Piece("stairs up", moves(*repeat([(20, 12), (30, 0)], 3), (144, -36)), scale=0.25, blink=0.12),
-    Piece("twin peaks", moves(*repeat([(40, 30), (120, -30)], 2)), scale=0.2, blink=0.15),
+    Piece("long swell", hill(40, 480, 10), scale=0.1, blink=0.05),
+    Piece("terraces", moves((40, 12), (40, 0), (40, 12), (60, 0), (160, -24)), scale=0.1, blink=0.05),
+    Piece("saw", moves(*repeat([(40, 28), (140, -28)], 2)), scale=0.15, blink=0.05),
+    Piece("rolling hills", hills(18, 290, 3), scale=0.15, blink=0.08),
+    Piece("stairs down", settle(moves(*repeat([(60, -12), (30, 0)], 3), (60, 36))), scale=0.1, blink=0.05),
+    Piece("twin peaks", moves(*repeat([(40, 30), (150, -30)], 2)), scale=0.15, blink=0.08),
+    Piece("tall ripples", hills(24, 240, 3), scale=0.1, blink=0.05),
+    Piece("slow hills", hills(14, 300, 3), scale=0.15, blink=0.08),
+    Piece("wide waves", waves(16, 400, 2), scale=0.1, blink=0.08),
+    Piece("pit", settle(moves((180, -36), (60, 0), (60, 36))), scale=0.15, blink=0.1),
+    Piece("stairs up", moves(*repeat([(20, 12), (30, 0)], 3), (180, -36)), scale=0.15, blink=0.1),
+    Piece("deep valley", settle(hill(-40, 640, 10)), scale=0.15, blink=0.1),
+    Piece("tall hill", hill(44, 700, 10), scale=0.15, blink=0.1),
 ]
 
-# Steep climbs that take fast tapping, short steep drops, and sharp turns at the top and the
-# bottom; long descents as in level 2.
+# Steep climbs that take fast tapping, short steep drops, sharp turns at the top and the bottom,
+# and long slow curves.
 LEVEL3 = [
-    Piece("zigzag", moves(*repeat([(30, 30), (112, -30)], 3)), scale=0.25, blink=0.2),
-    Piece("spike", moves((50, 60), (230, -60)), scale=0.25, blink=0.2),
-    Piece("drop to a wall", settle(moves((320, -80), (90, 80))), scale=0.25, blink=0.2),
-    Piece("tower", moves((60, 70), (40, 0), (270, -70)), scale=0.3, blink=0.2),
-    Piece("zigzag climb", moves(*repeat([(30, 36), (24, -12)], 3), (280, -72)), scale=0.25, blink=0.25),
-    Piece("dive with kicks", settle(moves(*repeat([(104, -26), (16, 8)], 3), (60, 54))), scale=0.25, blink=0.25),
-    Piece("narrow valleys", settle(moves(*repeat([(144, -36), (36, 36)], 2))), scale=0.3, blink=0.25),
-    Piece("narrow peaks", moves(*repeat([(32, 36), (140, -36)], 2)), scale=0.3, blink=0.25),
-    Piece("storm", hills(26, 300, 3), scale=0.35, blink=0.25),
-    Piece("serpent", wave(36, 860, 20), scale=0.35, blink=0.3),
-    Piece("steep steps", moves(*repeat([(16, 20), (24, 0)], 4), (310, -80)), scale=0.3, blink=0.3),
-    Piece("jagged", moves(*repeat([(16, 16), (16, -8)], 5), (160, -40)), scale=0.3, blink=0.3),
+    Piece("zigzag", moves(*repeat([(30, 30), (136, -30)], 3)), scale=0.2, blink=0.15),
+    Piece("narrow peaks", moves(*repeat([(32, 36), (164, -36)], 2)), scale=0.2, blink=0.15),
+    Piece("jagged", moves(*repeat([(16, 16), (16, -8)], 5), (182, -40)), scale=0.2, blink=0.15),
+    Piece("narrow valleys", settle(moves(*repeat([(164, -36), (36, 36)], 2))), scale=0.2, blink=0.15),
+    Piece("storm", hills(24, 340, 3), scale=0.2, blink=0.15),
+    Piece("serpent", wave(34, 970, 20), scale=0.2, blink=0.2),
+    Piece("spike", moves((50, 60), (272, -60)), scale=0.2, blink=0.2),
+    Piece("s-curve", wave(28, 880), scale=0.2, blink=0.15),
+    Piece("plateau", moves((60, 40), (120, 0), (200, -40)), scale=0.2, blink=0.15),
+    Piece("dive with kicks", settle(moves(*repeat([(120, -26), (16, 8)], 3), (60, 54))), scale=0.2, blink=0.2),
+    Piece("climb and slide", moves((100, 60), (40, 0), (300, -60)), scale=0.2, blink=0.2),
+    Piece("drop and climb", settle(moves((300, -60), (30, 0), (90, 60))), scale=0.2, blink=0.2),
+    Piece("tower", moves((60, 70), (40, 0), (318, -70)), scale=0.25, blink=0.2),
+    Piece("zigzag climb", moves(*repeat([(30, 36), (24, -12)], 3), (328, -72)), scale=0.25, blink=0.2),
+    Piece("steep steps", moves(*repeat([(16, 20), (24, 0)], 4), (364, -80)), scale=0.25, blink=0.2),
+    Piece("drop to a wall", settle(moves((360, -80), (110, 80))), scale=0.25, blink=0.2),
 ]
 
 MAP_PROPERTIES = [
@@ -170,12 +190,12 @@ MAP_PROPERTIES = [
 LEVEL_TABLE = [
     (0, 100, 0, 0),
     (60, 85, 15, 0),
-    (120, 65, 35, 0),
-    (200, 50, 40, 10),
-    (300, 35, 45, 20),
-    (450, 25, 45, 30),
-    (650, 15, 45, 40),
-    (900, 10, 40, 50),
+    (120, 70, 30, 0),
+    (200, 55, 40, 5),
+    (300, 40, 45, 15),
+    (450, 30, 45, 25),
+    (650, 20, 45, 35),
+    (900, 10, 45, 45),
 ]
 
 

@@ -1,0 +1,532 @@
+#include "Game/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <unordered_map>
+
+#include "Game/GameLayer.h"
+#include "Game/Object/LineObject.h"
+#include "Game/Object/PlayerObject.h"
+#include "Screens/ClearLayer.h"
+#include "Screens/TitleLayer.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/Scheduler.h"
+#include "engine/scene/Scene.h"
+
+using namespace engine;
+
+namespace {
+
+const char* const kScheduleKey = "autopilot";
+const int kTouchId = 7;
+// The ring's feel, as a practised player knows it: a tap throws it up at this speed, it falls
+// under this gravity and never faster than the last speed (points per second).
+const float kJumpSpeed = 212.5f;
+const float kGravity = -540;
+const float kFastestFall = -960;
+// Its rims as drawn: round bars of this radius, this far inside its bottom and top edges and this
+// far left of its middle; and the wire between them where it stands.
+const float kRimRadius = 8;
+const float kLowerRim = 14, kUpperRim = 10, kRimShift = -2;
+// The stretch of wire around the ring that can touch it (more than its rims reach).
+const float kNear = 30;
+const int kMaxHorizon = 90;
+// Frames between start taps while waiting for a run, and before pressing a screen's button.
+const int kStartTapEvery = 40;
+const int kTitleWait = 60, kResultWait = 150;
+
+RefPtr<Autopilot> g_installed;
+
+float wireHeightAt(const std::vector<Vec2>& p, float x, bool& found) {
+    for (size_t i = 0; i + 1 < p.size(); ++i)
+        if (p[i].x <= x && x <= p[i + 1].x && p[i].x < p[i + 1].x) {
+            found = true;
+            return p[i].y + (p[i + 1].y - p[i].y) * (x - p[i].x) / (p[i + 1].x - p[i].x);
+        }
+    found = false;
+    return 0;
+}
+
+// How far the wire moved between two looks: the same points, shifted left.
+float measureShift(const std::vector<Vec2>& before, const std::vector<Vec2>& now) {
+    for (size_t j = 0; j + 1 < before.size() && j < 3; ++j)
+        for (size_t i = 0; i + 1 < now.size() && i < 3; ++i) {
+            const float d = before[j].x - now[i].x;
+            if (!(d > 0 && d < 10) || before[j].y != now[i].y || before[j + 1].y != now[i + 1].y) continue;
+            if (std::fabs((before[j + 1].x - now[i + 1].x) - d) < 1e-3f) return d;
+        }
+    return -1;
+}
+
+Vec2 screenMiddleOf(Node* n) {
+    const Rect box = n->getBoundingBox();
+    const Vec2 mid(box.getMidX(), box.getMidY());
+    return n->getParent() ? n->getParent()->convertToWorldSpace(mid) : mid;
+}
+
+// The best way on through a corridor for a player whose taps land a little early or late: the
+// way whose narrowest window (the frames a tap may land in) leaves the most room either side.
+// Windows are tried at their middle and a quarter in from each end.
+class WindowPlanner {
+public:
+    struct Choice {
+        int tapFrame = -1;  // frames from now
+        int margin = 0;     // frames of room either side on the way, counting the tap's own
+        int windowStart = -1, windowEnd = -1;
+    };
+
+    WindowPlanner(const Corridor& c, const RingMotion& m) : c(c), m(m), last(c.getFrameCount() - 1) {}
+
+    // From the state now (k-th frame after a tap, height y) with taps no sooner than `earliest`
+    // frames from now; a window open now that opened `openedAt` frames from now (0 or less) is
+    // measured from there.
+    Choice first(int k, float y, int earliest, int openedAt) {
+        Scan scan = walk(0, k, y);
+        Choice best;
+        for (const Window& w : scan.windows) {
+            if (w.end < earliest) continue;
+            const int start = w.start <= earliest && openedAt >= 0 && openedAt <= w.start ? openedAt : w.start;
+            const int end = w.end == last ? w.end + kFree : w.end;
+            for (int g : picks(std::max(start, earliest), std::min(end, w.end), start, end)) {
+                const int margin = std::min(g - start, end - g) + 1;
+                const int v = std::min(margin, afterTap(g, scan.heightBefore(g) + m.rise(1)));
+                if (v > best.margin) best = {g, v, w.start, w.end};
+            }
+        }
+        return best;
+    }
+
+private:
+    static constexpr int kFree = 16;  // room taken for a way that runs past what can be seen
+    struct Window {
+        int start, end;
+    };
+    struct Scan {
+        int from = 0;
+        std::vector<float> heights;  // by frame from `from`
+        std::vector<Window> windows;
+        bool reachesEnd = false;
+        float heightBefore(int tapFrame) const { return heights[static_cast<size_t>(tapFrame - 1 - from)]; }
+    };
+
+    // The ring's fall from a state, and the frames along it in which a tap could land.
+    Scan walk(int frame, int k, float y) const {
+        Scan s;
+        s.from = frame;
+        float h = y;
+        for (int t = frame;; ++t) {
+            if (t > frame && !c.getSafe(t).contains(h)) break;
+            s.heights.push_back(h);
+            if (t == last) {
+                s.reachesEnd = true;
+                break;
+            }
+            if (c.tapWorks(t, h)) {
+                if (!s.windows.empty() && s.windows.back().end == t) {
+                    s.windows.back().end = t + 1;
+                } else {
+                    s.windows.push_back({t + 1, t + 1});
+                }
+            }
+            k = m.clampIndex(k + 1);
+            h += m.rise(k);
+        }
+        return s;
+    }
+
+    static std::vector<int> picks(int lo, int hi, int start, int end) {
+        std::vector<int> out;
+        const int w = end - start + 1;
+        for (int g : {start + (w - 1) / 2, start + w / 4, end - w / 4, lo})
+            if (g >= lo && g <= hi && std::find(out.begin(), out.end(), g) == out.end()) out.push_back(g);
+        return out;
+    }
+
+    int afterTap(int frame, float y) {
+        const long long key = (static_cast<long long>(frame) << 32) + std::llround(y * 2.0f);
+        auto it = memo.find(key);
+        if (it != memo.end()) return it->second;
+        memo[key] = 0;
+        const Scan scan = walk(frame, 1, y);
+        int best = scan.reachesEnd ? kFree : 0;
+        for (const Window& w : scan.windows) {
+            const int end = w.end == last ? w.end + kFree : w.end;
+            for (int g : picks(w.start, w.end, w.start, end)) {
+                const int margin = std::min(g - w.start, end - g) + 1;
+                if (margin <= best) continue;
+                best = std::max(best, std::min(margin, afterTap(g, scan.heightBefore(g) + m.rise(1))));
+            }
+        }
+        memo[key] = best;
+        return best;
+    }
+
+    const Corridor& c;
+    const RingMotion& m;
+    const int last;
+    std::unordered_map<long long, int> memo;
+};
+
+} // namespace
+
+RefPtr<Autopilot> Autopilot::create(const AutopilotSkill& skill) { return engine::create<Autopilot>(skill); }
+
+bool Autopilot::init(const AutopilotSkill& s) {
+    if (!Node::init()) return false;
+    skill = s;
+    motion = RingMotion::fromPhysics(kJumpSpeed, kGravity, kFastestFall, -kFastestFall, 1.0f / 60);
+    noise.seed(skill.seed);
+    rimRadius = kRimRadius;
+    rimShift = kRimShift;
+    reset();
+    return true;
+}
+
+Autopilot::~Autopilot() {
+    if (attached) detach();
+}
+
+void Autopilot::attach() {
+    if (attached) return;
+    Director::getInstance()->getScheduler()->schedule([this](float) { playFrame(); }, this, 0,
+                                                      Scheduler::kRepeatForever, 0, kScheduleKey);
+    attached = true;
+}
+
+void Autopilot::detach() {
+    Director::getInstance()->getScheduler()->unschedule(kScheduleKey, this);
+    attached = false;
+}
+
+Autopilot* Autopilot::install(const AutopilotSkill& skill) {
+    uninstall();
+    g_installed = create(skill);
+    g_installed->attach();
+    return g_installed;
+}
+
+void Autopilot::uninstall() { g_installed.reset(); }
+
+Autopilot* Autopilot::getInstalled() { return g_installed; }
+
+void Autopilot::reset() {
+    running = false;
+    runFrame = 0;
+    stillFrames = 0;
+    idleFrames = 0;
+    phase = 1;
+    tapped = false;
+    pendingTap = -1;
+    windowStart = -1;
+    lastHorizon = 0;
+    wire.clear();
+    knownUpTo = 0;
+    scrolled = 0;
+    step = 2;
+    lastSeen.clear();
+    drawnWidth = 0;
+    restingWidth = 0;
+    bands.clear();
+    guesses.clear();
+}
+
+void Autopilot::trace(const char* format, ...) const {
+    if (!traceLine) return;
+    char buf[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    traceLine(buf);
+}
+
+void Autopilot::tap() {
+    const Size win = Director::getInstance()->getWinSize();
+    // Where a thumb rests: low in the middle, clear of the pause button.
+    const Vec2 at(win.width * 0.5f, win.height * 0.2f);
+    EventDispatcher* events = Director::getInstance()->getEventDispatcher();
+    events->dispatchTouch(TouchPhase::Began, kTouchId, at);
+    events->dispatchTouch(TouchPhase::Ended, kTouchId, at);
+    ++taps;
+    tapped = true;
+}
+
+void Autopilot::playFrame() {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    GameLayer* layer = nullptr;
+    if (scene)
+        for (Node* child : scene->getChildren())
+            if ((layer = dynamic_cast<GameLayer*>(child))) break;
+    if (layer != currentLayer) {
+        // A new scene: a new run to start.
+        reset();
+        currentLayer = layer;
+        if (layer && layer->getPlayer()) lastRingY = layer->getPlayer()->getPositionY();
+    }
+    if (!layer) {
+        if (skill.playAgain) pressScreenButtons();
+        return;
+    }
+    playRun(layer);
+}
+
+void Autopilot::pressScreenButtons() {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene) return;
+    ++idleFrames;
+    Node* button = nullptr;
+    if (auto* title = dynamic_cast<TitleLayer*>(scene)) {
+        if (idleFrames < kTitleWait) return;
+        if (Node* menu = title->getChildByTag(TitleLayer::kTagMainMenu)) button = menu->getChildByTag(TitleLayer::kTagStart);
+    } else if (auto* result = dynamic_cast<ClearLayer*>(scene->getChildByTag(1))) {
+        if (idleFrames < kResultWait) return;
+        // The result screen's buttons, left to right: title, retry, share.
+        Node* menu = result->getChildByTag(ClearLayer::kTagMenu);
+        if (menu && menu->getChildren().size() >= 2) button = menu->getChildren()[1];
+    }
+    if (!button) return;
+    idleFrames = 0;
+    const Vec2 at = screenMiddleOf(button);
+    EventDispatcher* events = Director::getInstance()->getEventDispatcher();
+    events->dispatchTouch(TouchPhase::Began, kTouchId, at);
+    events->dispatchTouch(TouchPhase::Ended, kTouchId, at);
+}
+
+float Autopilot::widthAhead(int ahead) const {
+    const float widest = restingWidth * skill.swellFactor;
+    if (!(widest > drawnWidth) || !(skill.swellSeconds > 0)) return drawnWidth;
+    const float perFrame = (widest - restingWidth) / (skill.swellSeconds * 60);
+    return std::min(widest, drawnWidth + perFrame * static_cast<float>(ahead));
+}
+
+bool Autopilot::hitsAt(const std::vector<Vec2>& points, float y, float halfWidth) const {
+    const Vec2 lower(ringX + rimShift, y + lowerRim), upper(ringX + rimShift, y + upperRim);
+    Vec2 contact;
+    for (size_t i = 1; i < points.size(); ++i)
+        if (GameLayer::checkColiBetweenCircleAndSegment(lower, rimRadius, points[i - 1], points[i], halfWidth, contact) ||
+            GameLayer::checkColiBetweenCircleAndSegment(upper, rimRadius, points[i - 1], points[i], halfWidth, contact))
+            return true;
+    bool found = false;
+    const float w = wireHeightAt(points, ringX, found);
+    return found && (w > upper.y || w < lower.y);
+}
+
+bool Autopilot::bandFor(int ahead, HeightSet& band) {
+    const float width = std::ceil(widthAhead(ahead) * 2) * 0.5f;
+    const float halfWidth = width * 0.5f;
+    const long frame = (static_cast<long>(runFrame + ahead) << 8) + static_cast<long>(width * 2);
+    const float shift = scrolled + static_cast<float>(ahead) * step;
+    // Beyond what was seen the wire is guessed to run on as it went, less surely the further it
+    // is: such frames are planned afresh each time something new is seen.
+    const bool assumed = ringX + kNear + shift > knownUpTo - 1;
+    std::map<long, HeightSet>& cache = assumed ? guesses : bands;
+    auto cached = cache.find(frame);
+    if (cached != cache.end()) {
+        band = cached->second;
+        return true;
+    }
+    if (wire.size() < 2) return false;
+
+    // The remembered wire where it will stand then. Short of the edge of what was seen, the bar
+    // cut by the edge is taken to run straight on, which judges it no more kindly than the real one.
+    std::vector<Vec2> near;
+    bool cutBar = false;
+    for (size_t i = 0; i + 1 < wire.size(); ++i) {
+        const float a = wire[i].x - shift, b = wire[i + 1].x - shift;
+        const bool last = i + 2 == wire.size();
+        if ((b < ringX - kNear && !last) || a > ringX + kNear) continue;
+        if (near.empty()) near.push_back({a, wire[i].y});
+        Vec2 end(b, wire[i + 1].y);
+        if (last && !assumed) {
+            const Vec2 dir = end - near.back();
+            const float len = dir.length();
+            if (len > 0) end = end + dir * (200 / len);
+            cutBar = true;
+        }
+        near.push_back(end);
+        if (last && assumed) {
+            // On along its last bar, no steeper than a descent can be followed or a climb kept up with.
+            const float dx = b - a, slope = dx > 0 ? std::clamp((wire[i + 1].y - wire[i].y) / dx, -0.25f, 0.6f) : 0;
+            near.push_back({end.x + 400, end.y + 400 * slope});
+        }
+    }
+    if (near.size() < 2) return false;
+    bool found = false;
+    const float wireY = wireHeightAt(near, ringX, found);
+    if (!found) return false;
+    const float centre = wireY - (lowerRim + upperRim) * 0.5f;
+    const float span = upperRim - lowerRim;
+    float seed = NAN;
+    for (float d = 0; d <= span * 0.5f && std::isnan(seed); d += 0.5f) {
+        if (!hitsAt(near, centre + d, halfWidth))
+            seed = centre + d;
+        else if (!hitsAt(near, centre - d, halfWidth))
+            seed = centre - d;
+    }
+    if (std::isnan(seed)) {
+        band = HeightSet();
+    } else {
+        auto edge = [&](float dir) {
+            float safe = seed, unsafe = seed;
+            for (int i = 1; i <= 120; ++i) {
+                unsafe = seed + dir * static_cast<float>(i);
+                if (hitsAt(near, unsafe, halfWidth)) break;
+                safe = unsafe;
+            }
+            for (int i = 0; i < 12; ++i) {
+                const float mid = (safe + unsafe) * 0.5f;
+                (hitsAt(near, mid, halfWidth) ? unsafe : safe) = mid;
+            }
+            return safe;
+        };
+        const float hi = edge(1), lo = edge(-1);
+        // The further past what was seen, the less sure where the wire is: the guess only keeps
+        // the ring out of states no wire could save.
+        const float unsure = assumed ? 0.3f * std::max(0.0f, ringX + shift - knownUpTo) : 0;
+        band = HeightSet::of(lo + 0.01f - unsure, hi - 0.01f + unsure);
+    }
+    // What the edge of the screen cut off may turn out kinder: look again next frame.
+    if (!cutBar) cache[frame] = band;
+    return true;
+}
+
+void Autopilot::playRun(GameLayer* layer) {
+    PlayerObject* ring = layer->getPlayer();
+    LineObject* line = layer->getLine();
+    if (!ring || !line) return;
+    const float y = ring->getPositionY();
+    const Size win = Director::getInstance()->getWinSize();
+    const bool visible = line->isVisible();
+    ringX = ring->getPositionX();
+    const float half = ring->getContentSize().height * 0.5f;
+    lowerRim = -half + kLowerRim;
+    upperRim = half - kUpperRim;
+    std::vector<Vec2> seen;
+    if (visible) seen = line->getPolylinePoints();
+
+    if (!running) {
+        // Before the run the world stands still; the first frame of the run throws the ring up.
+        if (idleFrames > 0 && y != lastRingY) {
+            running = true;
+            ++runs;
+            phase = 1;
+        } else {
+            if (++idleFrames % kStartTapEvery == kStartTapEvery / 2) tap();
+            tapped = false;
+            lastRingY = y;
+            lastSeen = seen;
+            return;
+        }
+    } else {
+        const bool worldStill = y == lastRingY && (!visible || seen == lastSeen);
+        stillFrames = worldStill ? stillFrames + 1 : 0;
+        // The world stands still after a death; nothing more to play in this scene.
+        if (stillFrames >= 2) return;
+        const float dy = y - lastRingY;
+        phase = tapped ? 1 : motion.clampIndex(phase + 1);
+        const int looked = motion.nearestIndex(dy);
+        if (std::fabs(motion.rise(looked) - dy) < 0.01f) phase = looked;
+    }
+    ++runFrame;
+    tapped = false;
+
+    if (visible && !lastSeen.empty()) {
+        const float measured = measureShift(lastSeen, seen);
+        if (measured > 0) step = measured;
+    }
+    scrolled += step;
+    lastRingY = y;
+    lastSeen = seen;
+
+    if (visible) {
+        // The wire up to the screen's right edge, cut there.
+        wire.clear();
+        for (size_t i = 0; i < seen.size(); ++i) {
+            if (seen[i].x <= win.width) {
+                wire.push_back({seen[i].x + scrolled, seen[i].y});
+                continue;
+            }
+            if (i > 0 && seen[i - 1].x < win.width) {
+                const float t = (win.width - seen[i - 1].x) / (seen[i].x - seen[i - 1].x);
+                wire.push_back({win.width + scrolled, seen[i - 1].y + (seen[i].y - seen[i - 1].y) * t});
+            }
+            break;
+        }
+        knownUpTo = win.width + scrolled;
+        guesses.clear();
+        drawnWidth = line->getLineWidth();
+        if (restingWidth == 0) restingWidth = drawnWidth;
+    }
+    const long past = static_cast<long>(runFrame) << 8;
+    while (!bands.empty() && bands.begin()->first < past) bands.erase(bands.begin());
+    while (!guesses.empty() && guesses.begin()->first < past) guesses.erase(guesses.begin());
+
+    if (pendingTap >= 0) {
+        // A committed finger lands when it lands.
+        if (pendingTap <= runFrame + 1) {
+            pendingTap = -1;
+            tap();
+        }
+        return;
+    }
+
+    std::vector<HeightSet> ahead;
+    for (int a = 0; a <= kMaxHorizon; ++a) {
+        HeightSet band;
+        if (!bandFor(a, band)) break;
+        ahead.push_back(std::move(band));
+    }
+    lastHorizon = static_cast<int>(ahead.size());
+    auto fallback = [&] {
+        // Too little seen to plan: keep the ring from falling through the wire.
+        if (ahead.empty() || ahead[0].empty()) return;
+        const float middle = (ahead[0].lowest() + ahead[0].highest()) * 0.5f;
+        if (motion.rise(phase + 1) < 0 && y < middle) tap();
+    };
+    if (ahead.size() < 8) {
+        trace("frame %d: ring %.2f, sees %zu frames ahead: too few to plan", runFrame, y, ahead.size());
+        fallback();
+        return;
+    }
+    const HeightSet now = ahead[0];
+
+    Corridor corridor(motion, std::move(ahead));
+    corridor.solve();
+    WindowPlanner planner(corridor, motion);
+    const int earliest = 1 + skill.reactionFrames;
+    const WindowPlanner::Choice choice =
+        planner.first(phase, y, earliest, windowStart >= 0 ? static_cast<int>(windowStart - runFrame) : -1);
+    if (choice.tapFrame < 0) {
+        trace("frame %d: ring %.2f (phase %d, band %.2f..%.2f, width %g): no way on in %d frames", runFrame, y, phase,
+              now.empty() ? 0 : now.lowest(), now.empty() ? 0 : now.highest(), drawnWidth, lastHorizon);
+        windowStart = -1;
+        fallback();
+        return;
+    }
+    // A window open now keeps the start it had, so that its middle stays where it was.
+    if (choice.windowStart <= earliest) {
+        if (windowStart < 0) windowStart = runFrame + choice.windowStart;
+    } else {
+        windowStart = -1;
+    }
+    const long target = runFrame + choice.tapFrame;
+    trace("frame %d: ring %.2f (phase %d, band %.2f..%.2f, width %g): window %d..%d, aim %ld (margin %d), sees %d",
+          runFrame, y, phase, now.empty() ? 0 : now.lowest(), now.empty() ? 0 : now.highest(), drawnWidth,
+          runFrame + choice.windowStart, runFrame + choice.windowEnd, target, choice.margin, lastHorizon);
+    if (choice.tapFrame > earliest) return;
+
+    windowStart = -1;
+    long lands = target;
+    if (skill.timingSpread > 0) {
+        std::normal_distribution<float> spread(0, skill.timingSpread * (visible ? 1 : skill.blindSpreadFactor));
+        lands += std::lround(spread(noise));
+    }
+    lands = std::max(lands, static_cast<long>(runFrame) + 1);
+    if (lands == runFrame + 1)
+        tap();
+    else
+        pendingTap = lands;
+}

@@ -1,0 +1,123 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "Game/RingCorridor.h"
+#include "engine/base/Math.h"
+#include "engine/scene/Node.h"
+
+class GameLayer;
+
+// How well the autopilot plays. The default is a flawless player; a human-like one sees late and
+// taps a little early or late.
+struct AutopilotSkill {
+    // Frames between deciding on a tap and the finger landing; the plan is made that much ahead.
+    int reactionFrames = 0;
+    // Spread (standard deviation) of when a planned tap lands, in frames.
+    float timingSpread = 0;
+    // The spread grows by this factor while the wire is hidden by a blink.
+    float blindSpreadFactor = 1.5f;
+    // A practised player knows the wire may start to swell at any moment, to this many times its
+    // resting width in this many seconds, and keeps room for it; a factor of 1 plays by the width
+    // as drawn.
+    float swellFactor = 1.5f;
+    float swellSeconds = 0.6f;
+    // Seed of the autopilot's own timing noise (the game's random draws are not touched).
+    uint32_t seed = 1;
+    // Press start on the title screen and retry on the result screen, run after run.
+    bool playAgain = false;
+};
+
+// A player that plays the real game only by tapping, through the same touch events as a finger,
+// and sees only what a player sees: the wire on the screen (and what it remembers of it while a
+// blink hides it) and the ring. It knows the ring's feel (how high a tap throws it, how it falls),
+// as a practised player does.
+//
+// Each frame, after the world's frame, it works out from the wire ahead which frames a tap could
+// land in and still leave a way on (a window), and taps in the middle of the nearest window.
+//
+// Attach it to the director (it runs as an engine timer, after the frame's updates); it plays
+// whatever game scene is running.
+class Autopilot : public engine::Node {
+public:
+    static engine::RefPtr<Autopilot> create(const AutopilotSkill& skill = {});
+    bool init(const AutopilotSkill& skill);
+    ~Autopilot() override;
+
+    // Starts or stops playing every frame.
+    void attach();
+    void detach();
+    bool isAttached() const { return attached; }
+
+    // The desktop player's --autoplay: one autopilot for the process that plays run after run,
+    // from the title screen on. Calling it again replaces the skill.
+    static Autopilot* install(const AutopilotSkill& skill = {.playAgain = true});
+    static void uninstall();
+    static Autopilot* getInstalled();
+
+    // One frame of play: look, plan, maybe tap. attach() calls it every frame.
+    void playFrame();
+
+    const AutopilotSkill& getSkill() const { return skill; }
+    int getTapCount() const { return taps; }
+    int getRunCount() const { return runs; }
+    // Frames of the current run seen so far (0 before a run starts).
+    int getRunFrame() const { return runFrame; }
+    // How many frames ahead the last plan could see.
+    int getLastHorizon() const { return lastHorizon; }
+    // A line per frame of play saying what it saw and chose, for people who wonder why it died.
+    void setTrace(std::function<void(const std::string&)> trace) { traceLine = std::move(trace); }
+
+private:
+    struct Sight;
+
+    void reset();
+    void tap();
+    void playRun(GameLayer* layer);
+    void pressScreenButtons();
+    // The ring's chances against the wire as remembered, for a frame `ahead` frames from now.
+    bool bandFor(int ahead, HeightSet& band);
+    // The widest the wire may be that many frames from now.
+    float widthAhead(int ahead) const;
+    bool hitsAt(const std::vector<engine::Vec2>& points, float y, float halfWidth) const;
+    void trace(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+
+    AutopilotSkill skill;
+    RingMotion motion;
+    std::mt19937 noise;
+    bool attached = false;
+    int taps = 0;
+    int runs = 0;
+
+    // One run, as seen.
+    const GameLayer* currentLayer = nullptr;  // only compared, never followed
+    bool running = false;
+    int runFrame = 0;
+    int stillFrames = 0;
+    int idleFrames = 0;
+    float lastRingY = 0;
+    int phase = 1;  // frames since the ring's last tap, as RingMotion counts them
+    bool tapped = false;
+    long pendingTap = -1;  // run frame in which a committed tap lands
+    long windowStart = -1;
+    int lastHorizon = 0;
+
+    // The wire as remembered, in course coordinates (screen x plus the distance scrolled).
+    std::vector<engine::Vec2> wire;
+    float knownUpTo = 0;  // course x up to which the wire has been seen
+    float scrolled = 0;   // distance scrolled since the run began
+    float step = 2;       // scroll per frame, as last measured
+    std::vector<engine::Vec2> lastSeen;
+    float drawnWidth = 0;    // as last seen
+    float restingWidth = 0;  // at the start of the run
+    // Bands by run frame and width (in half points), where the wire was seen and where guessed.
+    std::map<long, HeightSet> bands;
+    std::map<long, HeightSet> guesses;
+    float ringX = 0;
+    float lowerRim = 0, upperRim = 0, rimShift = 0, rimRadius = 0;
+    std::function<void(const std::string&)> traceLine;
+};

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "Game/Autopilot.h"
+#include "Game/GameLayer.h"
+#include "Game/Object/Level.h"
+#include "Game/Object/LineObject.h"
+#include "Game/Object/PlayerObject.h"
+#include "WorldTestSupport.h"
+
+using namespace engine;
+
+namespace {
+
+// The autopilot on a world in a recording scene: it has to start the run itself with taps.
+class AutopilotTest : public RunFixture {
+protected:
+    void SetUp() override {
+        RunFixture::SetUp();
+        useCourse("data/ring_levels.tmx");
+        useLevels("data/ring_levels.csv");
+        std::mt19937 gen(7);
+        for (int i = 0; i < 20000; ++i) draws.push_back(static_cast<uint32_t>(gen()));
+        buildWorld();
+    }
+    void TearDown() override {
+        pilot.reset();
+        RunFixture::TearDown();
+    }
+    bool dead() const { return !scene->gameEnds.empty(); }
+    RefPtr<Autopilot> pilot;
+};
+
+} // namespace
+
+TEST_F(AutopilotTest, StartsTheRunWithTapsAndKeepsTheRingThreaded) {
+    pilot = Autopilot::create();
+    pilot->attach();
+    step(120);
+    ASSERT_TRUE(world->getIsJumpEnabled()) << "two start taps";
+    EXPECT_EQ(pilot->getRunCount(), 1);
+    for (int frame = 0; frame < 60 * 90 && !dead(); ++frame) step();
+    EXPECT_FALSE(dead()) << "died at " << world->getDistance() << " m";
+    EXPECT_GT(world->getDistance(), 170);
+    EXPECT_GT(pilot->getLastHorizon(), 40) << "plans most of the screen ahead";
+}
+
+TEST_F(AutopilotTest, TapsOnlyThroughTouchesTheGameHears) {
+    pilot = Autopilot::create();
+    pilot->attach();
+    step(120);
+    ASSERT_TRUE(world->getIsJumpEnabled());
+    // With touches switched off the game hears nothing, so the ring falls however the pilot taps.
+    world->getInputLayer()->setTouchEnabled(false);
+    for (int frame = 0; frame < 60 * 10 && !dead(); ++frame) step();
+    EXPECT_TRUE(dead());
+    EXPECT_GT(pilot->getTapCount(), 2) << "it kept trying";
+}
+
+TEST_F(AutopilotTest, SeeingLateCostsLittleButTimingNoiseEndsRuns) {
+    auto play = [&](const AutopilotSkill& skill, int frames) {
+        TearDown();
+        SetUp();
+        pilot = Autopilot::create(skill);
+        pilot->attach();
+        for (int frame = 0; frame < frames && !dead(); ++frame) step();
+        return world->getDistance();
+    };
+    // 200 ms to react but perfectly timed: a minute and a half without a miss.
+    AutopilotSkill late;
+    late.reactionFrames = 12;
+    EXPECT_GT(play(late, 60 * 90), 170);
+    EXPECT_FALSE(dead());
+
+    // The same with taps spread by 25 ms, playing by the width as drawn: the human-like player.
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        AutopilotSkill human = late;
+        human.timingSpread = 1.5f;
+        human.swellFactor = 1;
+        human.seed = seed;
+        EXPECT_LT(play(human, 60 * 300), 600);
+        EXPECT_TRUE(dead());
+    }
+}

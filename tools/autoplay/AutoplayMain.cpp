@@ -1,0 +1,143 @@
+#include <algorithm>
+#include <deque>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Game/Autopilot.h"
+#include "Game/GameLayer.h"
+#include "Game/GameScene.h"
+#include "Game/Object/LineObject.h"
+#include "Platform/GameApp.h"
+#include "Utils/RandomHelper.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/View.h"
+#include "engine/resources/FileUtils.h"
+
+namespace {
+const char* kUsage =
+    "usage: autoplay [--runs N] [--minutes M] [--reaction FRAMES] [--spread FRAMES] [--swell FACTOR] [--seed S]\n"
+    "                [--trace]\n"
+    "  Plays the real game headless with the autopilot, run after run, from the title screen on,\n"
+    "  and prints each run's distance and the median. --minutes stops after that much game time\n"
+    "  (the soak: memory and wire length every minute of game time). --reaction and --spread make\n"
+    "  a human-like player (frames of 1/60 s); --swell 1 plays by the wire's width as drawn instead of\n"
+    "  keeping room for a pulse (default 1.5). --trace prints the autopilot's reasoning before each death.\n";
+
+long residentKb() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return -1;
+    long pages = 0, resident = 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = -1;
+    std::fclose(f);
+    return resident * 4;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = 20;
+    double minutes = 0;
+    AutopilotSkill skill;
+    skill.playAgain = true;
+    unsigned seed = 1;
+    bool traceOn = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (a == "--runs" && (v = next())) runs = std::atoi(v);
+        else if (a == "--minutes" && (v = next())) minutes = std::atof(v);
+        else if (a == "--reaction" && (v = next())) skill.reactionFrames = std::atoi(v);
+        else if (a == "--spread" && (v = next())) skill.timingSpread = static_cast<float>(std::atof(v));
+        else if (a == "--swell" && (v = next())) skill.swellFactor = static_cast<float>(std::atof(v));
+        else if (a == "--seed" && (v = next())) seed = static_cast<unsigned>(std::atol(v));
+        else if (a == "--trace") traceOn = true;
+        else {
+            std::cerr << kUsage;
+            return a == "--help" ? 0 : 2;
+        }
+    }
+    skill.seed = seed;
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    // Let Ctrl-C stop it: SDL would otherwise turn the signal into an event nobody reads.
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
+    engine::setLogQuiet(true);
+    const auto data = std::filesystem::temp_directory_path() / ("autoplay-" + std::to_string(getpid()));
+    std::filesystem::create_directories(data);
+    engine::FileUtils::getInstance()->setWritablePath(data.string());
+    std::mt19937 draws(seed);
+    RandomHelper::setSource([&] { return static_cast<uint32_t>(draws()); });
+
+    engine::Director* director = engine::Director::getInstance();
+    director->setView(engine::View::create("autoplay", {640, 960}));
+    GameApp app;
+    if (!app.applicationDidFinishLaunching()) return 1;
+    Autopilot* pilot = Autopilot::install(skill);
+    // The reasoning of the last two seconds before each death.
+    std::deque<std::string> recent;
+    if (traceOn)
+        pilot->setTrace([&](const std::string& line) {
+            recent.push_back(line);
+            if (recent.size() > 120) recent.pop_front();
+        });
+
+    std::vector<long long> distances;
+    const long frameLimit = minutes > 0 ? static_cast<long>(minutes * 3600) : -1;
+    long played = 0, frames = 0;
+    bool recorded = false;
+    long startKb = -1, peakKb = 0, lastMinuteKb = 0;
+    size_t peakPoints = 0, peakBars = 0;
+    for (;; ++frames) {
+        director->mainLoop(1.0f / 60);
+        auto* scene = dynamic_cast<GameScene*>(director->getRunningScene());
+        GameLayer* layer = scene ? scene->getGameLayer() : nullptr;
+        if (scene && scene->getIsGameStart() && !scene->getIsGameOver()) {
+            ++played;
+            recorded = false;
+            if (LineObject* wire = layer ? layer->getLine() : nullptr) {
+                peakPoints = std::max(peakPoints, wire->getLocalPoints().size());
+                peakBars = std::max(peakBars, wire->getCenterSprites().size());
+            }
+            if (frameLimit > 0 && played % 3600 == 0) {
+                const long kb = residentKb();
+                if (startKb < 0) startKb = kb;
+                peakKb = std::max(peakKb, kb);
+                lastMinuteKb = kb;
+                std::printf("minute %3ld: run %zu at %lld m, resident %ld KB, wire %zu points, %zu bars pooled\n",
+                            played / 3600, distances.size() + 1, static_cast<long long>(layer->getDistance()), kb,
+                            layer->getLine()->getLocalPoints().size(), layer->getLine()->getCenterSprites().size());
+                std::fflush(stdout);
+            }
+        }
+        if (scene && scene->getIsGameOver() && !recorded) {
+            recorded = true;
+            distances.push_back(scene->getScore());
+            std::printf("run %zu: %lld m\n", distances.size(), scene->getScore());
+            for (const std::string& line : recent) std::printf("  %s\n", line.c_str());
+            recent.clear();
+            std::fflush(stdout);
+        }
+        if (frameLimit > 0 ? played >= frameLimit : static_cast<int>(distances.size()) >= runs) break;
+    }
+    if (frameLimit > 0)
+        std::printf("soak: %.1f minutes of play in %ld frames; resident %ld KB after the first minute, %ld KB at the "
+                    "end, %ld KB at most; wire at most %zu points, %zu bars pooled\n",
+                    static_cast<double>(played) / 3600, frames, startKb, lastMinuteKb, peakKb, peakPoints, peakBars);
+    if (!distances.empty()) {
+        std::vector<long long> sorted = distances;
+        std::sort(sorted.begin(), sorted.end());
+        auto at = [&](double q) { return sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5)]; };
+        std::printf("runs %zu: median %lld m, quartiles %lld..%lld m, best %lld m\n", sorted.size(), at(0.5), at(0.25),
+                    at(0.75), sorted.back());
+    }
+    Autopilot::uninstall();
+    engine::Director::resetInstance();
+    std::filesystem::remove_all(data);
+    return 0;
+}
