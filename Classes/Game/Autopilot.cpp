@@ -228,6 +228,7 @@ void Autopilot::reset() {
     step = 2;
     lastSeen.clear();
     drawnWidth = 0;
+    widthSeenAt = 0;
     restingWidth = 0;
     bands.clear();
     guesses.clear();
@@ -299,7 +300,9 @@ float Autopilot::widthAhead(int ahead) const {
     const float widest = restingWidth * skill.swellFactor;
     if (!(widest > drawnWidth) || !(skill.swellSeconds > 0)) return drawnWidth;
     const float perFrame = (widest - restingWidth) / (skill.swellSeconds * 60);
-    return std::min(widest, drawnWidth + perFrame * static_cast<float>(ahead));
+    // Counted from the last look: a hidden wire may have been swelling all along.
+    const int since = runFrame - widthSeenAt;
+    return std::min(widest, drawnWidth + perFrame * static_cast<float>(ahead + since));
 }
 
 bool Autopilot::hitsAt(const std::vector<Vec2>& points, float y, float halfWidth) const {
@@ -371,12 +374,13 @@ bool Autopilot::bandFor(int ahead, HeightSet& band) {
     } else {
         auto edge = [&](float dir) {
             float safe = seed, unsafe = seed;
-            for (int i = 1; i <= 120; ++i) {
-                unsafe = seed + dir * static_cast<float>(i);
+            // Strides of 4 points (the band is one interval), then halving to a hundredth.
+            for (int i = 1; i <= 30; ++i) {
+                unsafe = seed + dir * 4 * static_cast<float>(i);
                 if (hitsAt(near, unsafe, halfWidth)) break;
                 safe = unsafe;
             }
-            for (int i = 0; i < 12; ++i) {
+            for (int i = 0; i < 9; ++i) {
                 const float mid = (safe + unsafe) * 0.5f;
                 (hitsAt(near, mid, halfWidth) ? unsafe : safe) = mid;
             }
@@ -458,6 +462,7 @@ void Autopilot::playRun(GameLayer* layer) {
         knownUpTo = win.width + scrolled;
         guesses.clear();
         drawnWidth = line->getLineWidth();
+        widthSeenAt = runFrame;
         if (restingWidth == 0) restingWidth = drawnWidth;
     }
     const long past = static_cast<long>(runFrame) << 8;

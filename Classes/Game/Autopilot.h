@@ -113,6 +113,7 @@ private:
     float step = 2;       // scroll per frame, as last measured
     std::vector<engine::Vec2> lastSeen;
     float drawnWidth = 0;    // as last seen
+    int widthSeenAt = 0;     // run frame of that look
     float restingWidth = 0;  // at the start of the run
     // Bands by run frame and width (in half points), where the wire was seen and where guessed.
     std::map<long, HeightSet> bands;

@@ -77,6 +77,21 @@ HeightSet HeightSet::intersected(const HeightSet& o) const {
     return r;
 }
 
+void HeightSet::intersectShifted(const HeightSet& a, const HeightSet& b, float dy, HeightSet& out) {
+    out.spans.clear();
+    size_t i = 0, j = 0;
+    while (i < a.spans.size() && j < b.spans.size()) {
+        const float blo = b.spans[j].lo + dy, bhi = b.spans[j].hi + dy;
+        const float lo = std::max(a.spans[i].lo, blo);
+        const float hi = std::min(a.spans[i].hi, bhi);
+        if (lo <= hi) out.spans.push_back({lo, hi});
+        if (a.spans[i].hi < bhi)
+            ++i;
+        else
+            ++j;
+    }
+}
+
 void HeightSet::closeGaps(float gap) {
     if (spans.size() < 2) return;
     size_t out = 0;
@@ -97,8 +112,10 @@ RingMotion RingMotion::fromPhysics(float jumpSpeed, float gravity, float minSpee
         speed += gravity * dt;
         if (speed < minSpeed) speed = minSpeed;
         if (speed > maxSpeed) speed = maxSpeed;
+        // Once the speed is clamped the rise stays as it is.
+        if (speed == before && !rises.empty()) break;
         rises.push_back(speed * dt);
-        if (speed == before || rises.size() > 100000) break;
+        if (rises.size() > 100000) break;
     }
     return RingMotion(std::move(rises));
 }
@@ -121,7 +138,7 @@ Corridor::Corridor(RingMotion m, std::vector<HeightSet> bands) : motion(std::mov
 HeightSet Corridor::chainGood(int frame, int k) const {
     const int last = getFrameCount() - 1;
     HeightSet run = safe[static_cast<size_t>(frame)];
-    HeightSet result;
+    HeightSet result, part, narrowed;
     float offset = 0;  // the chain's height above its start
     for (int g = frame; !run.empty(); ++g) {
         if (g == last) {
@@ -130,10 +147,14 @@ HeightSet Corridor::chainGood(int frame, int k) const {
         }
         // Tap in the next frame...
         const HeightSet& next = afterTap[static_cast<size_t>(g + 1)];
-        if (!next.empty()) result.unite(run.intersected(next.shifted(-(offset + motion.rise(1)))));
+        if (!next.empty()) {
+            HeightSet::intersectShifted(run, next, -(offset + motion.rise(1)), part);
+            result.unite(part);
+        }
         // ...or fall on.
         offset += motion.rise(k + (g - frame) + 1);
-        run = run.intersected(safe[static_cast<size_t>(g + 1)].shifted(-offset));
+        HeightSet::intersectShifted(run, safe[static_cast<size_t>(g + 1)], -offset, narrowed);
+        std::swap(run, narrowed);
     }
     return result;
 }

@@ -34,6 +34,8 @@ public:
     void unite(const HeightSet& o);
     HeightSet shifted(float dy) const;
     HeightSet intersected(const HeightSet& o) const;
+    // out = a ∩ (b shifted by dy), reusing out's storage.
+    static void intersectShifted(const HeightSet& a, const HeightSet& b, float dy, HeightSet& out);
     // Fills the gaps narrower than gap: a little more than the set, in far fewer intervals.
     void closeGaps(float gap);
 

@@ -11,6 +11,7 @@
 #include "Game/Autopilot.h"
 #include "Game/GameLayer.h"
 #include "Game/GameScene.h"
+#include "Game/Object/Level.h"
 #include "Game/Object/LineObject.h"
 #include "Platform/GameApp.h"
 #include "Utils/RandomHelper.h"
@@ -22,12 +23,13 @@
 namespace {
 const char* kUsage =
     "usage: autoplay [--runs N] [--minutes M] [--reaction FRAMES] [--spread FRAMES] [--swell FACTOR] [--seed S]\n"
-    "                [--trace]\n"
+    "                [--course FILE] [--levels FILE] [--trace]\n"
     "  Plays the real game headless with the autopilot, run after run, from the title screen on,\n"
     "  and prints each run's distance and the median. --minutes stops after that much game time\n"
     "  (the soak: memory and wire length every minute of game time). --reaction and --spread make\n"
     "  a human-like player (frames of 1/60 s); --swell 1 plays by the wire's width as drawn instead of\n"
-    "  keeping room for a pulse (default 1.5). --trace prints the autopilot's reasoning before each death.\n";
+    "  keeping room for a pulse (default 1.5). --course and --levels try another course or level table.\n"
+    "  --trace prints the autopilot's reasoning before each death.\n";
 
 long residentKb() {
     FILE* f = std::fopen("/proc/self/statm", "r");
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
         else if (a == "--spread" && (v = next())) skill.timingSpread = static_cast<float>(std::atof(v));
         else if (a == "--swell" && (v = next())) skill.swellFactor = static_cast<float>(std::atof(v));
         else if (a == "--seed" && (v = next())) seed = static_cast<unsigned>(std::atol(v));
+        else if (a == "--course" && (v = next())) GameLayer::setCourseFile(v);
+        else if (a == "--levels" && (v = next())) Level::setTableFile(v);
         else if (a == "--trace") traceOn = true;
         else {
             std::cerr << kUsage;
