@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,17 +19,19 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/View.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/resources/FileUtils.h"
 
 namespace {
 const char* kUsage =
     "usage: autoplay [--runs N] [--minutes M] [--reaction FRAMES] [--spread FRAMES] [--swell FACTOR] [--seed S]\n"
-    "                [--course FILE] [--levels FILE] [--trace]\n"
+    "                [--course FILE] [--levels FILE] [--shots DIR] [--trace]\n"
     "  Plays the real game headless with the autopilot, run after run, from the title screen on,\n"
     "  and prints each run's distance and the median. --minutes stops after that much game time\n"
     "  (the soak: memory and wire length every minute of game time). --reaction and --spread make\n"
     "  a human-like player (frames of 1/60 s); --swell 1 plays by the wire's width as drawn instead of\n"
     "  keeping room for a pulse (default 1.5). --course and --levels try another course or level table.\n"
+    "  --shots saves a picture of the game every 15 s of play into DIR.\n"
     "  --trace prints the autopilot's reasoning before each death.\n";
 
 long residentKb() {
@@ -48,6 +51,7 @@ int main(int argc, char** argv) {
     skill.playAgain = true;
     unsigned seed = 1;
     bool traceOn = false;
+    std::string shots;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -60,6 +64,7 @@ int main(int argc, char** argv) {
         else if (a == "--seed" && (v = next())) seed = static_cast<unsigned>(std::atol(v));
         else if (a == "--course" && (v = next())) GameLayer::setCourseFile(v);
         else if (a == "--levels" && (v = next())) Level::setTableFile(v);
+        else if (a == "--shots" && (v = next())) shots = v;
         else if (a == "--trace") traceOn = true;
         else {
             std::cerr << kUsage;
@@ -97,8 +102,22 @@ int main(int argc, char** argv) {
     bool recorded = false;
     long startKb = -1, peakKb = 0, lastMinuteKb = 0;
     size_t peakPoints = 0, peakBars = 0;
+    std::unique_ptr<engine::SdlTarget> pictures;
+    if (!shots.empty()) {
+        std::filesystem::create_directories(shots);
+        pictures.reset(engine::SdlTarget::createOffscreen(640, 960));
+    }
     for (;; ++frames) {
+        // Pixels only for the frames kept: the software renderer is slow.
+        const bool shoot = pictures && played > 0 && played % 900 == 0 && !recorded;
+        if (shoot) {
+            director->setRenderTarget(pictures.get());
+            char name[64];
+            std::snprintf(name, sizeof name, "/run%zu-%04ld.png", distances.size() + 1, played / 60);
+            director->captureScreen({}, shots + name);
+        }
         director->mainLoop(1.0f / 60);
+        if (shoot) director->setRenderTarget(nullptr);
         auto* scene = dynamic_cast<GameScene*>(director->getRunningScene());
         GameLayer* layer = scene ? scene->getGameLayer() : nullptr;
         if (scene && scene->getIsGameStart() && !scene->getIsGameOver()) {
