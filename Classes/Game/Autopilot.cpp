@@ -190,9 +190,10 @@ Autopilot::~Autopilot() {
 }
 
 void Autopilot::attach() {
-    if (attached) return;
-    Director::getInstance()->getScheduler()->schedule([this](float) { playFrame(); }, this, 0,
-                                                      Scheduler::kRepeatForever, 0, kScheduleKey);
+    // A director made afresh (tests do) has dropped the timer: attaching again brings it back.
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    if (attached && scheduler->isScheduled(kScheduleKey, this)) return;
+    scheduler->schedule([this](float) { playFrame(); }, this, 0, Scheduler::kRepeatForever, 0, kScheduleKey);
     attached = true;
 }
 

@@ -38,7 +38,8 @@ struct AutopilotSkill {
 // as a practised player does.
 //
 // Each frame, after the world's frame, it works out from the wire ahead which frames a tap could
-// land in and still leave a way on (a window), and taps in the middle of the nearest window.
+// land in and still leave a way on (a window), and taps in the window, and at the place in it,
+// that leaves the most room either side for this tap and the ones after it.
 //
 // Attach it to the director (it runs as an engine timer, after the frame's updates); it plays
 // whatever game scene is running.
@@ -51,7 +52,7 @@ public:
     // Starts or stops playing every frame.
     void attach();
     void detach();
-    bool isAttached() const { return attached; }
+    bool getIsAttached() const { return attached; }
 
     // The desktop player's --autoplay: one autopilot for the process that plays run after run,
     // from the title screen on. Calling it again replaces the skill.
@@ -73,8 +74,6 @@ public:
     void setTrace(std::function<void(const std::string&)> trace) { traceLine = std::move(trace); }
 
 private:
-    struct Sight;
-
     void reset();
     void tap();
     void playRun(GameLayer* layer);
