@@ -35,6 +35,15 @@ RefPtr<LineData> straightPiece(float length) {
     piece->setPoints({{0, 0}, {length, 0}});
     return piece;
 }
+
+// The run opens with a jump higher than a level wire leaves room for, so the wire rises under
+// the ring (which stands at the middle of the screen) and glides back down.
+RefPtr<LineData> builtInStart(float width) {
+    const float ring = width * 0.5f;
+    auto piece = LineData::create();
+    piece->setPoints({{0, 0}, {ring, 0}, {ring + 40, 20}, {ring + 100, 20}, {ring + 300, 0}, {width * 2.5f, 0}});
+    return piece;
+}
 } // namespace
 
 void GameLayer::setCourseFile(const std::string& fileName) { g_courseFile = fileName; }
@@ -93,7 +102,7 @@ void GameLayer::useBuiltInCourse() {
     // The loader has said what is wrong with the file. A plain straight wire keeps the game
     // playable rather than leaving the player on a broken screen.
     log("Course %s: refused; playing a straight built-in course", g_courseFile.c_str());
-    startLine = straightPiece(windowSize.width * 1.5f);
+    startLine = builtInStart(windowSize.width);
     level1Lines = {straightPiece(windowSize.width * 0.5f)};
     level2Lines = {straightPiece(windowSize.width * 0.5f)};
     level3Lines = {straightPiece(windowSize.width * 0.5f)};

@@ -274,11 +274,27 @@ TEST_F(GameLayerTest, ARefusedCourseIsReplacedByAStraightOne) {
         auto layer = GameLayer::create();
         ASSERT_TRUE(layer);
         EXPECT_TRUE(logged("refused; playing a straight built-in course"));
-        for (const Vec2& p : layer->getLine()->getLocalPoints()) EXPECT_EQ(p.y, 0);
+        EXPECT_EQ(layer->getLine()->getLocalPoints().back().y, 0) << "pieces join on the centre line";
         EXPECT_GT(layer->getLine()->getLocalPoints().back().x, 320);
         EXPECT_EQ(layer->getLine()->getLineWidth(), 20);
         for (int level = 1; level <= 3; ++level) EXPECT_FALSE(layer->getLevelLines(level).empty());
     }
+}
+
+TEST_F(GameLayerTest, TheBuiltInCourseSurvivesTheOpeningJump) {
+    // The opening jump throws the ring higher than a level wire leaves room for.
+    useCourse(TEST_FIXTURES "/no_such_course.tmx");
+    buildWorld();
+    startRun();
+    int peak = 0;
+    for (int i = 0; i < 40 && !scene->isGameOver; ++i) {
+        step();
+        if (world->getPlayer()->getSpeed() > 0) peak = i;
+    }
+    EXPECT_FALSE(scene->isGameOver) << "the ring died in frame " << scene->scores.size();
+    EXPECT_GT(peak, 20) << "the ring rose for the whole jump";
+    for (int level = 1; level <= 3; ++level)
+        for (const Vec2& p : world->getLevelLines(level).front()->getPoints()) EXPECT_EQ(p.y, 0);
 }
 
 TEST_F(GameLayerTest, ACourseWithoutALineWidthGetsAVisibleWire) {

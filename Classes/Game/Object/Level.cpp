@@ -77,6 +77,7 @@ void Level::clearLevels() {
 }
 
 void Level::setTableFile(const std::string& fileName) { g_tableFile = fileName; }
+const std::string& Level::getTableFile() { return g_tableFile; }
 
 int Level::getLevelCount() { return static_cast<int>(_levels.size()); }
 

@@ -29,6 +29,7 @@ public:
     // (default "data/ring_levels.csv", resolved through the search paths).
     static void clearLevels();
     static void setTableFile(const std::string& fileName);
+    static const std::string& getTableFile();
     static int getLevelCount();
     static int getCurrentLevelIndex();
 
