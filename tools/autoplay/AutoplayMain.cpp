@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "Game/Autopilot.h"
+#include "Game/CourseLoader.h"
 #include "Game/GameLayer.h"
 #include "Game/GameScene.h"
 #include "Game/Object/Level.h"
@@ -62,8 +64,8 @@ int main(int argc, char** argv) {
         else if (a == "--spread" && (v = next())) skill.timingSpread = static_cast<float>(std::atof(v));
         else if (a == "--swell" && (v = next())) skill.swellFactor = static_cast<float>(std::atof(v));
         else if (a == "--seed" && (v = next())) seed = static_cast<unsigned>(std::atol(v));
-        else if (a == "--course" && (v = next())) GameLayer::setCourseFile(v);
-        else if (a == "--levels" && (v = next())) Level::setTableFile(v);
+        else if (a == "--course" && (v = next())) GameLayer::setCourseFile(fileFromCommandLine(v));
+        else if (a == "--levels" && (v = next())) Level::setTableFile(fileFromCommandLine(v));
         else if (a == "--shots" && (v = next())) shots = v;
         else if (a == "--trace") traceOn = true;
         else {
@@ -87,6 +89,17 @@ int main(int argc, char** argv) {
     director->setView(engine::View::create("autoplay", {640, 960}));
     GameApp app;
     if (!app.applicationDidFinishLaunching()) return 1;
+    // The game would play a built-in course instead: useless for trying a course out.
+    std::string refusal;
+    engine::setLogSink([&](const std::string& line) { refusal = line; });
+    Course course;
+    const bool loaded = loadCourse(GameLayer::getCourseFile(), director->getContentScaleFactor(), course);
+    const bool levels = engine::FileUtils::getInstance()->isFileExist(Level::getTableFile());
+    engine::setLogSink({});
+    if (!loaded || !levels) {
+        std::cerr << "autoplay: " << (loaded ? "no level table " + Level::getTableFile() : refusal) << "\n";
+        return 2;
+    }
     Autopilot* pilot = Autopilot::install(skill);
     // The reasoning of the last two seconds before each death.
     std::deque<std::string> recent;

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "CommandLine.h"
 #include "course/CourseChecker.h"
 #include "engine/base/Log.h"
 #include "engine/resources/FileUtils.h"
@@ -26,9 +27,9 @@ int main(int argc, char** argv) {
             std::cout << kUsage;
             return 0;
         } else if (arg == "--course" && (v = value())) {
-            options.courseFile = v;
+            options.courseFile = fileFromCommandLine(v);
         } else if (arg == "--levels" && (v = value())) {
-            options.levelsFile = v;
+            options.levelsFile = fileFromCommandLine(v);
         } else if (arg == "--resources" && (v = value())) {
             engine::FileUtils::getInstance()->setResourceRoot(v);
         } else {

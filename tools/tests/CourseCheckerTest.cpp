@@ -107,6 +107,14 @@ TEST(CourseCheck, ImpossiblePieceFailsAndSaysWhere) {
     EXPECT_EQ(run.output.find("FAULT start"), std::string::npos) << run.output;
 }
 
+TEST(CourseCheck, FilesNamedOnTheCommandLineAreFoundFromWhereItRuns) {
+    CommandRun run = runCommand(std::string("cd ") + TEST_FIXTURES + " && " + COURSE_CHECK_PATH +
+                                " --course course_impossible.tmx --levels " + shipped("ring_levels.csv"));
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.output.find("\"cliff\""), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("cannot read"), std::string::npos) << run.output;
+}
+
 TEST(CourseCheck, APieceThatOnlySomeArrivalsCanThreadFails) {
     // The pit drops right after the joint's level run: a ring that has just tapped as it arrives
     // is still rising when the wire falls away, though most arrivals get through.
