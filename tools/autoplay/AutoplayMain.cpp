@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <deque>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "Game/GameScene.h"
 #include "Game/Object/Level.h"
 #include "Game/Object/LineObject.h"
+#include "Game/Object/PlayerObject.h"
 #include "Platform/GameApp.h"
 #include "Utils/RandomHelper.h"
 #include "engine/base/Log.h"
@@ -44,6 +47,70 @@ long residentKb() {
     std::fclose(f);
     return resident * 4;
 }
+
+// Which course piece each stretch of the wire came from, so that a death can be put down to a
+// piece ("level2 #4", numbered as the checker's report numbers them). Pieces are told apart by
+// their points as they arrive at the end of the wire.
+class PieceTracker {
+public:
+    void follow(const GameLayer* layer) {
+        const LineObject* wire = layer ? layer->getLine() : nullptr;
+        if (!wire || wire->getLocalPoints().empty()) return;
+        const std::vector<engine::Vec2>& points = wire->getLocalPoints();
+        // A new run's layer may sit where the last one did; its wire starts over from the left.
+        if (layer != current || wire->getPositionX() > lastShift) {
+            current = layer;
+            placed = {{0, "start"}};
+            end = 0;
+        }
+        lastShift = wire->getPositionX();
+        if (points.back().x <= end) return;
+        // The start piece comes with the first piece after it.
+        float from = 0;
+        const std::string name = identify(layer, points, from);
+        placed.emplace_back(name == "?" ? end : from, name);
+        end = points.back().x;
+        // Forget what has scrolled off, keeping the piece under the ring.
+        const float ringX = ringOnWire(layer);
+        while (placed.size() > 2 && placed[1].first < ringX - 400) placed.pop_front();
+    }
+    std::string pieceAtRing(const GameLayer* layer) const {
+        const float ringX = ringOnWire(layer);
+        std::string name = "?";
+        for (const auto& [startX, piece] : placed)
+            if (startX <= ringX) name = piece;
+        return name;
+    }
+
+private:
+    static float ringOnWire(const GameLayer* layer) {
+        return layer->getPlayer()->getPositionX() - layer->getLine()->getPositionX();
+    }
+    // The piece that ends the wire, and where on the wire it starts.
+    static std::string identify(const GameLayer* layer, const std::vector<engine::Vec2>& points, float& from) {
+        for (int group = 1; group <= 3; ++group) {
+            const auto& pieces = layer->getLevelLines(group);
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                const std::vector<engine::Vec2>& piece = pieces[i]->getPoints();
+                if (piece.empty() || piece.size() > points.size()) continue;
+                from = points.back().x - piece.back().x;
+                bool same = true;
+                for (size_t k = 1; k <= piece.size() && same; ++k) {
+                    const engine::Vec2& a = points[points.size() - k];
+                    const engine::Vec2& b = piece[piece.size() - k];
+                    same = std::fabs(a.x - (b.x + from)) < 0.01f && std::fabs(a.y - b.y) < 0.01f;
+                }
+                if (same) return "level" + std::to_string(group) + " #" + std::to_string(i + 1);
+            }
+        }
+        return "?";
+    }
+
+    const GameLayer* current = nullptr;  // only compared, never followed
+    std::deque<std::pair<float, std::string>> placed;
+    float end = 0;
+    float lastShift = 0;
+};
 } // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +177,8 @@ int main(int argc, char** argv) {
         });
 
     std::vector<long long> distances;
+    PieceTracker pieces;
+    std::map<std::string, int> deaths;
     const long frameLimit = minutes > 0 ? static_cast<long>(minutes * 3600) : -1;
     long played = 0, frames = 0;
     bool recorded = false;
@@ -133,6 +202,7 @@ int main(int argc, char** argv) {
         if (shoot) director->setRenderTarget(nullptr);
         auto* scene = dynamic_cast<GameScene*>(director->getRunningScene());
         GameLayer* layer = scene ? scene->getGameLayer() : nullptr;
+        pieces.follow(layer);
         if (scene && scene->getIsGameStart() && !scene->getIsGameOver()) {
             ++played;
             recorded = false;
@@ -154,7 +224,9 @@ int main(int argc, char** argv) {
         if (scene && scene->getIsGameOver() && !recorded) {
             recorded = true;
             distances.push_back(scene->getScore());
-            std::printf("run %zu: %lld m\n", distances.size(), scene->getScore());
+            const std::string piece = layer ? pieces.pieceAtRing(layer) : "?";
+            ++deaths[piece];
+            std::printf("run %zu: %lld m (%s)\n", distances.size(), scene->getScore(), piece.c_str());
             for (const std::string& line : recent) std::printf("  %s\n", line.c_str());
             recent.clear();
             std::fflush(stdout);
@@ -171,6 +243,19 @@ int main(int argc, char** argv) {
         auto at = [&](double q) { return sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5)]; };
         std::printf("runs %zu: median %lld m, quartiles %lld..%lld m, best %lld m\n", sorted.size(), at(0.5), at(0.25),
                     at(0.75), sorted.back());
+        const auto past = [&](long long metres) {
+            return 100.0 * static_cast<double>(std::count_if(sorted.begin(), sorted.end(),
+                                                             [&](long long d) { return d >= metres; })) /
+                   static_cast<double>(sorted.size());
+        };
+        std::printf("past 60 m (half a minute): %.0f%%, past 180 m: %.0f%%, past 500 m: %.0f%%\n", past(60),
+                    past(180), past(500));
+        std::vector<std::pair<int, std::string>> worst;
+        for (const auto& [piece, n] : deaths) worst.emplace_back(n, piece);
+        std::sort(worst.rbegin(), worst.rend());
+        std::printf("deaths by piece:");
+        for (const auto& [n, piece] : worst) std::printf(" %s %d,", piece.c_str(), n);
+        std::printf("\n");
     }
     Autopilot::uninstall();
     engine::Director::resetInstance();
