@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "AppFixture.h"
+#include "Game/Autopilot.h"
 #include "Game/GameLayer.h"
 #include "Game/GameScene.h"
-#include "Game/Object/LineObject.h"
-#include "Game/Object/PlayerObject.h"
 #include "Input/InputLayer.h"
 #include "Screens/ClearLayer.h"
 #include "Screens/HelpLayer.h"
@@ -45,29 +44,14 @@ protected:
         EXPECT_EQ(running<GameScene>(), game);
         ASSERT_TRUE(stepUntil([&] { return result() != nullptr; }, 60));
     }
-    // Plays like a careful player for up to `frames` frames: a tap whenever the ring's lower bar
-    // comes close to the wire under it. Stops early if the run ends.
+    // Plays flawlessly, by tapping, for up to `frames` frames; stops early if the run ends.
     void keepRingUp(GameScene* game, int frames) {
-        auto* events = Director::getInstance()->getEventDispatcher();
-        for (int f = 0; f < frames && !game->getIsGameOver(); ++f) {
-            GameLayer* layer = game->getGameLayer();
-            auto* ring = dynamic_cast<PlayerObject*>(layer->getChildByTag(GameLayer::kTagPlayer));
-            auto* wire = dynamic_cast<LineObject*>(layer->getChildByTag(GameLayer::kTagLine));
-            const auto& pts = wire->getPolylinePoints();
-            float x = ring->getPositionX(), wireY = pts.front().y;
-            for (size_t i = 1; i < pts.size(); ++i)
-                if (pts[i - 1].x <= x && x <= pts[i].x && pts[i].x > pts[i - 1].x) {
-                    wireY = pts[i - 1].y + (pts[i].y - pts[i - 1].y) * (x - pts[i - 1].x) / (pts[i].x - pts[i - 1].x);
-                    break;
-                }
-            float lowerBarTop = ring->getCollisionPoints()[0].y + ring->getCollisionRadius();
-            float wireBottom = wireY - wire->getLineWidth() / 2;
-            if (ring->getSpeed() < 0 && wireBottom - lowerBarTop < 14) {
-                events->dispatchTouch(TouchPhase::Began, 0, {160, 240});
-                events->dispatchTouch(TouchPhase::Ended, 0, {160, 240});
-            }
-            step();
-        }
+        auto pilot = Autopilot::create();
+        ASSERT_TRUE(pilot);
+        pilot->attach();
+        for (int f = 0; f < frames && !game->getIsGameOver(); ++f) step();
+        pilot->detach();
+        ASSERT_GT(pilot->getTapCount(), 0);
     }
     std::vector<int> sceneCodes() const {
         std::vector<int> codes;

@@ -61,8 +61,13 @@ TEST_F(AutopilotFlow, PlaysFromTheTitlePastTheLastLevelRowThroughPulsesAndBlinks
     EXPECT_TRUE(pulsed);
     EXPECT_TRUE(blinked);
     EXPECT_TRUE(hidden) << "it kept going while a blink hid the wire";
-    EXPECT_LT(longestWire, 60u) << "points behind the ring are trimmed";
-    EXPECT_LT(mostBars, 60u) << "bars are pooled, not made anew";
+    // The wire holds what is on screen and the piece or two arriving; one that kept what has
+    // scrolled by would hold thousands of points by now.
+    size_t biggestPiece = layer->getStartLine()->getPoints().size();
+    for (int group = 1; group <= 3; ++group)
+        for (const auto& piece : layer->getLevelLines(group)) biggestPiece = std::max(biggestPiece, piece->getPoints().size());
+    EXPECT_LT(longestWire, 3 * biggestPiece) << "points behind the ring are trimmed";
+    EXPECT_LT(mostBars, 3 * biggestPiece) << "bars are pooled, not made anew";
     EXPECT_EQ(pilot->getRunCount(), 1);
     EXPECT_GT(pilot->getTapCount(), 400);
 }

@@ -97,12 +97,23 @@ def settle(points, run=40):
     return [(run, 0)] + [(x + run, y) for x, y in points]
 
 
-START = Piece("start", [
-    # The run opens with a jump from the middle of the screen (the ring stands at x 160): the
-    # wire rises to meet the ring at the top of it, so that it is threaded through the middle, and
-    # glides back down while the player finds the beat.
-    (160, 0), (200, 27.2), (230, 34), (260, 34), (827, 0), (947, 0),
-], lead_in=False)
+def start_piece(top=20, steps=4, ripple=120, height=6, tail=2):
+    """The run opens with a jump from the middle of the screen (the ring stands at x 160) that
+    goes higher than a level wire leaves room for: the wire rises to meet the ring at the top of
+    it, then comes back down in short ripples, whose beat suits the hop, while the player finds it."""
+    body = [(160, 0), (200, top), (260, top)]
+    x, y = 260, top
+    for i in range(steps + tail):
+        drop = top / steps if i < steps else 0
+        for k in range(1, 9):
+            t = k / 8
+            body.append((x + ripple * t, y - drop * t + height * 0.5 * (1 - math.cos(2 * math.pi * t))))
+        x, y = x + ripple, max(0.0, y - drop)
+    body[-1] = (body[-1][0], 0)
+    return body
+
+
+START = Piece("start", start_piece(), lead_in=False)
 
 def waves(amplitude, length, count, samples=12):
     pts = []
@@ -111,49 +122,56 @@ def waves(amplitude, length, count, samples=12):
     return pts
 
 
-def after(run, points):
-    """A level run, then points."""
-    return [(run, 0)] + [(x + run, y) for x, y in points]
+def then(first, second):
+    """Two runs of points, the second drawn from where the first ends."""
+    x0 = first[-1][0]
+    return first + [(x + x0, y) for x, y in second]
 
 
-# Gentle waves whose beat suits the ring's hop (a hop takes about 90 points of wire): short
-# ripples leave a tap more room than a level wire does, long slow swells less.
+# Short ripples and bumps, 100 to 130 points long, whose beat suits the ring's hop (a hop takes
+# about 94 points of wire): they leave a tap more room than a level wire does. This is what a new
+# player meets for the first half minute, so nothing here is long or slow.
 LEVEL1 = [
-    Piece("level run", [(200, 0)]),
     Piece("ripples", hills(6, 120, 3)),
-    Piece("low ripples", hills(10, 160, 3), scale=0.05),
+    Piece("low ripples", hills(4, 100, 4), scale=0.05),
+    Piece("quick bumps", hills(8, 110, 4), scale=0.05),
+    Piece("dips", hills(-8, 120, 3), scale=0.05),
     Piece("bumps", hills(14, 120, 4), scale=0.05),
-    Piece("small waves", waves(12, 200, 2), scale=0.05),
-    Piece("hill pair", hills(18, 160, 2), scale=0.1),
-    Piece("slow waves", waves(8, 300, 2), scale=0.05),
-    Piece("swell and ripples", hill(24, 160) + [(x + 160, y) for x, y in hills(10, 120, 2)], scale=0.1),
-    Piece("dip ripples", settle(hills(-10, 160, 3)), scale=0.1, blink=0.02),
-    Piece("wave pair", waves(16, 200, 2), scale=0.1, blink=0.02),
-    Piece("ripple run", after(80, hills(8, 120, 2)) + [(400, 0)], scale=0.1),
+    Piece("small and tall", then(hills(6, 100, 2), hills(12, 120, 2)), scale=0.1),
+    Piece("tall bumps", hills(16, 120, 3), scale=0.1),
+    Piece("hill and dip", then(hills(10, 120, 2), hills(-10, 120, 2)), scale=0.1, blink=0.02),
+    Piece("deep dips", hills(-12, 120, 3), scale=0.1, blink=0.02),
+    Piece("rollers", hills(14, 130, 3), scale=0.1),
+    Piece("ripple waves", waves(10, 120, 4), scale=0.1, blink=0.02),
 ]
 
-# Long descents stay at 0.2 from here on (0.22 in level 3): at the widest pulse a steady descent
-# of 0.3 cannot be followed at all, and one of 0.25 leaves a window of a frame or two. Long slow
-# waves and steps break the hop's beat, which is what makes these harder.
+# Longer waves and steps that break the hop's beat, which is what makes these harder; the first
+# four are the gentlest. Long descents stay at 0.2 from here on (0.22 in level 3): at the widest
+# pulse a steady descent of 0.3 cannot be followed at all, and one of 0.25 leaves a window of a
+# frame or two.
 LEVEL2 = [
-    Piece("long swell", hill(40, 480, 10), scale=0.1, blink=0.05),
+    Piece("hill pair", hills(18, 160, 2), scale=0.1, blink=0.05),
+    Piece("wave pair", waves(16, 200, 2), scale=0.1, blink=0.05),
+    Piece("swell and ripples", then(hill(24, 160), hills(10, 120, 2)), scale=0.1, blink=0.05),
+    Piece("slow waves", waves(8, 300, 2), scale=0.1, blink=0.05),
+    Piece("long swell", hill(32, 480, 10), scale=0.1, blink=0.05),
     Piece("terraces", moves((40, 12), (40, 0), (40, 12), (60, 0), (160, -24)), scale=0.1, blink=0.05),
-    Piece("saw", moves(*repeat([(40, 28), (140, -28)], 2)), scale=0.15, blink=0.05),
+    Piece("saw", moves(*repeat([(50, 24), (150, -24)], 2)), scale=0.15, blink=0.05),
     Piece("rolling hills", hills(18, 290, 3), scale=0.15, blink=0.08),
     Piece("stairs down", settle(moves(*repeat([(60, -12), (30, 0)], 3), (60, 36))), scale=0.1, blink=0.05),
-    Piece("twin peaks", moves(*repeat([(40, 30), (150, -30)], 2)), scale=0.15, blink=0.08),
+    Piece("twin peaks", moves(*repeat([(50, 26), (160, -26)], 2)), scale=0.15, blink=0.08),
     Piece("tall ripples", hills(24, 240, 3), scale=0.1, blink=0.05),
     Piece("slow hills", hills(14, 300, 3), scale=0.15, blink=0.08),
     Piece("wide waves", waves(16, 400, 2), scale=0.1, blink=0.08),
-    Piece("pit", settle(moves((180, -36), (60, 0), (60, 36))), scale=0.15, blink=0.1),
-    Piece("stairs up", moves(*repeat([(20, 12), (30, 0)], 3), (180, -36)), scale=0.15, blink=0.1),
-    Piece("deep valley", settle(hill(-40, 640, 10)), scale=0.15, blink=0.1),
-    Piece("tall hill", hill(44, 700, 10), scale=0.15, blink=0.1),
 ]
 
 # Steep climbs that take fast tapping, short steep drops, sharp turns at the top and the bottom,
 # and long slow curves.
 LEVEL3 = [
+    Piece("pit", settle(moves((180, -36), (60, 0), (60, 36))), scale=0.15, blink=0.1),
+    Piece("stairs up", moves(*repeat([(20, 12), (30, 0)], 3), (180, -36)), scale=0.15, blink=0.1),
+    Piece("deep valley", settle(hill(-40, 640, 10)), scale=0.15, blink=0.1),
+    Piece("tall hill", hill(44, 700, 10), scale=0.15, blink=0.1),
     Piece("zigzag", moves(*repeat([(30, 30), (136, -30)], 3)), scale=0.2, blink=0.15),
     Piece("narrow peaks", moves(*repeat([(32, 36), (164, -36)], 2)), scale=0.2, blink=0.15),
     Piece("jagged", moves(*repeat([(16, 16), (16, -8)], 5), (182, -40)), scale=0.2, blink=0.15),
