@@ -16,6 +16,10 @@ using namespace engine;
 
 class AppFlow : public AppFixture {
 protected:
+    void TearDown() override {
+        runScene.reset();
+        AppFixture::TearDown();
+    }
     ClearLayer* result() const {
         Scene* s = Director::getInstance()->getRunningScene();
         return s ? dynamic_cast<ClearLayer*>(s->getChildByTag(1)) : nullptr;
@@ -29,6 +33,8 @@ protected:
         EXPECT_TRUE(stepUntil([&] { return running<GameScene>() != nullptr; }, 120));
         GameScene* game = running<GameScene>();
         if (!game) return nullptr;
+        // Tests read the run's score after its scene has given way to the result screen.
+        runScene = game;
         EXPECT_NE(game->getChildByTag(GameScene::kTagHelp), nullptr);
         tapCentre();
         EXPECT_EQ(game->getChildByTag(GameScene::kTagHelp), nullptr);
@@ -53,6 +59,7 @@ protected:
         pilot->detach();
         ASSERT_GT(pilot->getTapCount(), 0);
     }
+    engine::RefPtr<GameScene> runScene;
     std::vector<int> sceneCodes() const {
         std::vector<int> codes;
         for (auto& args : callsTo("onSceneEnter")) codes.push_back(args[0].get<int>());
