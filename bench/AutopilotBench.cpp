@@ -1,21 +1,16 @@
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "Game/Autopilot.h"
 #include "Game/GameLayer.h"
 #include "Game/GameSceneInterface.h"
 #include "Game/Object/Level.h"
 #include "Game/RingCorridor.h"
 #include "Utils/RandomHelper.h"
-#include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/core/View.h"
-#include "engine/resources/FileUtils.h"
-#include "engine/resources/SpriteFrameCache.h"
 #include "engine/scene/Scene.h"
 
 using namespace engine;
@@ -44,17 +39,7 @@ public:
 // plan and tap, drawing included (into no target). The cost of playing is the difference from a
 // frame of the world alone (WorldBench).
 void BM_AutopilotPlayingFrame(benchmark::State& state) {
-    setLogQuiet(true);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    Director::resetInstance();
-    auto* d = Director::getInstance();
-    d->setView(View::create("bench", {640, 960}));
-    d->setContentScaleFactor(2);
-    d->getView()->setDesignResolutionSize(320, 480, ResolutionPolicy::FixedWidth);
-    auto* fu = FileUtils::getInstance();
-    fu->setWritablePath((std::filesystem::temp_directory_path() / "ring-bench").string());
-    fu->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("main_gameimage.plist");
+    Director* d = benchGame("ring-bench");
     std::mt19937 draws(1);
     RandomHelper::setSource([&] { return static_cast<uint32_t>(draws()); });
     Level::clearLevels();

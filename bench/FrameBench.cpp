@@ -2,9 +2,8 @@
 
 #include <memory>
 
-#include "engine/base/Log.h"
+#include "BenchSupport.h"
 #include "engine/core/Director.h"
-#include "engine/core/View.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
@@ -15,12 +14,7 @@ using namespace engine;
 namespace {
 // A scene of n sprites of one 32x32 texture spread over a 640x960 frame.
 void buildScene(int n) {
-    setLogQuiet(true);
-    Director::resetInstance();
-    auto* d = Director::getInstance();
-    d->setView(View::create("bench", {640, 960}));
-    d->setContentScaleFactor(2);
-    d->getView()->setDesignResolutionSize(320, 480, ResolutionPolicy::FixedWidth);
+    Director* d = benchDirector();
     auto scene = Scene::create();
     auto tex = Texture::createSolid(32, 32, {200, 120, 40, 255});
     for (int i = 0; i < n; ++i) {

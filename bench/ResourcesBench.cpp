@@ -10,13 +10,14 @@
 #include "engine/resources/PropertyList.h"
 #include "engine/resources/TmxMap.h"
 #include "engine/storage/SettingsStore.h"
+#include "Platform/GameApp.h"
 
 using namespace engine;
 
 namespace {
 void useGameSearchPaths() {
     setLogQuiet(true);
-    FileUtils::getInstance()->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
+    FileUtils::getInstance()->setSearchPaths(GameApp::searchPaths());
 }
 
 // A course file of the game's shape: `pieces` polylines of 12 points in four groups.

@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "engine/base/Log.h"
+#include "BenchSupport.h"
 #include "engine/core/Director.h"
-#include "engine/core/View.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
@@ -17,13 +16,8 @@ using namespace engine;
 
 namespace {
 Scene* freshDirector() {
-    setLogQuiet(true);
-    Director::resetInstance();
-    auto* d = Director::getInstance();
-    d->setView(View::create("bench", {640, 960}));
-    d->setContentScaleFactor(2);
-    d->getView()->setDesignResolutionSize(320, 480, ResolutionPolicy::FixedWidth);
-    FileUtils::getInstance()->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
+    Director* d = benchDirector();
+    FileUtils::getInstance()->setSearchPaths(GameApp::searchPaths());
     auto scene = Scene::create();
     d->runWithScene(scene);
     return scene;

@@ -1,16 +1,11 @@
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-
+#include "BenchSupport.h"
 #include "Screens/ClearLayer.h"
 #include "Screens/PauseLayer.h"
 #include "Screens/TitleLayer.h"
 #include "Utils/GameViewHelper.h"
-#include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/core/View.h"
-#include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
 
 using namespace engine;
@@ -19,18 +14,8 @@ namespace {
 // The director on a phone-sized frame with the game's resources; settings and host calls kept
 // out of the user's folder.
 void setUpScreens() {
-    setLogQuiet(true);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    Director::resetInstance();
     GameViewHelper::resetForTests();
-    auto* d = Director::getInstance();
-    d->setView(View::create("bench", {640, 960}));
-    d->setContentScaleFactor(2);
-    d->getView()->setDesignResolutionSize(320, 480, ResolutionPolicy::FixedWidth);
-    auto* fu = FileUtils::getInstance();
-    fu->setWritablePath((std::filesystem::temp_directory_path() / "screens-bench").string());
-    fu->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("main_gameimage.plist");
+    Director* d = benchGame("screens-bench");
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("help_gameimage.plist");
     d->runWithScene(Scene::create());
 }

@@ -1,37 +1,17 @@
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "Game/GameLayer.h"
 #include "Game/Object/LineObject.h"
 #include "Game/Object/PlayerObject.h"
-#include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/core/View.h"
-#include "engine/resources/FileUtils.h"
-#include "engine/resources/SpriteFrameCache.h"
 #include "engine/scene/Scene.h"
 
 using namespace engine;
 
 namespace {
-// The game's director, resources and main sheet, with settings kept out of the user's folder.
-void setUpWorld() {
-    setLogQuiet(true);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    Director::resetInstance();
-    auto* d = Director::getInstance();
-    d->setView(View::create("bench", {640, 960}));
-    d->setContentScaleFactor(2);
-    d->getView()->setDesignResolutionSize(320, 480, ResolutionPolicy::FixedWidth);
-    auto* fu = FileUtils::getInstance();
-    fu->setWritablePath((std::filesystem::temp_directory_path() / "ring-bench").string());
-    fu->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("main_gameimage.plist");
-}
-
 // A wire of n points in a zigzag, as long as the course's wires get.
 std::vector<Vec2> zigzag(int n) {
     std::vector<Vec2> points;
@@ -41,7 +21,7 @@ std::vector<Vec2> zigzag(int n) {
 
 // One frame of the run without drawing: background, ring, wire, copy, trim, extend, both tests.
 void BM_GameLayerFrame(benchmark::State& state) {
-    setUpWorld();
+    benchGame("ring-bench");
     GameLayer::setCourseFile("data/ring_levels.tmx");
     auto scene = Scene::create();
     auto layer = GameLayer::create();
@@ -60,7 +40,7 @@ void BM_GameLayerFrame(benchmark::State& state) {
 
 // The collision test alone on a wire of n points.
 void BM_CollisionTest(benchmark::State& state) {
-    setUpWorld();
+    benchGame("ring-bench");
     auto layer = GameLayer::create();
     const auto points = zigzag(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(layer->checkCollision(points));
@@ -69,7 +49,7 @@ void BM_CollisionTest(benchmark::State& state) {
 
 // A frame of a width pulse: every bar and joint dot laid out again.
 void BM_WireLayoutWhileScaling(benchmark::State& state) {
-    setUpWorld();
+    benchGame("ring-bench");
     auto line = LineObject::create();
     line->setPolylinePoints(zigzag(static_cast<int>(state.range(0))));
     line->startScaling(0.5f, 1.5f, 1, 1, 0);

@@ -21,6 +21,11 @@ GameScene* interruptedRun() {
 }
 } // namespace
 
+const std::vector<std::string>& GameApp::searchPaths() {
+    static const std::vector<std::string> paths = {"particle", "images", "data", "fonts", "sounds"};
+    return paths;
+}
+
 bool GameApp::applicationDidFinishLaunching() {
     Director* director = Director::getInstance();
     if (!director->getView()) director->setView(View::create("Mirelo Game"));
@@ -30,10 +35,9 @@ bool GameApp::applicationDidFinishLaunching() {
     Size frame = director->getView()->getFrameSize();
     bool portrait = frame.width < frame.height;
     Size design = portrait ? Size(320, 480) : Size(480, 320);
-    std::vector<std::string> searchPaths = {"particle", "images", "data", "fonts", "sounds"};
     director->setContentScaleFactor(portrait ? 960 / design.height : 640 / design.height);
     director->getView()->setDesignResolutionSize(design.width, design.height, ResolutionPolicy::FixedWidth);
-    FileUtils::getInstance()->setSearchPaths(searchPaths);
+    FileUtils::getInstance()->setSearchPaths(searchPaths());
 
     Size win = director->getWinSize();
     log("windowSize %f x %f", win.width, win.height);

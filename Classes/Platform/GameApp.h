@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "engine/core/Application.h"
 
 // The one application object: start-up, and the freeze and thaw around the background.
@@ -7,4 +10,7 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+
+    // The folders below the resource root where the game's files are looked for.
+    static const std::vector<std::string>& searchPaths();
 };

@@ -15,6 +15,7 @@
 #include "engine/scene/TransitionFade.h"
 #include "engine/storage/SettingsStore.h"
 #include "support/EngineFixture.h"
+#include "Platform/GameApp.h"
 
 using namespace engine;
 
@@ -26,7 +27,7 @@ protected:
               (std::string("scene-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         FileUtils::getInstance()->setWritablePath(dir.string());
-        FileUtils::getInstance()->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
+        FileUtils::getInstance()->setSearchPaths(GameApp::searchPaths());
         SettingsStore::resetInstance();
         SoundManager::destroyInstance();
         for (const char* sheet : {"main_gameimage.plist", "title_gameimage.plist", "help_gameimage.plist"})

@@ -10,6 +10,7 @@
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 #include "support/EngineFixture.h"
+#include "Platform/GameApp.h"
 
 using namespace engine;
 
@@ -19,7 +20,7 @@ class ResourcesTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        FileUtils::getInstance()->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
+        FileUtils::getInstance()->setSearchPaths(GameApp::searchPaths());
     }
     void TearDown() override {
         SpriteFrameCache::getInstance()->removeAllSpriteFrames();

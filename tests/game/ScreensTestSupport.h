@@ -18,6 +18,7 @@
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/storage/SettingsStore.h"
 #include "support/EngineFixture.h"
+#include "Platform/GameApp.h"
 
 // The screens' world: a fresh director (EngineFixture), the game's search paths and start-up
 // sheets, an empty writable folder (settings, captures, the host-call record), a fresh sound
@@ -39,7 +40,7 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         fu->setWritablePath(dir.string() + "/");
-        fu->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
+        fu->setSearchPaths(GameApp::searchPaths());
         engine::SettingsStore::resetInstance();
         engine::AudioEngine::shutdown();
         SoundManager::destroyInstance();

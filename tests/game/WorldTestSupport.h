@@ -18,6 +18,7 @@
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
 #include "support/EngineFixture.h"
+#include "Platform/GameApp.h"
 
 // A scene that stands in for the game scene: it records what the world and the input layer ask
 // of it, and starts the run on the second start tap like the real one.
@@ -57,7 +58,7 @@ class WorldFixture : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        engine::FileUtils::getInstance()->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
+        engine::FileUtils::getInstance()->setSearchPaths(GameApp::searchPaths());
         ASSERT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("main_gameimage.plist"));
     }
     void TearDown() override {

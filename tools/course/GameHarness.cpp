@@ -11,6 +11,7 @@
 #include "engine/core/View.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
+#include "Platform/GameApp.h"
 
 using namespace engine;
 
@@ -27,7 +28,7 @@ bool GameHarness::init(const std::string& courseFile, const std::string& levelsF
     director->setView(View::create("harness", {640, 960}));
     director->setContentScaleFactor(2);
     director->getView()->setDesignResolutionSize(320, 480, ResolutionPolicy::FixedWidth);
-    FileUtils::getInstance()->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
+    FileUtils::getInstance()->setSearchPaths(GameApp::searchPaths());
     if (!SpriteFrameCache::getInstance()->addSpriteFramesWithFile("main_gameimage.plist")) {
         log("Harness: cannot load \"main_gameimage.plist\"");
         return false;
