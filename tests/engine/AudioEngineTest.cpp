@@ -10,6 +10,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/resources/FileUtils.h"
+#include "support/FixtureFiles.h"
 
 using engine::AudioEngine;
 
@@ -17,25 +18,17 @@ namespace {
 using Calls = std::vector<std::pair<std::string, std::string>>;
 
 // A fresh audio engine on the dummy driver, fixtures as resources, every call recorded.
-class AudioEngineTest : public ::testing::Test {
+class AudioEngineTest : public FixtureFilesTest {
 protected:
     void SetUp() override {
-        fu = engine::FileUtils::getInstance();
-        savedRoot = fu->getResourceRoot();
-        savedPaths = fu->getSearchPaths();
-        fu->setResourceRoot(TEST_FIXTURES);
-        fu->setSearchPaths({});
-        engine::setLogQuiet(true);
-        engine::setLogSink([this](const std::string& l) { logLines.push_back(l); });
+        FixtureFilesTest::SetUp();
         AudioEngine::shutdown();
         audio = AudioEngine::getInstance();
         audio->setObserver([this](const std::string& call, const std::string& file) { calls.emplace_back(call, file); });
     }
     void TearDown() override {
         AudioEngine::shutdown();
-        engine::setLogSink(nullptr);
-        fu->setResourceRoot(savedRoot);
-        fu->setSearchPaths(savedPaths);
+        FixtureFilesTest::TearDown();
     }
     // The one channel that is sounding, or -1.
     static int soundingChannel() {
@@ -47,12 +40,8 @@ protected:
             }
         return found;
     }
-    engine::FileUtils* fu = nullptr;
-    std::string savedRoot;
-    std::vector<std::string> savedPaths;
     AudioEngine* audio = nullptr;
     Calls calls;
-    std::vector<std::string> logLines;
 };
 
 TEST_F(AudioEngineTest, MusicCountsAsPlayingFromStartToStop) {

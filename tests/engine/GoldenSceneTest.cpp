@@ -22,8 +22,7 @@ class GoldenSceneTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        FileUtils::getInstance()->setResourceRoot(TEST_FIXTURES);
-        FileUtils::getInstance()->setSearchPaths({});
+        useFixtureFiles();
         SpriteFrameCache::getInstance()->removeAllSpriteFrames();
     }
     void TearDown() override {

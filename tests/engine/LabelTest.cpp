@@ -52,8 +52,7 @@ class LabelTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        FileUtils::getInstance()->setResourceRoot(TEST_FIXTURES);
-        FileUtils::getInstance()->setSearchPaths({});
+        useFixtureFiles();
     }
     void TearDown() override {
         Director::getInstance()->setRenderTarget(nullptr);

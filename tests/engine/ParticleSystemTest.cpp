@@ -28,8 +28,7 @@ class ParticleSystemTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        FileUtils::getInstance()->setResourceRoot(TEST_FIXTURES);
-        FileUtils::getInstance()->setSearchPaths({});
+        useFixtureFiles();
         scene = Scene::create();
         runScene(scene);
     }

@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/resources/DataCodec.h"
 #include "engine/resources/FileUtils.h"
+#include "support/FixtureFiles.h"
 #include "engine/resources/PropertyList.h"
 
 using engine::Value;
@@ -109,23 +110,7 @@ TEST(PropertyListTest, DeepNestingIsRefusedNotOverflowed) {
     EXPECT_NE(error.find("deep"), std::string::npos) << error;
 }
 
-class PropertyListFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fu = engine::FileUtils::getInstance();
-        savedRoot = fu->getResourceRoot();
-        fu->setResourceRoot(TEST_FIXTURES);
-        engine::setLogQuiet(true);
-        engine::setLogSink([this](const std::string& l) { logLines.push_back(l); });
-    }
-    void TearDown() override {
-        engine::setLogSink(nullptr);
-        fu->setResourceRoot(savedRoot);
-    }
-    engine::FileUtils* fu = nullptr;
-    std::string savedRoot;
-    std::vector<std::string> logLines;
-};
+using PropertyListFileTest = FixtureFilesTest;
 
 TEST_F(PropertyListFileTest, EmbeddedParticleTextureDecodesToAnImage) {
     Value v;

@@ -24,8 +24,7 @@ class Scale9SpriteTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        FileUtils::getInstance()->setResourceRoot(TEST_FIXTURES);
-        FileUtils::getInstance()->setSearchPaths({});
+        useFixtureFiles();
     }
     void TearDown() override {
         TextureCache::getInstance()->removeAllTextures();

@@ -17,8 +17,7 @@ class SpriteSheetTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        FileUtils::getInstance()->setResourceRoot(TEST_FIXTURES);
-        FileUtils::getInstance()->setSearchPaths({});
+        useFixtureFiles();
         SpriteFrameCache::getInstance()->removeAllSpriteFrames();
         TextureCache::getInstance()->removeAllTextures();
     }

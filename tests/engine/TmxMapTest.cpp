@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/resources/FileUtils.h"
+#include "support/FixtureFiles.h"
 #include "engine/resources/TmxMap.h"
 
 using engine::TmxMap;
@@ -9,27 +10,13 @@ using engine::Value;
 using engine::ValueMap;
 
 namespace {
-class TmxMapTest : public ::testing::Test {
+class TmxMapTest : public FixtureFilesTest {
 protected:
-    void SetUp() override {
-        fu = engine::FileUtils::getInstance();
-        savedRoot = fu->getResourceRoot();
-        fu->setResourceRoot(TEST_FIXTURES);
-        engine::setLogQuiet(true);
-        engine::setLogSink([this](const std::string& l) { logLines.push_back(l); });
-    }
-    void TearDown() override {
-        engine::setLogSink(nullptr);
-        fu->setResourceRoot(savedRoot);
-    }
     static std::vector<std::pair<float, float>> pointsOf(const Value& list) {
         std::vector<std::pair<float, float>> pts;
         for (const Value& p : list.asVector()) pts.emplace_back(p["x"].asFloat(), p["y"].asFloat());
         return pts;
     }
-    engine::FileUtils* fu = nullptr;
-    std::string savedRoot;
-    std::vector<std::string> logLines;
 };
 
 using Points = std::vector<std::pair<float, float>>;

@@ -26,6 +26,11 @@ protected:
         engine::Director::resetInstance();
         engine::setLogSink(nullptr);
     }
+    // The fixtures folder as the resource root, with no search paths.
+    static void useFixtureFiles() {
+        engine::FileUtils::getInstance()->setResourceRoot(TEST_FIXTURES);
+        engine::FileUtils::getInstance()->setSearchPaths({});
+    }
     void setFrame(float w, float h) {
         auto* d = engine::Director::getInstance();
         d->setView(engine::View::create("test", {w, h}));
