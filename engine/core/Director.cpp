@@ -5,6 +5,7 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/GameThread.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/View.h"
 #include "engine/render/RenderTarget.h"
@@ -54,7 +55,7 @@ void Director::resetInstance() {
     g_director = nullptr;
 }
 
-Director::Director() : s_(std::make_unique<State>()) {}
+Director::Director() : s_(std::make_unique<State>()) { GameThread::adoptCurrent(); }
 Director::~Director() {
     // Nodes talk to the scheduler and dispatcher as they die: drop them while those still exist.
     s_->next.reset();
@@ -131,6 +132,8 @@ void Director::resume() {
 }
 
 void Director::mainLoop(float dt) {
+    GameThread::adoptCurrent();
+    GameThread::runPending();
     lastDt_ = dt;
     if (s_->next) setNextScene();
     if (!paused_) s_->scheduler.update(dt);

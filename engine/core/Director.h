@@ -61,7 +61,8 @@ public:
     EventDispatcher* getEventDispatcher() const;
     Renderer* getRenderer() const;
 
-    // One frame: scene switch, scheduler tick (unless paused), drawing into the target.
+    // One frame: work queued for the game thread, scene switch, scheduler tick (unless
+    // paused), drawing into the target.
     void mainLoop(float dt);
     // Where frames are drawn; null draws nothing (the visit still runs for batch counts).
     void setRenderTarget(RenderTarget* target) { target_ = target; }

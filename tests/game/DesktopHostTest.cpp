@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/HostDispatch.h"
 #include "Platform/NativeBridge.h"
 #include "desktop/DesktopHost.h"
 #include "engine/base/Log.h"
@@ -50,7 +49,7 @@ std::string percentDecode(const std::string& s) {
 class DesktopHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(HostDispatch::hasJniRoute());
+        DesktopHost::install();
         dir = fs::path(::testing::TempDir()) /
               ("desktop-host-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
