@@ -132,12 +132,20 @@ void Director::resume() {
 }
 
 void Director::mainLoop(float dt) {
+    step(dt);
+    drawFrame();
+}
+
+void Director::step(float dt) {
     GameThread::adoptCurrent();
     GameThread::runPending();
     lastDt_ = dt;
     if (s_->next) setNextScene();
     if (!paused_) s_->scheduler.update(dt);
     if (s_->next) setNextScene();
+}
+
+void Director::drawFrame() {
     drawScene();
     ++frames_;
 }

@@ -7,7 +7,9 @@
 namespace engine::sdl {
 
 void SdlLoop::advance(double realSeconds) {
-    Director::getInstance()->mainLoop(static_cast<float>(std::min(realSeconds, kMaxStep)));
+    Director* d = Director::getInstance();
+    d->step(static_cast<float>(std::min(realSeconds, kMaxStep)));
+    d->drawFrame();
 }
 
 SdlLoop::Pass SdlLoop::runFrame() {

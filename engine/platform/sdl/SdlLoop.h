@@ -20,10 +20,11 @@ public:
 
     Pass runFrame();
 
-    // Real time in, frames out: the game steps through `realSeconds` and draws once. Today
-    // one step of the time that passed, at most kMaxStep, so a stall (a dragged window, a
-    // debugger stop) never jumps the game far ahead; a fixed-step clock turns it into N steps
-    // of 1/60 s here. The headless player calls this too, with 1/60 s per frame.
+    // Real time in, one drawn frame out: the game steps through `realSeconds`, then draws.
+    // Today one step of the time that passed, at most kMaxStep, so a stall (a dragged
+    // window, a debugger stop) never jumps the game far ahead; a fixed-step clock makes it N
+    // steps of 1/60 s here (Director::step each), before the one Director::drawFrame. The
+    // headless player calls this too, with 1/60 s per frame.
     void advance(double realSeconds);
 
     // A frame that took longer than this counts as this long.
