@@ -18,14 +18,20 @@ namespace {
 constexpr const char* kTag = "NativeInterface";
 
 // An answer is needed now, so another thread gets the size the game last reported to the
-// host (setWindowSize at start-up): the director is the game thread's alone.
+// host (setWindowSize at start-up): the director is the game thread's alone, and so is the
+// log, where the lines wait for the next frame.
 float windowSize(const char* name, bool width) {
-    if (!GameThread::isCurrent())
-        return width ? JniHostServices::getReportedWidth() : JniHostServices::getReportedHeight();
-    logTag(kTag, "%s", name);
-    Size win = Director::getInstance()->getWinSize();
-    float value = width ? win.width : win.height;
-    logTag(kTag, "%s %f", name, value);
+    float value = 0;
+    if (GameThread::isCurrent()) {
+        Size win = Director::getInstance()->getWinSize();
+        value = width ? win.width : win.height;
+    } else {
+        value = width ? JniHostServices::getReportedWidth() : JniHostServices::getReportedHeight();
+    }
+    GameThread::run([name, value] {
+        logTag(kTag, "%s", name);
+        logTag(kTag, "%s %f", name, value);
+    });
     return value;
 }
 }  // namespace

@@ -519,6 +519,11 @@ TEST_F(JvmBridge, WindowSizeFromAnotherThreadIsTheSizeLastReportedToTheHost) {
     env->GetFloatArrayRegion(size, 0, 2, values);
     EXPECT_FLOAT_EQ(values[0], 320);
     EXPECT_FLOAT_EQ(values[1], 533.5f);
+    // The log lines are the game thread's: written at the next frame.
+    EXPECT_FALSE(logged("windowSizeX"));
+    step();
+    EXPECT_TRUE(logged("NativeInterface: windowSizeX 320.000000"));
+    EXPECT_TRUE(logged("NativeInterface: windowSizeY 533.500000"));
     env->DeleteLocalRef(size);
     env->DeleteLocalRef(natives);
 }
