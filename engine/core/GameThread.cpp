@@ -9,7 +9,7 @@ namespace {
 std::mutex g_mutex;
 std::thread::id g_gameThread;
 std::vector<std::function<void()>> g_pending;
-} // namespace
+}  // namespace
 
 void GameThread::adoptCurrent() {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -41,4 +41,4 @@ void GameThread::runPending() {
     for (auto& work : batch) work();
 }
 
-} // namespace engine
+}  // namespace engine

@@ -24,4 +24,4 @@ public:
     static void runPending();
 };
 
-} // namespace engine
+}  // namespace engine

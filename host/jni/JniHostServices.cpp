@@ -123,9 +123,7 @@ void JniHostServices::launchWebView(const std::string& page) {
     callHost("launchWebView", "(Ljava/lang/String;)V", page);
 }
 
-void JniHostServices::addWebView(const std::string& page) {
-    callHost("addWebView", "(Ljava/lang/String;)V", page);
-}
+void JniHostServices::addWebView(const std::string& page) { callHost("addWebView", "(Ljava/lang/String;)V", page); }
 
 void JniHostServices::closeWebView() { callHost("closeWebView", "()V"); }
 
@@ -155,9 +153,7 @@ bool JniHostServices::showPopAdReviewRequestWithTag(const std::string& tag) {
     return callHost("showPopAdReviewRequestWithTag", "(Ljava/lang/String;)Z", tag);
 }
 
-void JniHostServices::reportFlurryWithGameCount(int32_t count) {
-    callHost("reportFlurryWithGameCount", "(I)V", count);
-}
+void JniHostServices::reportFlurryWithGameCount(int32_t count) { callHost("reportFlurryWithGameCount", "(I)V", count); }
 
 void JniHostServices::reportFlurryWithEvent(const std::string& event) {
     callHost("reportFlurryWithEvent", "(Ljava/lang/String;)V", event);
@@ -175,8 +171,7 @@ void JniHostServices::showPopAdInterstitialWithTag(const std::string& tag) {
     callHost("showPopAdInterstitialWithTag", "(Ljava/lang/String;)V", tag);
 }
 
-void JniHostServices::showNuvelLocalNotification(const std::string& message, int32_t seconds,
-                                                 const std::string& key) {
+void JniHostServices::showNuvelLocalNotification(const std::string& message, int32_t seconds, const std::string& key) {
     callHost("showNuvelLocalNotification", "(Ljava/lang/String;ILjava/lang/String;)V", message, seconds, key);
 }
 

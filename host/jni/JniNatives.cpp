@@ -73,10 +73,9 @@ JNIEXPORT void JNICALL Java_com_vexmond_ringwire_TweetReward_tweetCompleted(JNIE
         logTag(kTag, "ツイート完了");
         Scene* scene = Director::getInstance()->getRunningScene();
         if (!scene) return;
-        scene->runAction(Sequence::create({DelayTime::create(0.1f), CallFunc::create([] {
-                                               Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
-                                                   "XXXXX");
-                                           })}));
+        scene->runAction(Sequence::create(
+            {DelayTime::create(0.1f),
+             CallFunc::create([] { Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("XXXXX"); })}));
     });
 }
 

@@ -59,8 +59,12 @@ protected:
         touches->onTouchMoved = [this](engine::Touch* t) { record("moved", t); };
         touches->onTouchEnded = [this](engine::Touch* t) { record("ended", t); };
         auto keys = engine::EventListenerKeyboard::create();
-        keys->onKeyPressed = [this](engine::KeyCode k) { seen.push_back(k == engine::KeyCode::Back ? "back down" : "?"); };
-        keys->onKeyReleased = [this](engine::KeyCode k) { seen.push_back(k == engine::KeyCode::Back ? "back up" : "?"); };
+        keys->onKeyPressed = [this](engine::KeyCode k) {
+            seen.push_back(k == engine::KeyCode::Back ? "back down" : "?");
+        };
+        keys->onKeyReleased = [this](engine::KeyCode k) {
+            seen.push_back(k == engine::KeyCode::Back ? "back up" : "?");
+        };
         auto* events = engine::Director::getInstance()->getEventDispatcher();
         events->addEventListenerWithFixedPriority(touches.get(), 1);
         events->addEventListenerWithFixedPriority(keys.get(), 1);
@@ -83,15 +87,17 @@ TEST_F(SdlInputTest, BackgroundAndForegroundArePairedWhicheverEventsBringThem) {
     };
     const Case cases[] = {
         {"window minimised and restored",
-         {windowEvent(SDL_WINDOWEVENT_MINIMIZED), windowEvent(SDL_WINDOWEVENT_RESTORED)}, "BF"},
+         {windowEvent(SDL_WINDOWEVENT_MINIMIZED), windowEvent(SDL_WINDOWEVENT_RESTORED)},
+         "BF"},
         {"a phone's app events", {ofType(SDL_APP_WILLENTERBACKGROUND), ofType(SDL_APP_DIDENTERFOREGROUND)}, "BF"},
         {"repeated events count once",
          {windowEvent(SDL_WINDOWEVENT_MINIMIZED), ofType(SDL_APP_WILLENTERBACKGROUND),
           windowEvent(SDL_WINDOWEVENT_RESTORED), windowEvent(SDL_WINDOWEVENT_SHOWN)},
          "BF"},
         {"a window shown at start is no foreground", {windowEvent(SDL_WINDOWEVENT_SHOWN)}, ""},
-        {"twice round", {ofType(SDL_APP_WILLENTERBACKGROUND), ofType(SDL_APP_DIDENTERFOREGROUND),
-                         windowEvent(SDL_WINDOWEVENT_MINIMIZED), windowEvent(SDL_WINDOWEVENT_RESTORED)},
+        {"twice round",
+         {ofType(SDL_APP_WILLENTERBACKGROUND), ofType(SDL_APP_DIDENTERFOREGROUND),
+          windowEvent(SDL_WINDOWEVENT_MINIMIZED), windowEvent(SDL_WINDOWEVENT_RESTORED)},
          "BFBF"},
     };
     for (const Case& c : cases) {

@@ -16,12 +16,13 @@ public:
         return ok;
     }
 };
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     engine::logTag("main", "starting the game");
     DesktopHost::install();
     DesktopGameApp app;
-    engine::desktop::PlayerConfig config{GameApp::platformConfig(), {{"--autoplay", "let the autopilot play", &g_autoplay}}};
+    engine::desktop::PlayerConfig config{GameApp::platformConfig(),
+                                         {{"--autoplay", "let the autopilot play", &g_autoplay}}};
     return engine::desktop::runPlayer(app, config, argc, argv);
 }

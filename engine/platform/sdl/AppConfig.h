@@ -10,4 +10,4 @@ struct AppConfig {
     std::string dataFolder;    // captures): SDL's preference path for the pair
 };
 
-} // namespace engine::sdl
+}  // namespace engine::sdl

@@ -66,4 +66,4 @@ int runFullScreen(Application& app, const AppConfig& config) {
     return rc;
 }
 
-} // namespace engine::sdl
+}  // namespace engine::sdl

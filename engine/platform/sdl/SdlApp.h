@@ -20,4 +20,4 @@ int runInWindow(Application& app, SDL_Window* window);
 // down again. SDL's phone activity reaches this through the game's SDL_main.
 int runFullScreen(Application& app, const AppConfig& config);
 
-} // namespace engine::sdl
+}  // namespace engine::sdl

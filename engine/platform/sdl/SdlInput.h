@@ -30,4 +30,4 @@ private:
     bool mouseDown_ = false, keyTapDown_ = false, inBackground_ = false;
 };
 
-} // namespace engine::sdl
+}  // namespace engine::sdl

@@ -34,4 +34,4 @@ SdlLoop::Pass SdlLoop::runFrame() {
     return d->isEndRequested() ? Pass::Quit : Pass::Drawn;
 }
 
-} // namespace engine::sdl
+}  // namespace engine::sdl
