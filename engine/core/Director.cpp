@@ -7,7 +7,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/View.h"
-#include "engine/render/RenderTarget.h"
+#include "engine/render/NullTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/scene/Scene.h"
