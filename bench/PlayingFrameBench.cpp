@@ -29,8 +29,8 @@ public:
     explicit CountingTarget(RenderTarget& inner) : inner_(inner) {}
     Size getPixelSize() const override { return inner_.getPixelSize(); }
     void begin(Color4B clear) override { inner_.begin(clear); }
-    void drawBatch(Texture* texture, BlendMode mode, const std::vector<Vertex>& vertices,
-                   const std::vector<int>& indices) override {
+    void drawBatch(Texture* texture, BlendMode mode, std::span<const Vertex> vertices,
+                   std::span<const int> indices) override {
         ++batches;
         triangles += indices.size() / 3;
         inner_.drawBatch(texture, mode, vertices, indices);

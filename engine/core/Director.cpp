@@ -141,7 +141,10 @@ void Director::mainLoop(float dt) {
 
 void Director::drawScene() {
     Renderer& r = s_->renderer;
-    if (s_->view) r.setProjection(s_->view->getDesignToPixels());
+    if (s_->view) {
+        r.setProjection(s_->view->getDesignToPixels());
+        r.setCullRect(s_->view->getVisibleRect());
+    }
     r.beginFrame();
     if (s_->running) s_->running->visit(r, VisitState{});
     if (!target_) {

@@ -1,6 +1,7 @@
 #include "engine/render/RenderTarget.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace engine {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
+#include <span>
 #include <string>
-#include <vector>
 
 #include "engine/base/Math.h"
 
@@ -10,7 +10,8 @@ class Texture;
 
 enum class BlendMode { Normal, Additive, Opaque };
 
-// One vertex in pixels of the target, y down.
+// One vertex in pixels of the target, y down. Laid out as SDL_RenderGeometry takes its vertices,
+// so batches go to SDL as they are.
 struct Vertex {
     Vec2 pos;
     Color4B color;
@@ -25,9 +26,10 @@ public:
     virtual ~RenderTarget();
     virtual Size getPixelSize() const = 0;
     virtual void begin(Color4B clear) = 0;
-    // Texture may be null: untextured, coloured triangles.
-    virtual void drawBatch(Texture* texture, BlendMode mode, const std::vector<Vertex>& vertices,
-                           const std::vector<int>& indices) = 0;
+    // Texture may be null: untextured, coloured triangles. Indices count from the batch's first
+    // vertex; both spans are the renderer's and valid during the call only.
+    virtual void drawBatch(Texture* texture, BlendMode mode, std::span<const Vertex> vertices,
+                           std::span<const int> indices) = 0;
     virtual void end() = 0;
     // PNG of the last drawn frame; false when the target has no pixels or writing failed.
     virtual bool saveLastFrame(const std::string& path) = 0;

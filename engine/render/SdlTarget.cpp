@@ -17,7 +17,6 @@ struct SdlTarget::Impl {
         unsigned version = 0;
     };
     std::unordered_map<const Texture*, Copy> copies;
-    std::vector<SDL_Vertex> scratch;
     std::vector<int> pending;
 };
 
@@ -38,6 +37,7 @@ std::unique_ptr<SdlTarget> SdlTarget::createOffscreen(int w, int h) {
     std::unique_ptr<SdlTarget> t(new SdlTarget());
     t->renderer_ = r;
     t->surface_ = s;
+    t->software_ = true;
     return t;
 }
 
@@ -52,6 +52,8 @@ std::unique_ptr<SdlTarget> SdlTarget::createForWindow(SDL_Window* window, bool v
     std::unique_ptr<SdlTarget> t(new SdlTarget());
     t->renderer_ = r;
     t->window_ = window;
+    SDL_RendererInfo info;
+    t->software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     return t;
 }
 
@@ -79,8 +81,8 @@ void SdlTarget::begin(Color4B c) {
     SDL_RenderClear(renderer_);
 }
 
-void SdlTarget::drawBatch(Texture* texture, BlendMode mode, const std::vector<Vertex>& vertices,
-                          const std::vector<int>& indices) {
+void SdlTarget::drawBatch(Texture* texture, BlendMode mode, std::span<const Vertex> vertices,
+                          std::span<const int> indices) {
     SDL_Texture* tex = nullptr;
     if (texture && texture->getSurface()) {
         auto& copy = impl_->copies[texture];
@@ -88,6 +90,7 @@ void SdlTarget::drawBatch(Texture* texture, BlendMode mode, const std::vector<Ve
             if (copy.tex) SDL_DestroyTexture(copy.tex);
             copy.tex = SDL_CreateTextureFromSurface(renderer_, texture->getSurface());
             copy.version = texture->getVersion();
+            if (copy.tex && texture->isSmooth()) SDL_SetTextureScaleMode(copy.tex, SDL_ScaleModeLinear);
         }
         tex = copy.tex;
     }
@@ -96,22 +99,11 @@ void SdlTarget::drawBatch(Texture* texture, BlendMode mode, const std::vector<Ve
                                                    : SDL_BLENDMODE_BLEND;
     if (tex) SDL_SetTextureBlendMode(tex, bm);
     SDL_SetRenderDrawBlendMode(renderer_, bm);
-    auto& sv = impl_->scratch;
-    sv.resize(vertices.size());
-    for (size_t i = 0; i < vertices.size(); ++i) {
-        const Vertex& v = vertices[i];
-        sv[i].position = {v.pos.x, v.pos.y};
-        sv[i].color = {v.color.r, v.color.g, v.color.b, v.color.a};
-        sv[i].tex_coord = {v.uv.x, v.uv.y};
-    }
-    SDL_RendererInfo info;
-    if (tex && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
-        renderSoftwareGeometry(renderer_, tex, sv.data(), static_cast<int>(sv.size()), indices.data(),
-                               static_cast<int>(indices.size()), impl_->pending);
+    if (tex && software_) {
+        renderSoftwareGeometry(renderer_, tex, vertices, indices, impl_->pending);
         return;
     }
-    SDL_RenderGeometry(renderer_, tex, sv.data(), static_cast<int>(sv.size()), indices.data(),
-                       static_cast<int>(indices.size()));
+    renderGeometry(renderer_, tex, vertices, indices.data(), static_cast<int>(indices.size()));
 }
 
 void SdlTarget::end() {

@@ -19,8 +19,8 @@ public:
 
     Size getPixelSize() const override;
     void begin(Color4B clear) override;
-    void drawBatch(Texture* texture, BlendMode mode, const std::vector<Vertex>& vertices,
-                   const std::vector<int>& indices) override;
+    void drawBatch(Texture* texture, BlendMode mode, std::span<const Vertex> vertices,
+                   std::span<const int> indices) override;
     void end() override;
     bool saveLastFrame(const std::string& path) override;
     bool drawsPixels() const override { return true; }
@@ -36,6 +36,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // offscreen only
     SDL_Window* window_ = nullptr;    // window only
+    bool software_ = false;           // SDL's software renderer: turned quads are copied
 };
 
 } // namespace engine

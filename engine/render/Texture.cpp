@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/render/RenderTarget.h"
@@ -62,6 +65,48 @@ Size Texture::getContentSize() const {
 Texture::~Texture() {
     RenderTarget::textureDestroyed(this);
     if (surface_) SDL_FreeSurface(surface_);
+}
+
+namespace {
+// Calls f(row pointer, first column, last column) for each row of the rectangle clipped to the
+// surface; false as soon as f does, or when the rectangle holds no pixel.
+template <class F> bool everyRow(SDL_Surface* s, int x, int y, int w, int h, F f) {
+    if (!s) return false;
+    int x0 = std::max(x, 0), y0 = std::max(y, 0), x1 = std::min(x + w, s->w), y1 = std::min(y + h, s->h);
+    if (x0 >= x1 || y0 >= y1) return false;
+    for (int row = y0; row < y1; ++row) {
+        auto* p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + row * s->pitch);
+        if (!f(p, x0, x1)) return false;
+    }
+    return true;
+}
+} // namespace
+
+bool Texture::isUniformAlongY(int x, int y, int w, int h) const {
+    const uint32_t* first = nullptr;
+    return everyRow(surface_, x, y, w, h, [&](const uint32_t* p, int x0, int x1) {
+        if (!first) first = p;
+        for (int i = x0; i < x1; ++i)
+            if (p[i] != first[i]) return false;
+        return true;
+    });
+}
+
+bool Texture::isOpaque(int x, int y, int w, int h) const {
+    return everyRow(surface_, x, y, w, h, [](const uint32_t* p, int x0, int x1) {
+        // RGBA32 keeps alpha in the fourth byte.
+        for (int i = x0; i < x1; ++i)
+            if (reinterpret_cast<const uint8_t*>(p + i)[3] != 255) return false;
+        return true;
+    });
+}
+
+bool Texture::isUniformAlongX(int x, int y, int w, int h) const {
+    return everyRow(surface_, x, y, w, h, [](const uint32_t* p, int x0, int x1) {
+        for (int i = x0 + 1; i < x1; ++i)
+            if (p[i] != p[x0]) return false;
+        return true;
+    });
 }
 
 } // namespace engine

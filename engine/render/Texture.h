@@ -30,6 +30,15 @@ public:
     unsigned getVersion() const { return version_; }
     void replaceSurface(SDL_Surface* surface);
     const std::string& getPath() const { return path_; }
+    // Sampled with linear filtering where the target can (pictures drawn at other sizes).
+    void setSmooth(bool on) { smooth_ = on; }
+    bool isSmooth() const { return smooth_; }
+    // Whether every pixel of the rectangle (pixels, y down) is fully opaque.
+    bool isOpaque(int x, int y, int w, int h) const;
+    // Whether every row of the rectangle is one colour, so it can be stretched along x freely.
+    bool isUniformAlongX(int x, int y, int w, int h) const;
+    // Whether every column of the rectangle is one colour.
+    bool isUniformAlongY(int x, int y, int w, int h) const;
 
     Texture() = default;
 
@@ -37,6 +46,7 @@ private:
     SDL_Surface* surface_ = nullptr;
     int width_ = 0, height_ = 0;
     unsigned version_ = 0;
+    bool smooth_ = false;
     std::string path_;
 };
 

@@ -4,54 +4,66 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace engine {
+
+static_assert(sizeof(Vertex) == sizeof(SDL_Vertex) && offsetof(Vertex, pos) == offsetof(SDL_Vertex, position) &&
+                  offsetof(Vertex, color) == offsetof(SDL_Vertex, color) &&
+                  offsetof(Vertex, uv) == offsetof(SDL_Vertex, tex_coord),
+              "Vertex must be laid out as SDL_Vertex");
+
+void renderGeometry(SDL_Renderer* r, SDL_Texture* tex, std::span<const Vertex> v, const int* indices,
+                    int indexCount) {
+    if (v.empty() || indexCount <= 0) return;
+    constexpr int stride = static_cast<int>(sizeof(Vertex));
+    SDL_RenderGeometryRaw(r, tex, &v[0].pos.x, stride, reinterpret_cast<const SDL_Color*>(&v[0].color), stride,
+                          &v[0].uv.x, stride, static_cast<int>(v.size()), indices, indexCount, sizeof(int));
+}
+
 namespace {
-bool sameUv(const SDL_Vertex& v, float u, float w) { return v.tex_coord.x == u && v.tex_coord.y == w; }
+bool sameUv(const Vertex& v, float u, float w) { return v.uv.x == u && v.uv.y == w; }
 
 // 90 (clockwise) or -90 when the quad shows its texture rectangle turned upright, else 0.
-int turnedAngle(const SDL_Vertex* q[4]) {
-    const SDL_Vertex &bl = *q[0], &br = *q[1], &tl = *q[2], &tr = *q[3];
-    auto same = [](const SDL_Color& a, const SDL_Color& b) {
-        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-    };
-    if (bl.position.y != br.position.y || tl.position.y != tr.position.y || bl.position.x != tl.position.x ||
-        br.position.x != tr.position.x)
+int turnedAngle(const Vertex* q[4]) {
+    const Vertex &bl = *q[0], &br = *q[1], &tl = *q[2], &tr = *q[3];
+    if (bl.pos.y != br.pos.y || tl.pos.y != tr.pos.y || bl.pos.x != tl.pos.x ||
+        br.pos.x != tr.pos.x)
         return 0;
-    if (bl.tex_coord.x != br.tex_coord.x || tl.tex_coord.x != tr.tex_coord.x || bl.tex_coord.y != tl.tex_coord.y ||
-        br.tex_coord.y != tr.tex_coord.y || bl.tex_coord.x == tl.tex_coord.x || bl.tex_coord.y == br.tex_coord.y)
+    if (bl.uv.x != br.uv.x || tl.uv.x != tr.uv.x || bl.uv.y != tl.uv.y ||
+        br.uv.y != tr.uv.y || bl.uv.x == tl.uv.x || bl.uv.y == br.uv.y)
         return 0;
-    if (!same(bl.color, br.color) || !same(bl.color, tl.color) || !same(bl.color, tr.color)) return 0;
-    float u0 = std::min(bl.tex_coord.x, tl.tex_coord.x), u1 = std::max(bl.tex_coord.x, tl.tex_coord.x);
-    float v0 = std::min(bl.tex_coord.y, br.tex_coord.y);
-    const SDL_Vertex *texTopLeft = nullptr, *texTopRight = nullptr;
+    if (!(bl.color == br.color) || !(bl.color == tl.color) || !(bl.color == tr.color)) return 0;
+    float u0 = std::min(bl.uv.x, tl.uv.x), u1 = std::max(bl.uv.x, tl.uv.x);
+    float v0 = std::min(bl.uv.y, br.uv.y);
+    const Vertex *texTopLeft = nullptr, *texTopRight = nullptr;
     for (int i = 0; i < 4; ++i) {
         if (sameUv(*q[i], u0, v0)) texTopLeft = q[i];
         if (sameUv(*q[i], u1, v0)) texTopRight = q[i];
     }
     if (!texTopLeft || !texTopRight) return 0;
-    float midX = (bl.position.x + br.position.x) / 2, midY = (bl.position.y + tl.position.y) / 2;
-    bool tlLeft = texTopLeft->position.x < midX, tlTop = texTopLeft->position.y < midY;
-    bool trLeft = texTopRight->position.x < midX, trTop = texTopRight->position.y < midY;
+    float midX = (bl.pos.x + br.pos.x) / 2, midY = (bl.pos.y + tl.pos.y) / 2;
+    bool tlLeft = texTopLeft->pos.x < midX, tlTop = texTopLeft->pos.y < midY;
+    bool trLeft = texTopRight->pos.x < midX, trTop = texTopRight->pos.y < midY;
     if (tlLeft && !tlTop && trLeft && trTop) return -90;  // turned counter-clockwise to stand up
     if (!tlLeft && tlTop && !trLeft && !trTop) return 90;
     return 0;
 }
 
-void copyTurned(SDL_Renderer* r, SDL_Texture* tex, const SDL_Vertex* q[4], int angle) {
+void copyTurned(SDL_Renderer* r, SDL_Texture* tex, const Vertex* q[4], int angle) {
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-    float u0 = std::min(q[0]->tex_coord.x, q[2]->tex_coord.x), u1 = std::max(q[0]->tex_coord.x, q[2]->tex_coord.x);
-    float v0 = std::min(q[0]->tex_coord.y, q[1]->tex_coord.y), v1 = std::max(q[0]->tex_coord.y, q[1]->tex_coord.y);
+    float u0 = std::min(q[0]->uv.x, q[2]->uv.x), u1 = std::max(q[0]->uv.x, q[2]->uv.x);
+    float v0 = std::min(q[0]->uv.y, q[1]->uv.y), v1 = std::max(q[0]->uv.y, q[1]->uv.y);
     SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)), 0, 0};
     src.w = static_cast<int>(std::lround(u1 * tw)) - src.x;
     src.h = static_cast<int>(std::lround(v1 * th)) - src.y;
-    float x0 = std::min(q[0]->position.x, q[1]->position.x), x1 = std::max(q[0]->position.x, q[1]->position.x);
-    float y0 = std::min(q[0]->position.y, q[2]->position.y), y1 = std::max(q[0]->position.y, q[2]->position.y);
+    float x0 = std::min(q[0]->pos.x, q[1]->pos.x), x1 = std::max(q[0]->pos.x, q[1]->pos.x);
+    float y0 = std::min(q[0]->pos.y, q[2]->pos.y), y1 = std::max(q[0]->pos.y, q[2]->pos.y);
     // The copy turns its rectangle about the centre: give it the unturned shape.
     float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, w = x1 - x0, h = y1 - y0;
     SDL_FRect dst{cx - h / 2, cy - w / 2, h, w};
-    const SDL_Color& c = q[0]->color;
+    const Color4B& c = q[0]->color;
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
     SDL_RenderCopyExF(r, tex, &src, &dst, angle, nullptr, SDL_FLIP_NONE);
@@ -60,20 +72,19 @@ void copyTurned(SDL_Renderer* r, SDL_Texture* tex, const SDL_Vertex* q[4], int a
 }
 } // namespace
 
-void renderSoftwareGeometry(SDL_Renderer* r, SDL_Texture* tex, const SDL_Vertex* sv, int vertexCount,
-                            const int* indices, int indexCount, std::vector<int>& pending) {
+void renderSoftwareGeometry(SDL_Renderer* r, SDL_Texture* tex, std::span<const Vertex> sv,
+                            std::span<const int> indices, std::vector<int>& pending) {
     pending.clear();
     auto flush = [&] {
-        if (!pending.empty())
-            SDL_RenderGeometry(r, tex, sv, vertexCount, pending.data(), static_cast<int>(pending.size()));
+        renderGeometry(r, tex, sv, pending.data(), static_cast<int>(pending.size()));
         pending.clear();
     };
-    const size_t n = static_cast<size_t>(indexCount);
+    const size_t n = indices.size();
     size_t i = 0;
     while (i + 3 <= n) {
         const int* k = &indices[i];
         if (i + 6 <= n && k[3] == k[2] && k[4] == k[1]) {
-            const SDL_Vertex* q[4] = {&sv[k[0]], &sv[k[1]], &sv[k[2]], &sv[k[5]]};
+            const Vertex* q[4] = {&sv[k[0]], &sv[k[1]], &sv[k[2]], &sv[k[5]]};
             if (int angle = turnedAngle(q)) {
                 flush();
                 copyTurned(r, tex, q, angle);

@@ -1,9 +1,11 @@
 #pragma once
+#include <span>
 #include <vector>
+
+#include "engine/render/RenderTarget.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
-struct SDL_Vertex;
 
 namespace engine {
 
@@ -12,7 +14,11 @@ namespace engine {
 // triangle filler is not texel-exact. So on that renderer a quad in drawQuad's order (bl, br, tl),
 // (tl, br, tr) with a turned mapping is copied turned; the rest goes through as geometry, in
 // order. `pending` is scratch kept by the caller across calls.
-void renderSoftwareGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
-                            int vertexCount, const int* indices, int indexCount, std::vector<int>& pending);
+void renderSoftwareGeometry(SDL_Renderer* renderer, SDL_Texture* texture, std::span<const Vertex> vertices,
+                            std::span<const int> indices, std::vector<int>& pending);
+
+// Geometry straight from our vertices, which are laid out as SDL's own.
+void renderGeometry(SDL_Renderer* renderer, SDL_Texture* texture, std::span<const Vertex> vertices,
+                    const int* indices, int indexCount);
 
 } // namespace engine
