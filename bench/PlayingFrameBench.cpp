@@ -21,6 +21,7 @@
 #include "engine/scene/Menu.h"
 
 using namespace engine;
+extern bool g_trace;
 
 namespace {
 // Passes every batch on to the target it wraps and counts batches and triangles.
@@ -119,6 +120,7 @@ void playingFrames(benchmark::State& state, RenderTarget& inner) {
         frame();
     }
     target.batches = target.triangles = 0;
+    g_trace = getenv("ALLOC_TRACE"); for (int i=0;i<60;++i){holdRingOnWire(layer); frame();} g_trace=false;
     const uint64_t allocationsBefore = heapAllocations();
     for (auto _ : state) {
         holdRingOnWire(layer);
