@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <unistd.h>
 
 // The benchmark program's own malloc family takes precedence over the C library's for every
 // library it loads; each call is counted and passed on to the C library's allocator.
@@ -17,24 +16,10 @@ std::atomic<uint64_t> g_allocations{0};
 }
 
 uint64_t heapAllocations() { return g_allocations.load(std::memory_order_relaxed); }
-#include <execinfo.h>
-extern bool g_trace;
-bool g_trace = false;
-thread_local bool g_in = false;
-static void trace() {
-    if (!g_trace || g_in) return;
-    g_in = true;
-    void* b[12];
-    int n = backtrace(b, 12);
-    backtrace_symbols_fd(b, n, 2);
-    write(2, "----\n", 5);
-    g_in = false;
-}
 
 extern "C" {
 void* malloc(size_t n) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    trace();
     return __libc_malloc(n);
 }
 void* calloc(size_t n, size_t size) {

@@ -21,7 +21,6 @@
 #include "engine/scene/Menu.h"
 
 using namespace engine;
-extern bool g_trace;
 
 namespace {
 // Passes every batch on to the target it wraps and counts batches and triangles.
@@ -120,7 +119,6 @@ void playingFrames(benchmark::State& state, RenderTarget& inner) {
         frame();
     }
     target.batches = target.triangles = 0;
-    g_trace = getenv("ALLOC_TRACE"); for (int i=0;i<60;++i){holdRingOnWire(layer); frame();} g_trace=false;
     const uint64_t allocationsBefore = heapAllocations();
     for (auto _ : state) {
         holdRingOnWire(layer);
@@ -172,6 +170,7 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
 }
 } // namespace
 
-BENCHMARK(BM_PlayingFrameNull)->Unit(benchmark::kMicrosecond)->MinTime(2);
-BENCHMARK(BM_PlayingFrameOffscreen)->Unit(benchmark::kMillisecond)->MinTime(2);
+// Fixed lengths of play, so every build plays the same stretch of the same course.
+BENCHMARK(BM_PlayingFrameNull)->Unit(benchmark::kMicrosecond)->Iterations(6000);
+BENCHMARK(BM_PlayingFrameOffscreen)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -10,6 +10,7 @@
 #include "engine/render/NullTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/resources/TextureCache.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -137,6 +138,8 @@ void Director::mainLoop(float dt) {
     if (s_->next) setNextScene();
     drawScene();
     ++frames_;
+    // Sheets that the shown screen does not draw are decoded one a frame after it, not at launch.
+    TextureCache::getInstance()->decodeNextDeferred();
 }
 
 void Director::drawScene() {

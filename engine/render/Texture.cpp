@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -29,6 +30,38 @@ RefPtr<Texture> Texture::createWithFile(const std::string& fileName) {
     return t;
 }
 
+RefPtr<Texture> Texture::createDeferred(const std::string& fileName) {
+    std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
+    if (path.empty()) return createWithFile(fileName);
+    // A PNG's width and height are the two big-endian words after its signature and IHDR tag.
+    unsigned char head[24] = {};
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    const size_t got = rw ? SDL_RWread(rw, head, 1, sizeof head) : 0;
+    if (rw) SDL_RWclose(rw);
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (got != sizeof head || std::memcmp(head, kPng, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return createWithFile(fileName);
+    auto word = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+    RefPtr<Texture> t(new Texture());
+    t->width_ = word(16);
+    t->height_ = word(20);
+    t->path_ = path;
+    t->deferred_ = true;
+    return t;
+}
+
+bool Texture::decode() const {
+    if (!deferred_) return surface_ != nullptr;
+    deferred_ = false;
+    SDL_Surface* s = IMG_Load(path_.c_str());
+    if (!s) {
+        log("Texture: cannot read image \"%s\": %s", path_.c_str(), IMG_GetError());
+        return false;
+    }
+    const_cast<Texture*>(this)->replaceSurface(s);
+    return surface_ != nullptr;
+}
+
 RefPtr<Texture> Texture::createWithSurface(SDL_Surface* surface) {
     if (!surface) return {};
     RefPtr<Texture> t(new Texture());
@@ -45,6 +78,7 @@ RefPtr<Texture> Texture::createSolid(int w, int h, Color4B c) {
 }
 
 void Texture::replaceSurface(SDL_Surface* surface) {
+    deferred_ = false;
     SDL_Surface* rgba = surface;
     if (surface && surface->format->format != SDL_PIXELFORMAT_RGBA32) {
         rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
@@ -84,7 +118,7 @@ template <class F> bool everyRow(SDL_Surface* s, int x, int y, int w, int h, F f
 
 bool Texture::isUniformAlongY(int x, int y, int w, int h) const {
     const uint32_t* first = nullptr;
-    return everyRow(surface_, x, y, w, h, [&](const uint32_t* p, int x0, int x1) {
+    return everyRow(getSurface(), x, y, w, h, [&](const uint32_t* p, int x0, int x1) {
         if (!first) first = p;
         for (int i = x0; i < x1; ++i)
             if (p[i] != first[i]) return false;
@@ -93,7 +127,7 @@ bool Texture::isUniformAlongY(int x, int y, int w, int h) const {
 }
 
 bool Texture::isOpaque(int x, int y, int w, int h) const {
-    return everyRow(surface_, x, y, w, h, [](const uint32_t* p, int x0, int x1) {
+    return everyRow(getSurface(), x, y, w, h, [](const uint32_t* p, int x0, int x1) {
         // RGBA32 keeps alpha in the fourth byte.
         for (int i = x0; i < x1; ++i)
             if (reinterpret_cast<const uint8_t*>(p + i)[3] != 255) return false;
@@ -102,7 +136,7 @@ bool Texture::isOpaque(int x, int y, int w, int h) const {
 }
 
 bool Texture::isUniformAlongX(int x, int y, int w, int h) const {
-    return everyRow(surface_, x, y, w, h, [](const uint32_t* p, int x0, int x1) {
+    return everyRow(getSurface(), x, y, w, h, [](const uint32_t* p, int x0, int x1) {
         for (int i = x0 + 1; i < x1; ++i)
             if (p[i] != p[x0]) return false;
         return true;

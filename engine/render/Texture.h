@@ -15,6 +15,9 @@ public:
     // Loads a PNG (or any format SDL_image reads) through FileUtils; empty handle and a log line
     // when the file is missing or unreadable.
     static RefPtr<Texture> createWithFile(const std::string& fileName);
+    // A PNG whose size is read from its header now and whose pixels are decoded when first
+    // asked for (or by decode()); any other file, or a header that cannot be read, loads at once.
+    static RefPtr<Texture> createDeferred(const std::string& fileName);
     // Takes ownership of the surface (converted to RGBA).
     static RefPtr<Texture> createWithSurface(SDL_Surface* surface);
     // A w x h texture of one colour (blank 1x1 white serves untextured drawing in tests).
@@ -25,7 +28,13 @@ public:
     int getPixelsHigh() const { return height_; }
     // Size in design points at the director's content scale factor.
     Size getContentSize() const;
-    SDL_Surface* getSurface() const { return surface_; }
+    SDL_Surface* getSurface() const {
+        if (deferred_) decode();
+        return surface_;
+    }
+    bool isDecoded() const { return !deferred_; }
+    // Decodes a deferred texture now; false when its file could not be read.
+    bool decode() const;
     // Bumps whenever the pixels change, so targets refresh their copy.
     unsigned getVersion() const { return version_; }
     void replaceSurface(SDL_Surface* surface);
@@ -43,7 +52,9 @@ public:
     Texture() = default;
 
 private:
-    SDL_Surface* surface_ = nullptr;
+    // Decoding a deferred texture fills in what it was created without.
+    mutable SDL_Surface* surface_ = nullptr;
+    mutable bool deferred_ = false;
     int width_ = 0, height_ = 0;
     unsigned version_ = 0;
     bool smooth_ = false;
