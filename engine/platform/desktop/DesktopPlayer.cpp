@@ -13,7 +13,7 @@
 #include "engine/core/View.h"
 #include "engine/platform/sdl/SdlApp.h"
 #include "engine/platform/sdl/SdlLoop.h"
-#include "engine/render/RenderTarget.h"
+#include "engine/render/SdlTarget.h"
 #include "engine/resources/FileUtils.h"
 
 namespace engine::desktop {
@@ -35,7 +35,7 @@ Vec2 centre() {
 
 int runHeadless(Application& app, const PlayerOptions& o) {
     int w = o.width ? o.width : 640, h = o.height ? o.height : 960;
-    std::unique_ptr<SdlTarget> offscreen(SdlTarget::createOffscreen(w, h));
+    auto offscreen = SdlTarget::createOffscreen(w, h);
     if (!offscreen) {
         std::fprintf(stderr, "player: cannot create an offscreen surface of %dx%d\n", w, h);
         return 1;

@@ -9,7 +9,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/View.h"
 #include "engine/platform/sdl/SdlLoop.h"
-#include "engine/render/RenderTarget.h"
+#include "engine/render/SdlTarget.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/storage/SettingsStore.h"
 
@@ -29,7 +29,7 @@ void shutDown() {
 }
 
 int runInWindow(Application& app, SDL_Window* window) {
-    std::unique_ptr<SdlTarget> target(SdlTarget::createForWindow(window, true));
+    auto target = SdlTarget::createForWindow(window, true);
     if (!target) return 1;
     Director* d = Director::getInstance();
     d->setView(View::create(SDL_GetWindowTitle(window), target->getPixelSize()));
