@@ -14,7 +14,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/View.h"
-#include "engine/render/RenderTarget.h"
+#include "engine/render/SdlTarget.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/storage/SettingsStore.h"
@@ -67,7 +67,7 @@ int lifecycleFilter(void* userdata, SDL_Event* e) {
 
 int runHeadless(Application& app, const PlayerOptions& o) {
     int w = o.width ? o.width : 640, h = o.height ? o.height : 960;
-    std::unique_ptr<SdlTarget> offscreen(SdlTarget::createOffscreen(w, h));
+    auto offscreen = SdlTarget::createOffscreen(w, h);
     if (!offscreen) {
         std::fprintf(stderr, "player: cannot create an offscreen surface of %dx%d\n", w, h);
         return 1;
@@ -174,7 +174,7 @@ int runPlayer(Application& app, int argc, char** argv) {
         SDL_Quit();
         return 1;
     }
-    std::unique_ptr<SdlTarget> target(SdlTarget::createForWindow(window, true));
+    auto target = SdlTarget::createForWindow(window, true);
     if (!target) {
         SDL_DestroyWindow(window);
         SDL_Quit();
