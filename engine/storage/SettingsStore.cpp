@@ -22,6 +22,7 @@ namespace {
 constexpr const char* kFileName = "settings.xml";
 std::unique_ptr<SettingsStore> g_instance;
 SettingsStore::RenameFunction g_rename;
+SettingsStore::FlushListener g_flushed;
 
 // Attribute values keep tabs and newlines as they were written (pugixml escapes them).
 constexpr unsigned kParseFlags = pugi::parse_default & ~pugi::parse_wconv_attribute;
@@ -149,6 +150,7 @@ SettingsStore* SettingsStore::getInstance() {
 void SettingsStore::resetInstance() { g_instance.reset(); }
 
 void SettingsStore::setRenameFunctionForTesting(RenameFunction rename) { g_rename = std::move(rename); }
+void SettingsStore::setFlushListener(FlushListener listener) { g_flushed = std::move(listener); }
 
 SettingsStore::SettingsStore() : path_(FileUtils::getInstance()->getWritablePath() + kFileName) {}
 
@@ -275,6 +277,7 @@ bool SettingsStore::flush() {
         ::fsync(dfd);
         ::close(dfd);
     }
+    if (g_flushed) g_flushed();
     return true;
 }
 

@@ -35,6 +35,11 @@ public:
     // fails; the old file is then left as it was.
     bool flush();
 
+    // Called after every flush that wrote the file: a platform whose files live only in memory
+    // (a browser page) copies them to its persistent storage then. Nullptr removes it.
+    using FlushListener = std::function<void()>;
+    static void setFlushListener(FlushListener listener);
+
     // Where the store lives.
     const std::string& getFilePath() const { return path_; }
 

@@ -104,6 +104,10 @@ bool isWebAddress(const std::string& url) { return url.rfind("https://", 0) == 0
 // The browser is another process: started without a shell, the address as one argument,
 // and reaped by a thread of its own so the game never waits for it.
 void openInBrowser(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+    // A page has no processes to start; the web host opens addresses itself.
+    engine::logTag(kTag, "no browser to start for %s", url.c_str());
+#else
     if (engine::desktop::currentOptions().headless || !SDL_WasInit(SDL_INIT_VIDEO)) {
         engine::logTag(kTag, "no window, so no browser for %s", url.c_str());
         return;
@@ -121,6 +125,7 @@ void openInBrowser(const std::string& url) {
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }).detach();
+#endif
 }
 }  // namespace
 

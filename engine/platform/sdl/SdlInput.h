@@ -20,9 +20,12 @@ public:
     // After a frame was stepped: key taps pressed before it are released.
     void frameDone();
 
-private:
+    // The app leaving and regaining the foreground (the store is flushed on leaving); each
+    // happens once however often it is reported. For hosts that learn of it outside SDL's events.
     void enterBackground();
     void enterForeground();
+
+private:
     Vec2 mouseToDesign(int x, int y) const;
 
     Application& app_;

@@ -27,6 +27,11 @@ public:
     // headless player calls this too, with 1/60 s per frame.
     void advance(double realSeconds);
 
+    // Lifecycle news from outside SDL's events (a browser page hidden or shown): handled at
+    // once, as SdlInput does for its own events.
+    void enterBackground() { input_.enterBackground(); }
+    void enterForeground() { input_.enterForeground(); }
+
     // A frame that took longer than this counts as this long.
     static constexpr double kMaxStep = 1.0 / 20;
 

@@ -1,0 +1,150 @@
+#include "engine/platform/web/WebPlatform.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/View.h"
+#include "engine/platform/sdl/SdlApp.h"
+#include "engine/platform/sdl/SdlLoop.h"
+#include "engine/render/SdlTarget.h"
+#include "engine/resources/FileUtils.h"
+#include "engine/storage/SettingsStore.h"
+
+namespace engine::web {
+namespace {
+constexpr const char* kCanvas = "#canvas";
+
+struct Page {
+    Application* app = nullptr;
+    std::string title;
+    bool storageLoaded = false, started = false, firstFrameShown = false;
+    bool storageFailing = false;
+    SDL_Window* window = nullptr;
+    std::unique_ptr<SdlTarget> target;
+    std::unique_ptr<sdl::SdlLoop> loop;
+};
+Page g_page;
+
+}  // namespace
+
+// WebPage.js
+extern "C" {
+void engine_web_storage_load(const char* folder);
+void engine_web_storage_save();
+void engine_web_install_page_hooks();
+void engine_web_first_frame_drawn();
+}
+
+namespace {
+EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (!g_page.loop) return 0;
+    // The browser stops animation frames while hidden, so this cannot wait for the next one.
+    if (e->hidden)
+        g_page.loop->enterBackground();
+    else
+        g_page.loop->enterForeground();
+    return 0;
+}
+
+// The drawing buffer follows the canvas's CSS box (a turned phone, a resized window).
+void followCanvasSize() {
+    Size pixels = g_page.target->getPixelSize();
+    View* view = Director::getInstance()->getView();
+    if (view && pixels.width > 0 && pixels.height > 0 &&
+        (pixels.width != view->getFrameSize().width || pixels.height != view->getFrameSize().height))
+        view->setFrameSize(pixels);
+}
+
+bool start() {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    if (cssW < 1 || cssH < 1) cssW = 320, cssH = 480;
+    // With a CSS size of its own and these flags, SDL makes the backing store the CSS size times
+    // the device pixel ratio, and keeps it so when the page resizes.
+    g_page.window = SDL_CreateWindow(g_page.title.c_str(), 0, 0, static_cast<int>(std::lround(cssW)),
+                                     static_cast<int>(std::lround(cssH)), SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
+    if (!g_page.window) {
+        log("cannot open the canvas: %s", SDL_GetError());
+        return false;
+    }
+    g_page.target = SdlTarget::createForWindow(g_page.window, true);
+    if (!g_page.target) return false;
+    Director* d = Director::getInstance();
+    d->setView(View::create(g_page.title, g_page.target->getPixelSize()));
+    d->setRenderTarget(g_page.target.get());
+    g_page.app->applicationDidFinishLaunching();
+    g_page.loop = std::make_unique<sdl::SdlLoop>(*g_page.app, g_page.window);
+    emscripten_set_visibilitychange_callback(nullptr, 0, visibilityChanged);
+    return true;
+}
+
+void frame() {
+    if (!g_page.storageLoaded) return;
+    if (!g_page.started) {
+        g_page.started = true;
+        if (!start()) {
+            emscripten_cancel_main_loop();
+            return;
+        }
+    }
+    followCanvasSize();
+    sdl::SdlLoop::Pass pass = g_page.loop->runFrame();
+    if (pass == sdl::SdlLoop::Pass::Drawn && !g_page.firstFrameShown) {
+        g_page.firstFrameShown = true;
+        engine_web_first_frame_drawn();
+    }
+    // A page is not closed by its game; a quit only stops the frames.
+    if (pass == sdl::SdlLoop::Pass::Quit) emscripten_cancel_main_loop();
+}
+}  // namespace
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void engine_web_storage_loaded(const char* error) {
+    if (*error) log("Browser storage unavailable (%s): settings last only while the page is open", error);
+    g_page.storageFailing = *error != 0;
+    g_page.storageLoaded = true;
+}
+
+EMSCRIPTEN_KEEPALIVE void engine_web_storage_saved(const char* error) {
+    // One line when saving starts to fail, not one for every score written after it.
+    if (*error && !g_page.storageFailing) log("Browser storage refused the settings (%s): the game goes on", error);
+    g_page.storageFailing = *error != 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void engine_web_back() {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = SDLK_AC_BACK;
+        e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+        SDL_PushEvent(&e);
+    }
+}
+}
+
+void runInPage(Application& app, const sdl::AppConfig& config, const char* resourceRoot) {
+    g_page.app = &app;
+    g_page.title = config.title;
+    FileUtils::getInstance()->setResourceRoot(resourceRoot);
+    sdl::startUp(config);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log("cannot start SDL: %s", SDL_GetError());
+        return;
+    }
+    // Made before anything reads or writes it, so that the stored files are in it first.
+    std::string folder = FileUtils::getInstance()->getWritablePath();
+    SettingsStore::setFlushListener([] { engine_web_storage_save(); });
+    engine_web_install_page_hooks();
+    engine_web_storage_load(folder.c_str());
+    emscripten_set_main_loop(frame, 0, 0);
+}
+
+}  // namespace engine::web
