@@ -1,5 +1,7 @@
-// The game's entry in the web page. The page passes the options of its address as arguments
-// ("?autoplay" is --autoplay); the resources are the package the page preloads.
+// The game's entry in the web page. The page passes the options of its address as arguments:
+// "?autoplay" is the desktop's --autoplay; "?autoplay=clumsy" a pilot that plays each run as a
+// clumsy player would (late, and off by about 70 ms), so it soon dies, and leaves the screens'
+// buttons to the player. The resources are the package the page preloads.
 #include <string>
 
 #include "Platform/Main/AutoplayGameApp.h"
@@ -12,8 +14,14 @@ int main(int argc, char** argv) {
     WebHost::install();
     // The page lives on after main returns, and so must the application.
     static AutoplayGameApp app;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--autoplay") app.autoplay = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) != "--autoplay") continue;
+        app.autoplay = true;
+        if (i + 1 < argc && std::string(argv[i + 1]) == "clumsy") {
+            ++i;
+            app.skill = {.reactionFrames = 12, .timingSpread = 4, .swellFactor = 1, .playAgain = false};
+        }
+    }
     engine::web::runInPage(app, GameApp::platformConfig(), "/Resources");
     return 0;
 }

@@ -59,7 +59,7 @@ mergeInto(LibraryManager.library, {
 
   engine_web_storage_load__deps: ['$engineStorage', '$FS'],
   engine_web_storage_load: function(folder) {
-    var s = engineStorage;
+    var s = Module['engineStorage'] = engineStorage; // tests wait until it is not busy
     s.dir = UTF8ToString(folder).replace(/\/+$/, '');
     var loaded = function(e) { s.answer(_engine_web_storage_loaded, e); };
     s.open(function(error) {
