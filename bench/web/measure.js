@@ -1,0 +1,86 @@
+'use strict';
+// Figures of the web build in headless chromium on a phone (390x844 at scale 3): download
+// sizes, the time from navigation to the first drawn title frame, and the time the browser
+// spends in each animation frame while the autopilot plays.
+//   node bench/web/measure.js [--loads N] [--seconds S] [--shots DIR]
+// (after scripts/web-build; WEB_BUILD_DIR as for the tests)
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const { serve } = require('../../tests/web/lib/server');
+const { launch } = require('../../tests/web/lib/browser');
+const g = require('../../tests/web/lib/game');
+
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : fallback;
+};
+const loads = Number(option('--loads', '5'));
+const seconds = Number(option('--seconds', '20'));
+const shots = option('--shots', '');
+
+const kib = (n) => `${(n / 1024).toFixed(0)} KiB`;
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const quantile = (xs, q) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * q))];
+
+// Times every animation-frame callback (the game's main loop is the page's only one).
+function timeFrames() {
+  const real = window.requestAnimationFrame.bind(window);
+  window.frameWork = [];
+  window.frameStarts = [];
+  window.requestAnimationFrame = (callback) => real((t) => {
+    const start = performance.now();
+    window.frameStarts.push(t);
+    callback(t);
+    window.frameWork.push(performance.now() - start);
+  });
+}
+
+(async () => {
+  g.checkBuilt();
+  let total = 0, totalGz = 0;
+  console.log('download sizes (raw, gzip -9):');
+  for (const name of ['game.wasm', 'game.js', 'game.data', 'index.html', 'manifest.webmanifest']) {
+    const body = fs.readFileSync(path.join(g.site, name));
+    const gz = zlib.gzipSync(body, { level: 9 }).length;
+    total += body.length;
+    totalGz += gz;
+    console.log(`  ${name.padEnd(22)} ${kib(body.length).padStart(9)} ${kib(gz).padStart(9)}`);
+  }
+  console.log(`  ${'total'.padEnd(22)} ${kib(total).padStart(9)} ${kib(totalGz).padStart(9)}`);
+
+  const server = await serve(g.site);
+  const browser = await launch();
+  const firsts = [];
+  for (let i = 0; i < loads; ++i) {
+    const page = await g.openGame(browser, server.url);
+    firsts.push(await page.evaluate(() => Module.firstFrameAt));
+    if (i === 0 && shots) {
+      await page.waitForTimeout(500);
+      await page.screenshot({ path: path.join(shots, 'web-title.png') });
+    }
+    await page.context().close();
+  }
+  console.log(`navigation to the first drawn title frame (loopback, ${loads} loads): median ${median(firsts).toFixed(0)} ms, ` +
+    `range ${Math.min(...firsts).toFixed(0)}..${Math.max(...firsts).toFixed(0)} ms`);
+
+  const page = await g.openGame(browser, server.url, { query: '?autoplay', before: timeFrames });
+  await g.waitForCall(page, 'onSceneEnter', [0]);
+  await page.waitForTimeout(3000);
+  await page.evaluate(() => { window.frameWork.length = 0; window.frameStarts.length = 0; });
+  await page.waitForTimeout(seconds * 1000);
+  const { work, starts } = await page.evaluate(() => ({ work: window.frameWork, starts: window.frameStarts }));
+  if (shots) await page.screenshot({ path: path.join(shots, 'web-run.png') });
+  const gaps = starts.slice(1).map((t, i) => t - starts[i]);
+  console.log(`a run under the autopilot, ${seconds} s, ${work.length} frames:`);
+  console.log(`  work in a frame: median ${median(work).toFixed(2)} ms, 95th ${quantile(work, 0.95).toFixed(2)} ms, ` +
+    `max ${Math.max(...work).toFixed(2)} ms`);
+  console.log(`  frame to frame: median ${median(gaps).toFixed(2)} ms, 95th ${quantile(gaps, 0.95).toFixed(2)} ms, ` +
+    `over 20 ms: ${gaps.filter((x) => x > 20).length}`);
+  await browser.close();
+  await server.close();
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
