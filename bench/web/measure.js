@@ -2,13 +2,13 @@
 // Figures of the web build in headless chromium on a phone (390x844 at scale 3): download
 // sizes, the time from navigation to the first drawn title frame, and the time the browser
 // spends in each animation frame while the autopilot plays.
-//   node bench/web/measure.js [--loads N] [--seconds S] [--shots DIR]
+//   node bench/web/measure.js [--loads N] [--seconds S] [--scale F] [--shots DIR]
 // (after scripts/web-build; WEB_BUILD_DIR as for the tests)
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 const { serve } = require('../../tests/web/lib/server');
-const { launch } = require('../../tests/web/lib/browser');
+const { launch, PHONE } = require('../../tests/web/lib/browser');
 const g = require('../../tests/web/lib/game');
 
 const args = process.argv.slice(2);
@@ -19,6 +19,7 @@ const option = (name, fallback) => {
 const loads = Number(option('--loads', '5'));
 const seconds = Number(option('--seconds', '20'));
 const shots = option('--shots', '');
+const phone = { ...PHONE, deviceScaleFactor: Number(option('--scale', String(PHONE.deviceScaleFactor))) };
 
 const kib = (n) => `${(n / 1024).toFixed(0)} KiB`;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -54,7 +55,7 @@ function timeFrames() {
   const browser = await launch();
   const firsts = [];
   for (let i = 0; i < loads; ++i) {
-    const page = await g.openGame(browser, server.url);
+    const page = await g.openGame(browser, server.url, { context: await browser.newContext(phone) });
     firsts.push(await page.evaluate(() => Module.firstFrameAt));
     if (i === 0 && shots) {
       await page.waitForTimeout(500);
@@ -65,7 +66,8 @@ function timeFrames() {
   console.log(`navigation to the first drawn title frame (loopback, ${loads} loads): median ${median(firsts).toFixed(0)} ms, ` +
     `range ${Math.min(...firsts).toFixed(0)}..${Math.max(...firsts).toFixed(0)} ms`);
 
-  const page = await g.openGame(browser, server.url, { query: '?autoplay', before: timeFrames });
+  const page = await g.openGame(browser, server.url,
+    { query: '?autoplay', before: timeFrames, context: await browser.newContext(phone) });
   await g.waitForCall(page, 'onSceneEnter', [0]);
   await page.waitForTimeout(3000);
   await page.evaluate(() => { window.frameWork.length = 0; window.frameStarts.length = 0; });
@@ -73,7 +75,7 @@ function timeFrames() {
   const { work, starts } = await page.evaluate(() => ({ work: window.frameWork, starts: window.frameStarts }));
   if (shots) await page.screenshot({ path: path.join(shots, 'web-run.png') });
   const gaps = starts.slice(1).map((t, i) => t - starts[i]);
-  console.log(`a run under the autopilot, ${seconds} s, ${work.length} frames:`);
+  console.log(`a run under the autopilot at scale ${phone.deviceScaleFactor}, ${seconds} s, ${work.length} frames:`);
   console.log(`  work in a frame: median ${median(work).toFixed(2)} ms, 95th ${quantile(work, 0.95).toFixed(2)} ms, ` +
     `max ${Math.max(...work).toFixed(2)} ms`);
   console.log(`  frame to frame: median ${median(gaps).toFixed(2)} ms, 95th ${quantile(gaps, 0.95).toFixed(2)} ms, ` +

@@ -39,6 +39,7 @@ protected:
     }
     void TearDown() override {
         SettingsStore::setRenameFunctionForTesting(nullptr);
+        SettingsStore::setFlushListener(nullptr);
         SettingsStore::resetInstance();
         engine::setLogSink(nullptr);
         fu->setWritablePath(savedWritable);
@@ -195,6 +196,28 @@ TEST_F(SettingsStoreTest, InterruptedFlushLeavesTheOldFileIntact) {
     SettingsStore::setRenameFunctionForTesting(nullptr);
     EXPECT_TRUE(s->flush());
     EXPECT_EQ(reopen()->getIntegerForKey("best", 0), 200);
+}
+
+// A browser page copies the file to its persistent storage when told: only after a flush that
+// wrote it, and with the new content already in place.
+TEST_F(SettingsStoreTest, FlushListenerHearsEachFlushThatWroteTheFile) {
+    SettingsStore* s = SettingsStore::getInstance();
+    const fs::path file = fs::path(s->getFilePath());
+    std::vector<std::string> seen;
+    SettingsStore::setFlushListener([&] { seen.push_back(readText(file)); });
+
+    s->setIntegerForKey("best", 100);
+    ASSERT_TRUE(s->flush());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].find("value=\"100\""), std::string::npos) << seen[0];
+
+    s->setIntegerForKey("best", 200);
+    SettingsStore::setRenameFunctionForTesting([](const char*, const char*) {
+        errno = ENOSPC;
+        return -1;
+    });
+    EXPECT_FALSE(s->flush());
+    EXPECT_EQ(seen.size(), 1u) << "a flush that failed wrote nothing to copy";
 }
 
 TEST_F(SettingsStoreTest, ResetReadsTheFileOfTheCurrentWritableFolder) {
