@@ -249,3 +249,33 @@ test('the page has a title, a theme colour, a manifest for a full-screen portrai
   assert.ok(sizes.includes('192x192') && sizes.includes('512x512'), `icon sizes ${sizes}`);
   await context.close();
 });
+
+// Headless chromium plays sound without a gesture (and counts every page as activated), so a
+// phone browser's rule is played here: sound starts suspended and may be resumed only within a few
+// seconds after an event that grants activation (a touch's end does, its start does not).
+function phoneAutoplayRule() {
+  let activatedAt = -Infinity;
+  for (const type of ['touchend', 'pointerup', 'mousedown', 'keydown', 'click'])
+    window.addEventListener(type, (e) => { if (e.isTrusted) activatedAt = performance.now(); }, true);
+  const active = () => performance.now() - activatedAt < 5000;
+  const Real = window.AudioContext;
+  window.AudioContext = class extends Real {
+    constructor(...args) {
+      super(...args);
+      if (!active()) this.suspend();
+    }
+    resume() {
+      return active() ? super.resume() : Promise.reject(new DOMException('no gesture', 'NotAllowedError'));
+    }
+  };
+}
+
+test('sound waits for the first tap as a phone browser holds it, and that tap still starts the game', async () => {
+  const page = await g.openGame(browser, server.url, { before: phoneAutoplayRule });
+  const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+  assert.strictEqual(await audio(), 'suspended');
+  await g.tap(page, ...titleStart((await g.canvasBox(page)).designHeight));
+  await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null, { timeout: 5000 });
+  await g.waitForCall(page, 'reportFlurryWithEvent', ['T_GAME_START'], 5000);
+  await page.context().close();
+});
