@@ -5,7 +5,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { execFileSync } = require('child_process');
+const { execFileSync, spawnSync } = require('child_process');
 const { serve } = require('./lib/server');
 const { launch, PHONE } = require('./lib/browser');
 const g = require('./lib/game');
@@ -144,6 +144,23 @@ test('hiding the page during a run opens the pause screen and the run stays paus
   await page.context().close();
 });
 
+test('hiding the page on the title freezes it without a pause screen; shown again, it goes on', async () => {
+  const page = await g.openGame(browser, server.url);
+  const box = await g.canvasBox(page);
+  // The title's logo pulses all the time.
+  const logo = [160, box.designHeight * 0.58];
+  await g.setHidden(page, true);
+  await g.frames(page, 5);
+  const hidden = patch(await g.look(page), logo, 60);
+  await page.waitForTimeout(500);
+  assert.ok(!differs(hidden, patch(await g.look(page), logo, 60)), 'no frames drawn while hidden');
+  await g.setHidden(page, false);
+  await page.waitForTimeout(500);
+  assert.ok(differs(hidden, patch(await g.look(page), logo, 60)), 'the title moves again');
+  assert.deepStrictEqual((await g.hostCalls(page)).map((c) => c.method), ['setWindowSize', 'onSceneEnter']);
+  await page.context().close();
+});
+
 test('a touch is one tap and a mouse click is one tap (the sound switch turns once each time)', async () => {
   const page = await g.openGame(browser, server.url);
   const box = await g.canvasBox(page);
@@ -278,4 +295,77 @@ test('sound waits for the first tap as a phone browser holds it, and that tap st
   await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null, { timeout: 5000 });
   await g.waitForCall(page, 'reportFlurryWithEvent', ['T_GAME_START'], 5000);
   await page.context().close();
+});
+
+// The title's share button as the desktop player serves it: the text it hands the host, and the
+// share page it opens (logged, as a headless player opens no browser).
+function desktopShare() {
+  const player = process.env.PLAYER || path.join(__dirname, '../../build/player');
+  const dir = fs.mkdtempSync(path.join(process.env.TEST_TMPDIR || os.tmpdir(), 'web-share-'));
+  const run = spawnSync(player, ['--headless', '--size', '1170x2532', '--frames', '40', '--data-dir', dir,
+    '--tap', `10@${shareButton(320 * 2532 / 1170).join(',')}`],
+  { env: { ...process.env, SDL_AUDIODRIVER: 'dummy', SDL_VIDEODRIVER: 'dummy' }, encoding: 'utf8' });
+  assert.strictEqual(run.status, 0, run.stderr);
+  const out = run.stderr;
+  const calls = fs.readFileSync(path.join(dir, 'host-calls.jsonl'), 'utf8').trim().split('\n').map((l) => JSON.parse(l));
+  fs.rmSync(dir, { recursive: true, force: true });
+  return {
+    text: calls.find((c) => c.method === 'launchTwitterWithImage').args[0],
+    url: /no browser for (\S+)/.exec(out)?.[1],
+  };
+}
+// The share icon, second at the top left.
+const shareButton = (h) => [76, h - 78];
+
+test('sharing uses the share sheet where there is one, else opens the desktop\'s share page in a new tab', async () => {
+  const desktop = desktopShare();
+  assert.ok(desktop.text && desktop.url, `the desktop shared ${JSON.stringify(desktop)}`);
+
+  const sheet = await g.openGame(browser, server.url, {
+    before: () => { navigator.share = (data) => { (window.shared = window.shared || []).push(data); return Promise.resolve(); }; },
+  });
+  await g.tap(sheet, ...shareButton((await g.canvasBox(sheet)).designHeight));
+  await sheet.waitForFunction(() => window.shared, null, { timeout: 5000 });
+  assert.deepStrictEqual(await sheet.evaluate(() => window.shared), [{ text: desktop.text }]);
+  await sheet.context().close();
+
+  const page = await g.openGame(browser, server.url);
+  const context = page.context();
+  await context.route(/^https:\/\//, (route) => route.fulfill({ contentType: 'text/plain', body: 'share page' }));
+  const tab = context.waitForEvent('page', { timeout: 5000 });
+  await g.tap(page, ...shareButton((await g.canvasBox(page)).designHeight));
+  const opened = await tab;
+  await opened.waitForURL(/^https:/, { timeout: 5000 });
+  assert.strictEqual(opened.url(), desktop.url);
+  await context.close();
+});
+
+test('the page neither scrolls, zooms, selects nor opens a menu on a long press, and shows a loading bar', async () => {
+  const context = await browser.newContext(PHONE);
+  const page = await context.newPage();
+  // The package comes slowly, so the bar can be seen.
+  await page.route('**/game.data', async (route) => {
+    await new Promise((r) => setTimeout(r, 1000));
+    await route.continue();
+  });
+  await page.goto(server.url);
+  assert.ok(await page.isVisible('#loading'), 'a loading bar while the data downloads');
+  await g.waitForFirstFrame(page);
+  assert.strictEqual(await page.$('#loading'), null, 'gone with the first frame');
+  const state = await page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const menu = canvas.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true }));
+    return {
+      menu,
+      touchAction: getComputedStyle(canvas).touchAction,
+      select: getComputedStyle(document.body).userSelect,
+      viewport: document.querySelector('meta[name="viewport"]').content,
+      scrollable: document.documentElement.scrollHeight > innerHeight || document.documentElement.scrollWidth > innerWidth,
+    };
+  });
+  assert.deepStrictEqual(state, {
+    menu: false, touchAction: 'none', select: 'none', scrollable: false,
+    viewport: 'width=device-width, initial-scale=1, maximum-scale=1, user-scalable=no, viewport-fit=cover',
+  });
+  await context.close();
 });
