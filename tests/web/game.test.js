@@ -43,10 +43,11 @@ const differs = (a, b) => a.some((v, i) => Math.abs(v - b[i]) > 40);
 async function startRun(page, box) {
   await g.tap(page, ...titleStart(box.designHeight));
   await g.waitForCall(page, 'onSceneEnter', [0]);
-  // The fade from the title, then the help picture.
-  await page.waitForTimeout(1500);
+  // The fade from the title, then the help picture. Counted in frames, which are at least 1/60 s
+  // of game time each however busy the machine is.
+  await g.frames(page, 90);
   await g.tap(page, 160, box.designHeight / 2);
-  await page.waitForTimeout(500);
+  await g.frames(page, 30);
   await g.tap(page, 160, box.designHeight / 2);
 }
 
@@ -122,7 +123,7 @@ test('hiding the page during a run opens the pause screen and the run stays paus
   const page = await g.openGame(browser, server.url);
   const box = await g.canvasBox(page);
   await startRun(page, box);
-  await page.waitForTimeout(150); // the ring is in the air: the run is on
+  await g.frames(page, 8); // the ring is in the air: the run is on
 
   await g.setHidden(page, true);
   await g.waitForCall(page, 'onSceneEnter', [4], 5000);
@@ -187,9 +188,9 @@ test('Space and Enter are taps; Escape and the back gesture keep the game on its
   const page = await g.openGame(browser, server.url);
   await g.tap(page, ...titleStart((await g.canvasBox(page)).designHeight));
   await g.waitForCall(page, 'onSceneEnter', [0]);
-  await page.waitForTimeout(1500);
+  await g.frames(page, 90);
   await page.keyboard.press('Space'); // closes the help
-  await page.waitForTimeout(500);
+  await g.frames(page, 30);
   await page.keyboard.press('Enter'); // starts the run; the ring falls onto the wire untouched
   await g.waitForCall(page, 'onSceneEnter', [6], 20000);
   const url = page.url();
