@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <deque>
@@ -189,6 +190,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(shots);
         pictures.reset(engine::SdlTarget::createOffscreen(640, 960));
     }
+    const auto began = std::chrono::steady_clock::now();
     for (;; ++frames) {
         // Pixels only for the frames kept: the software renderer is slow.
         const bool shoot = pictures && played > 0 && played % 900 == 0 && !recorded;
@@ -257,6 +259,10 @@ int main(int argc, char** argv) {
         for (const auto& [n, piece] : worst) std::printf(" %s %d,", piece.c_str(), n);
         std::printf("\n");
     }
+    // Speed of the whole headless game, screens between runs included.
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::printf("speed: %ld frames (%.0f s of game time) in %.1f s: %.0fx real time\n", frames + 1,
+                static_cast<double>(frames + 1) / 60, wall, static_cast<double>(frames + 1) / 60 / wall);
     Autopilot::uninstall();
     engine::Director::resetInstance();
     std::filesystem::remove_all(data);
