@@ -67,7 +67,7 @@ void BM_AutopilotPlayingFrame(benchmark::State& state) {
 
 // The planning core alone: solving a corridor of the pilot's horizon.
 void BM_CorridorSolve(benchmark::State& state) {
-    const RingMotion motion = RingMotion::fromPhysics(212.5f, -540, -960, 960, 1.0f / 60);
+    const RingMotion motion = RingMotion::fromPhysics(RingPhysics(), 1.0f / 60);
     std::vector<HeightSet> bands;
     for (int t = 0; t < state.range(0); ++t) {
         const float lift = static_cast<float>(t) * 0.4f;

@@ -22,15 +22,6 @@ namespace {
 
 const char* const kScheduleKey = "autopilot";
 const int kTouchId = 7;
-// The ring's feel, as a practised player knows it: a tap throws it up at this speed, it falls
-// under this gravity and never faster than the last speed (points per second).
-const float kJumpSpeed = 212.5f;
-const float kGravity = -540;
-const float kFastestFall = -960;
-// Its rims as drawn: round bars of this radius, this far inside its bottom and top edges and this
-// far left of its middle; and the wire between them where it stands.
-const float kRimRadius = 8;
-const float kLowerRim = 14, kUpperRim = 10, kRimShift = -2;
 // The stretch of wire around the ring that can touch it (more than its rims reach).
 const float kNear = 30;
 const int kMaxHorizon = 90;
@@ -39,16 +30,6 @@ const int kStartTapEvery = 40;
 const int kTitleWait = 60, kResultWait = 150;
 
 RefPtr<Autopilot> g_installed;
-
-float wireHeightAt(const std::vector<Vec2>& p, float x, bool& found) {
-    for (size_t i = 0; i + 1 < p.size(); ++i)
-        if (p[i].x <= x && x <= p[i + 1].x && p[i].x < p[i + 1].x) {
-            found = true;
-            return p[i].y + (p[i + 1].y - p[i].y) * (x - p[i].x) / (p[i + 1].x - p[i].x);
-        }
-    found = false;
-    return 0;
-}
 
 // How far the wire moved between two looks: the same points, shifted left.
 float measureShift(const std::vector<Vec2>& before, const std::vector<Vec2>& now) {
@@ -177,10 +158,10 @@ RefPtr<Autopilot> Autopilot::create(const AutopilotSkill& skill) { return engine
 bool Autopilot::init(const AutopilotSkill& s) {
     if (!Node::init()) return false;
     skill = s;
-    motion = RingMotion::fromPhysics(kJumpSpeed, kGravity, kFastestFall, -kFastestFall, 1.0f / 60);
+    // The ring's feel, as a practised player knows it: the run's own rules.
+    motion = RingMotion::fromPhysics(RingPhysics(), 1.0f / 60);
     noise.seed(skill.seed);
-    rimRadius = kRimRadius;
-    rimShift = kRimShift;
+    rimRadius = RunRules::kCollisionRadius;
     reset();
     return true;
 }
@@ -307,15 +288,8 @@ float Autopilot::widthAhead(int ahead) const {
 }
 
 bool Autopilot::hitsAt(const std::vector<Vec2>& points, float y, float halfWidth) const {
-    const Vec2 lower(ringX + rimShift, y + lowerRim), upper(ringX + rimShift, y + upperRim);
-    Vec2 contact;
-    for (size_t i = 1; i < points.size(); ++i)
-        if (GameLayer::checkColiBetweenCircleAndSegment(lower, rimRadius, points[i - 1], points[i], halfWidth, contact) ||
-            GameLayer::checkColiBetweenCircleAndSegment(upper, rimRadius, points[i - 1], points[i], halfWidth, contact))
-            return true;
-    bool found = false;
-    const float w = wireHeightAt(points, ringX, found);
-    return found && (w > upper.y || w < lower.y);
+    const Vec2 circles[2] = {{ringX + rimShift, y + lowerRim}, {ringX + rimShift, y + upperRim}};
+    return RunRules::hitsWire(points, circles, rimRadius, halfWidth, ringX);
 }
 
 bool Autopilot::bandFor(int ahead, HeightSet& band) {
@@ -358,9 +332,8 @@ bool Autopilot::bandFor(int ahead, HeightSet& band) {
         }
     }
     if (near.size() < 2) return false;
-    bool found = false;
-    const float wireY = wireHeightAt(near, ringX, found);
-    if (!found) return false;
+    float wireY = 0;
+    if (!RunRules::wireHeightAt(near, ringX, wireY)) return false;
     const float centre = wireY - (lowerRim + upperRim) * 0.5f;
     const float span = upperRim - lowerRim;
     float seed = NAN;
@@ -406,9 +379,12 @@ void Autopilot::playRun(GameLayer* layer) {
     const Size win = Director::getInstance()->getWinSize();
     const bool visible = line->isVisible();
     ringX = ring->getPositionX();
-    const float half = ring->getContentSize().height * 0.5f;
-    lowerRim = -half + kLowerRim;
-    upperRim = half - kUpperRim;
+    // The rims as drawn, from the ring's middle.
+    const Size size = ring->getContentSize();
+    const RingRims rims = RunRules::collisionPoints(size, rimRadius);
+    lowerRim = rims.lower.y - size.height * 0.5f;
+    upperRim = rims.upper.y - size.height * 0.5f;
+    rimShift = rims.lower.x - size.width * 0.5f;
     std::vector<Vec2> seen;
     if (visible) seen = line->getPolylinePoints();
 

@@ -104,20 +104,19 @@ void HeightSet::closeGaps(float gap) {
     spans.resize(out + 1);
 }
 
-RingMotion RingMotion::fromPhysics(float jumpSpeed, float gravity, float minSpeed, float maxSpeed, float dt) {
-    std::vector<float> rises;
-    float speed = jumpSpeed;
+RingMotion RingMotion::fromPhysics(const RingPhysics& physics, float dt) {
+    std::vector<float> rises, speeds;
+    float speed = physics.jumpSpeed;
     for (;;) {
         const float before = speed;
-        speed += gravity * dt;
-        if (speed < minSpeed) speed = minSpeed;
-        if (speed > maxSpeed) speed = maxSpeed;
+        const float rise = RunRules::stepRing(speed, physics, dt);
         // Once the speed is clamped the rise stays as it is.
         if (speed == before && !rises.empty()) break;
-        rises.push_back(speed * dt);
+        rises.push_back(rise);
+        speeds.push_back(speed);
         if (rises.size() > 100000) break;
     }
-    return RingMotion(std::move(rises));
+    return RingMotion(std::move(rises), std::move(speeds));
 }
 
 int RingMotion::nearestIndex(float dy) const {

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "Game/RunRules.h"
+
 // The ring's way through the wire, worked on sets of heights rather than single states.
 //
 // Between taps the ring's motion is fixed: in the k-th frame after a tap it rises by rise(k),
@@ -49,8 +51,12 @@ class RingMotion {
 public:
     RingMotion() = default;
     explicit RingMotion(std::vector<float> risesFromFirstFrame) : rises(std::move(risesFromFirstFrame)) {}
-    // The motion of a ring with these settings (design points per second) at a fixed frame time.
-    static RingMotion fromPhysics(float jumpSpeed, float gravity, float minSpeed, float maxSpeed, float dt);
+    RingMotion(std::vector<float> risesFromFirstFrame, std::vector<float> speedsFromFirstFrame)
+        : rises(std::move(risesFromFirstFrame)), speeds(std::move(speedsFromFirstFrame)) {}
+    // The motion of a ring with these settings at a fixed frame time, by the ring's own step.
+    static RingMotion fromPhysics(const RingPhysics& physics, float dt);
+    // Its speed in the k-th frame after a tap, as rise() counts them.
+    float speedAt(int k) const { return speeds[static_cast<std::size_t>(clampIndex(k) - 1)]; }
 
     float rise(int k) const { return rises[static_cast<std::size_t>(clampIndex(k) - 1)]; }
     int getMaxIndex() const { return static_cast<int>(rises.size()); }
@@ -60,6 +66,7 @@ public:
 
 private:
     std::vector<float> rises;
+    std::vector<float> speeds;
 };
 
 // Safe bands for frames 0..n-1 of a stretch and what follows from them.
