@@ -178,6 +178,9 @@ int main(int argc, char** argv) {
         });
 
     std::vector<long long> distances;
+    // Where each run first saw the wire hidden by a blink (-1: never).
+    std::vector<float> firstBlinks;
+    float firstBlink = -1;
     PieceTracker pieces;
     std::map<std::string, int> deaths;
     const long frameLimit = minutes > 0 ? static_cast<long>(minutes * 3600) : -1;
@@ -208,6 +211,8 @@ int main(int argc, char** argv) {
         if (scene && scene->getIsGameStart() && !scene->getIsGameOver()) {
             ++played;
             recorded = false;
+            if (firstBlink < 0 && layer && layer->getLine() && !layer->getLine()->isVisible())
+                firstBlink = layer->getDistance();
             if (LineObject* wire = layer ? layer->getLine() : nullptr) {
                 peakPoints = std::max(peakPoints, wire->getLocalPoints().size());
                 peakBars = std::max(peakBars, wire->getCenterSprites().size());
@@ -226,6 +231,8 @@ int main(int argc, char** argv) {
         if (scene && scene->getIsGameOver() && !recorded) {
             recorded = true;
             distances.push_back(scene->getScore());
+            firstBlinks.push_back(firstBlink);
+            firstBlink = -1;
             const std::string piece = layer ? pieces.pieceAtRing(layer) : "?";
             ++deaths[piece];
             std::printf("run %zu: %lld m (%s)\n", distances.size(), scene->getScore(), piece.c_str());
@@ -252,6 +259,16 @@ int main(int argc, char** argv) {
         };
         std::printf("past 60 m (half a minute): %.0f%%, past 180 m: %.0f%%, past 500 m: %.0f%%\n", past(60),
                     past(180), past(500));
+        std::vector<float> blinks;
+        for (float b : firstBlinks)
+            if (b >= 0) blinks.push_back(b);
+        std::sort(blinks.begin(), blinks.end());
+        if (blinks.empty())
+            std::printf("blinking: seen in no run\n");
+        else
+            std::printf("blinking: seen in %.0f%% of runs, first at a median of %.0f m\n",
+                        100.0 * static_cast<double>(blinks.size()) / static_cast<double>(sorted.size()),
+                        blinks[blinks.size() / 2]);
         std::vector<std::pair<int, std::string>> worst;
         for (const auto& [piece, n] : deaths) worst.emplace_back(n, piece);
         std::sort(worst.rbegin(), worst.rend());
