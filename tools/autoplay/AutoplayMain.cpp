@@ -195,7 +195,8 @@ int main(int argc, char** argv) {
     }
     const auto began = std::chrono::steady_clock::now();
     for (;; ++frames) {
-        // Pixels only for the frames kept: the software renderer is slow.
+        // Nobody looks at the frames: the game's time moves on without drawing, but for the
+        // pictures kept (the software renderer is slow).
         const bool shoot = pictures && played > 0 && played % 900 == 0 && !recorded;
         if (shoot) {
             director->setRenderTarget(pictures.get());
@@ -203,8 +204,12 @@ int main(int argc, char** argv) {
             std::snprintf(name, sizeof name, "/run%zu-%04ld.png", distances.size() + 1, played / 60);
             director->captureScreen({}, shots + name);
         }
-        director->mainLoop(1.0f / 60);
-        if (shoot) director->setRenderTarget(nullptr);
+        if (shoot) {
+            director->mainLoop(1.0f / 60);
+            director->setRenderTarget(nullptr);
+        } else {
+            director->step(1.0f / 60);
+        }
         auto* scene = dynamic_cast<GameScene*>(director->getRunningScene());
         GameLayer* layer = scene ? scene->getGameLayer() : nullptr;
         pieces.follow(layer);
