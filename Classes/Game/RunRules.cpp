@@ -33,16 +33,19 @@ bool RunRules::checkColiBetweenCircleAndSegment(const Vec2& centre, float radius
     return false;
 }
 
-bool RunRules::touchesWire(const std::vector<Vec2>& points, const Vec2 circles[2], float radius, float halfWidth) {
-    Vec2 contact;
+bool RunRules::touchesWire(const std::vector<Vec2>& points, const Vec2 circles[2], float radius, float halfWidth,
+                           Vec2* contact) {
+    Vec2 at;
     for (size_t i = 1; i < points.size(); ++i)
         for (int j = 0; j < 2; ++j)
-            if (checkColiBetweenCircleAndSegment(circles[j], radius, points[i - 1], points[i], halfWidth, contact))
+            if (checkColiBetweenCircleAndSegment(circles[j], radius, points[i - 1], points[i], halfWidth, at)) {
+                if (contact) *contact = at;
                 return true;
+            }
     return false;
 }
 
-bool RunRules::passesWire(const std::vector<Vec2>& points, const Vec2 circles[2], float x) {
+bool RunRules::passesWire(const std::vector<Vec2>& points, const Vec2 circles[2], float x, Vec2* contact) {
     // Threaded means the wire runs between the two circles where the ring stands.
     const Vec2& top = circles[0].y < circles[1].y ? circles[1] : circles[0];
     const Vec2& bottom = circles[0].y < circles[1].y ? circles[0] : circles[1];
@@ -52,14 +55,17 @@ bool RunRules::passesWire(const std::vector<Vec2>& points, const Vec2 circles[2]
         if (!(a.x <= x && x <= b.x) || a.x == b.x) continue;
         const float t = (x - a.x) / (b.x - a.x);
         const float y = a.y + (b.y - a.y) * t;
-        if (y > top.y || y < bottom.y) return true;
+        if (y > top.y || y < bottom.y) {
+            if (contact) *contact = Vec2(x, y);
+            return true;
+        }
     }
     return false;
 }
 
 bool RunRules::hitsWire(const std::vector<Vec2>& points, const Vec2 circles[2], float radius, float halfWidth,
-                        float x) {
-    return touchesWire(points, circles, radius, halfWidth) || passesWire(points, circles, x);
+                        float x, Vec2* contact) {
+    return touchesWire(points, circles, radius, halfWidth, contact) || passesWire(points, circles, x, contact);
 }
 
 bool RunRules::wireHeightAt(const std::vector<Vec2>& points, float x, float& y) {

@@ -42,14 +42,17 @@ public:
     // perpendicular from the centre.
     static bool checkColiBetweenCircleAndSegment(const engine::Vec2& centre, float radius, const engine::Vec2& from,
                                                  const engine::Vec2& to, float halfWidth, engine::Vec2& contact);
-    // Either collision circle touches a segment of the wire.
+    // Either collision circle touches a segment of the wire; contact (if given) as the
+    // circle-against-segment test gives it.
     static bool touchesWire(const std::vector<engine::Vec2>& points, const engine::Vec2 circles[2], float radius,
-                            float halfWidth);
-    // The wire runs wholly above or below the two circles where the ring stands (at x).
-    static bool passesWire(const std::vector<engine::Vec2>& points, const engine::Vec2 circles[2], float x);
+                            float halfWidth, engine::Vec2* contact = nullptr);
+    // The wire runs wholly above or below the two circles where the ring stands (at x); contact
+    // (if given) is where the wire crosses x.
+    static bool passesWire(const std::vector<engine::Vec2>& points, const engine::Vec2 circles[2], float x,
+                           engine::Vec2* contact = nullptr);
     // A frame's test: touching, then passing.
     static bool hitsWire(const std::vector<engine::Vec2>& points, const engine::Vec2 circles[2], float radius,
-                         float halfWidth, float x);
+                         float halfWidth, float x, engine::Vec2* contact = nullptr);
     // The wire's height at x, from the first bar that spans it; false where none does.
     static bool wireHeightAt(const std::vector<engine::Vec2>& points, float x, float& y);
 
