@@ -131,10 +131,19 @@ void Director::resume() {
 }
 
 void Director::mainLoop(float dt) {
+    step(dt);
+    draw();
+}
+
+void Director::step(float dt) {
     lastDt_ = dt;
     if (s_->next) setNextScene();
     if (!paused_) s_->scheduler.update(dt);
     if (s_->next) setNextScene();
+    ++steps_;
+}
+
+void Director::draw() {
     drawScene();
     ++frames_;
 }

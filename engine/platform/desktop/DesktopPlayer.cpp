@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,14 +18,12 @@
 #include "engine/render/RenderTarget.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/platform/sdl/FixedStepClock.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace engine::desktop {
 namespace {
 PlayerOptions g_options;
-// A frame that took longer than this (a dragged window, a debugger stop) counts as this long,
-// so the game never jumps far ahead at once.
-constexpr double kMaxFrameTime = 1.0 / 20;
 constexpr int kMouseTouchId = 0;
 constexpr int kKeyTouchId = 1000;
 
@@ -193,7 +192,8 @@ int runPlayer(Application& app, int argc, char** argv) {
         return Vec2(x * s.width / ww, (1.0f - static_cast<float>(y) / wh) * s.height);
     };
     bool quit = false, mouseDown = false, keyTapPending = false, minimized = false;
-    Uint64 freq = SDL_GetPerformanceFrequency(), last = SDL_GetPerformanceCounter();
+    Uint64 freq = SDL_GetPerformanceFrequency(), last = SDL_GetPerformanceCounter(), started = last;
+    FixedStepClock clock(freq, static_cast<int>(std::lround(1.0 / d->getAnimationInterval())));
     while (!quit) {
         EventDispatcher* events = Director::getInstance()->getEventDispatcher();
         if (keyTapPending) {
@@ -251,24 +251,27 @@ int runPlayer(Application& app, int argc, char** argv) {
                            minimized) {
                     minimized = false;
                     app.applicationWillEnterForeground();
-                    last = SDL_GetPerformanceCounter();
                 }
                 break;
             default: break;
             }
         }
         if (quit || d->isEndRequested()) break;
+        // Real time in, whole steps of the animation interval out, then one draw: the game moves
+        // the same on every display, and a stall is dropped beyond the clock's cap.
         Uint64 now = SDL_GetPerformanceCounter();
-        double elapsed = static_cast<double>(now - last) / freq;
-        double interval = d->getAnimationInterval();
-        // Faster displays still get 60 frames a second; vsync paces the rest.
-        if (!d->isAnimating() || elapsed < interval - 0.0015) {
+        int steps = d->isAnimating() ? clock.advance(now - last) : 0;
+        last = now;
+        if (!d->isAnimating()) clock.reset();
+        if (steps == 0) {
             SDL_Delay(1);
             continue;
         }
-        last = now;
-        d->mainLoop(static_cast<float>(std::min(elapsed, kMaxFrameTime)));
+        for (int i = 0; i < steps && !d->isEndRequested(); ++i) d->step(static_cast<float>(clock.getStepSeconds()));
+        d->draw();
     }
+    log("player: %lu steps and %lu frames drawn in %.1f s", d->getStepCount(), d->getFrameCount(),
+        static_cast<double>(SDL_GetPerformanceCounter() - started) / static_cast<double>(freq));
     d->setRenderTarget(nullptr);
     shutdown();
     target.reset();
