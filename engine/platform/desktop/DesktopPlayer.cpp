@@ -74,13 +74,19 @@ int runHeadless(Application& app, const PlayerOptions& o) {
     Director* d = Director::getInstance();
     d->setView(View::create("headless", Size(static_cast<float>(w), static_cast<float>(h))));
     app.applicationDidFinishLaunching();
-    long frames = o.frames >= 0 ? o.frames : 600;
+    // A replay runs until the game ends it on the result screen (an hour of steps at most).
+    long frames = o.frames >= 0 ? o.frames : o.replay.empty() ? 600 : 60L * 3600;
     const float dt = 1.0f / 60;
     struct Release {
         long frame;
         Vec2 at;
     };
     std::vector<Release> releases;
+    auto captureLast = [&] {
+        d->captureScreen([](bool ok, const std::string& path) {
+            if (!ok) std::fprintf(stderr, "player: could not write the screenshot %s\n", path.c_str());
+        }, absolutePath(o.screenshot));
+    };
     for (long f = 0; f < frames; ++f) {
         EventDispatcher* events = Director::getInstance()->getEventDispatcher();
         // A tap goes down on its frame and up on the next.
@@ -98,15 +104,19 @@ int runHeadless(Application& app, const PlayerOptions& o) {
                 events->dispatchTouch(TouchPhase::Began, kMouseTouchId, p);
                 releases.push_back({f + 1, p});
             }
-        if (f == frames - 1 && !o.screenshot.empty()) {
-            d->captureScreen([](bool ok, const std::string& path) {
-                if (!ok) std::fprintf(stderr, "player: could not write the screenshot %s\n", path.c_str());
-            }, absolutePath(o.screenshot));
-        }
+        if (f == frames - 1 && !o.screenshot.empty()) captureLast();
         // Pixels cost tens of milliseconds at this size: draw them only for captured frames.
         d->setRenderTarget(d->hasPendingCapture() ? offscreen.get() : nullptr);
         d->mainLoop(dt);
-        if (d->isEndRequested()) break;
+        if (d->isEndRequested()) {
+            // The game ended early: the screenshot shows where it stopped.
+            if (f < frames - 1 && !o.screenshot.empty()) {
+                captureLast();
+                d->setRenderTarget(offscreen.get());
+                d->draw();
+            }
+            break;
+        }
     }
     d->setRenderTarget(nullptr);
     offscreen.reset();

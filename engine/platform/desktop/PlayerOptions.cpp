@@ -59,6 +59,7 @@ const char* playerUsage() {
            "  --data-dir DIR        writable folder (settings, captures, logs)\n"
            "  --resources DIR       the folder holding the game's resources\n"
            "  --autoplay            let the autopilot play\n"
+           "  --replay FILE         play a recorded run back to its result screen (headless: then exit)\n"
            "  --help                this text\n";
 }
 
@@ -78,6 +79,8 @@ bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, 
             o.headless = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--replay") {
+            if (!value(o.replay)) return false;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--size") {

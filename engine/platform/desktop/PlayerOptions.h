@@ -21,6 +21,7 @@ struct PlayerOptions {
     std::vector<Tap> taps;
     std::string dataDir, resourceDir;
     bool autoplay = false;
+    std::string replay;  // a replay file to play back (the game reads it)
     bool help = false;
 };
 
