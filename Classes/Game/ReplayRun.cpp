@@ -29,17 +29,25 @@ ReplayRun::~ReplayRun() { Director::getInstance()->getScheduler()->unschedule(kW
 void ReplayRun::start() {
     scene = GameScene::createWithReplay(GameMode::Normal, replay);
     if (!scene) return;
-    Director::getInstance()->replaceScene(scene.get());
+    begun = false;
     Director::getInstance()->getScheduler()->schedule([this](float) { watch(); }, this, 0, Scheduler::kRepeatForever,
                                                       0, kWatchKey);
+    watch();
 }
 
 void ReplayRun::watch() {
     if (finished) return;
+    Scene* running = Director::getInstance()->getRunningScene();
+    if (!begun) {
+        // A fade under way hands over to its own next scene when it ends: wait for it.
+        if (running && running->isTransition()) return;
+        Director::getInstance()->replaceScene(scene.get());
+        begun = true;
+        return;
+    }
     if (scene && played.deathStep < 0)
         if (GameLayer* layer = scene->getGameLayer(); layer && layer->getRecord().deathStep >= 0)
             played = layer->getRecord();
-    Scene* running = Director::getInstance()->getRunningScene();
     if (played.deathStep < 0 || !running || running == scene.get() || running->isTransition()) return;
     // The run has given way to the next screen; the result screen when all went as it should.
     if (!dynamic_cast<ClearLayer*>(running->getChildByTag(1))) return;

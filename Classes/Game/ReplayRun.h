@@ -35,6 +35,7 @@ private:
     Replay replay;
     Replay played;
     engine::RefPtr<GameScene> scene;
+    bool begun = false;
     bool finished = false;
     std::function<void()> onFinished;
 };

@@ -1,33 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "engine/platform/sdl/FixedStepClock.h"
+#include "support/FakeDisplay.h"
 
 using engine::FixedStepClock;
 
 namespace {
-constexpr uint64_t kNanos = 1000000000;
-
-// A display's frames as the loop sees them: the counter at each frame, for `seconds` of real
-// time. Jitter moves each frame's time by up to that fraction of the interval either way (the
-// loop wakes a little early or late, the frames stay where vsync puts them); every `skipEvery`-th
-// frame is missed (a busy browser).
-std::vector<uint64_t> displayFrames(double hz, double seconds, double jitter, int skipEvery = 0) {
-    std::mt19937 noise(static_cast<uint32_t>(hz * 1000 + jitter * 100));
-    std::uniform_real_distribution<double> spread(-jitter, jitter);
-    std::vector<uint64_t> times;
-    const long frames = std::lround(hz * seconds);
-    for (long k = 1; k <= frames; ++k) {
-        if (skipEvery && k % skipEvery == 0 && k != frames) continue;
-        const double t = (static_cast<double>(k) + (k == frames ? 0 : spread(noise))) / hz;
-        times.push_back(static_cast<uint64_t>(std::llround(t * kNanos)));
-    }
-    return times;
-}
+constexpr uint64_t kNanos = fake_display::kTicksPerSecond;
+using fake_display::frames;
 
 struct Tally {
     uint64_t steps = 0;
@@ -58,7 +41,7 @@ TEST(FixedStepClock, TakesSixtyStepsASecondOfRealTimeOnEveryDisplay) {
         for (double jitter : {0.0, 0.3}) {
             SCOPED_TRACE(testing::Message() << c.hz << " Hz, jitter " << jitter);
             FixedStepClock clock(kNanos);
-            const Tally t = play(clock, displayFrames(c.hz, 10, jitter));
+            const Tally t = play(clock, frames(c.hz, 10, jitter));
             EXPECT_NEAR(static_cast<double>(t.steps), 600, 1);
             EXPECT_EQ(clock.getStepCount(), t.steps);
             EXPECT_EQ(clock.getDroppedSeconds(), 0);
@@ -78,7 +61,7 @@ TEST(FixedStepClock, MissedFramesAreMadeUpWithinTheSameSecond) {
     for (double hz : {60.0, 144.0}) {
         SCOPED_TRACE(hz);
         FixedStepClock clock(kNanos);
-        const Tally t = play(clock, displayFrames(hz, 10, 0.2, 7));
+        const Tally t = play(clock, frames(hz, 10, 0.2, 7));
         EXPECT_NEAR(static_cast<double>(t.steps), 600, 1);
         EXPECT_LE(t.most, 3);
     }

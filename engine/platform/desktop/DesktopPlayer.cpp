@@ -18,7 +18,7 @@
 #include "engine/render/RenderTarget.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/platform/sdl/FixedStepClock.h"
+#include "engine/platform/sdl/FixedStepLoop.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace engine::desktop {
@@ -270,15 +270,8 @@ int runPlayer(Application& app, int argc, char** argv) {
         // Real time in, whole steps of the animation interval out, then one draw: the game moves
         // the same on every display, and a stall is dropped beyond the clock's cap.
         Uint64 now = SDL_GetPerformanceCounter();
-        int steps = d->isAnimating() ? clock.advance(now - last) : 0;
+        if (runFixedSteps(*d, clock, now - last) == 0) SDL_Delay(1);
         last = now;
-        if (!d->isAnimating()) clock.reset();
-        if (steps == 0) {
-            SDL_Delay(1);
-            continue;
-        }
-        for (int i = 0; i < steps && !d->isEndRequested(); ++i) d->step(static_cast<float>(clock.getStepSeconds()));
-        d->draw();
     }
     log("player: %lu steps and %lu frames drawn in %.1f s", d->getStepCount(), d->getFrameCount(),
         static_cast<double>(SDL_GetPerformanceCounter() - started) / static_cast<double>(freq));
