@@ -83,3 +83,50 @@ TEST(Player, WithoutADisplayItSaysSoAndNamesTheHeadlessOptions) {
     EXPECT_NE(WEXITSTATUS(status), 0);
     EXPECT_NE(out.find("--headless"), std::string::npos) << out;
 }
+
+TEST(Player, ARecordedRunReplaysHeadlessToItsResultScreen) {
+    // Start on the title, the two start taps, then no more: the ring falls onto the wire.
+    std::string dir = tempDir("player-record");
+    PlayerRun played = runPlayer("--headless --frames 400 --tap 10@95,144 --tap 100,106,140 --data-dir " + dir);
+    ASSERT_EQ(played.exitCode, 0) << played.output;
+    const std::string replay = dir + "/replay_last.txt";
+    ASSERT_TRUE(fs::exists(replay)) << played.output;
+    ASSERT_TRUE(fs::exists(dir + "/replay_best.txt"));
+
+    std::string watchDir = tempDir("player-replay");
+    std::string shot = watchDir + "/result.png";
+    PlayerRun watched = runPlayer("--headless --replay " + replay + " --screenshot " + shot + " --data-dir " + watchDir);
+    EXPECT_EQ(watched.exitCode, 0) << watched.output;
+    EXPECT_NE(watched.output.find(", as recorded"), std::string::npos) << watched.output;
+    SDL_Surface* img = IMG_Load(shot.c_str());
+    ASSERT_NE(img, nullptr) << "the last frame, the result screen, is captured\n" << watched.output;
+    SDL_FreeSurface(img);
+    EXPECT_FALSE(fs::exists(watchDir + "/replay_last.txt")) << "watching a run does not record it";
+}
+
+TEST(Player, AReplayItCannotPlayIsRefusedWithTheReason) {
+    std::string dir = tempDir("player-refuse");
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::string path = dir + "/" + name;
+        FILE* f = std::fopen(path.c_str(), "w");
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+        return path;
+    };
+    struct Case {
+        std::string file, message;
+    };
+    const Case cases[] = {
+        {write("other_course.txt", "version 1\nseed 1\ncourse fnv1a64:0000000000000000\nlevels fnv1a64:0\ntaps 0\n"),
+         "another version of the course and level table"},
+        {write("garbled.txt", "version 1\nseed zz\n"), "line 2: the seed"},
+        {dir + "/missing.txt", "cannot open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        PlayerRun r = runPlayer("--headless --replay " + c.file + " --data-dir " + dir);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.output.find("player: "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
+}
