@@ -5,6 +5,7 @@
 #include "Game/GameLayer.h"
 #include "Game/GameScene.h"
 #include "Screens/ClearLayer.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 
@@ -29,6 +30,13 @@ ReplayRun::~ReplayRun() { Director::getInstance()->getScheduler()->unschedule(kW
 void ReplayRun::start() {
     scene = GameScene::createWithReplay(GameMode::Normal, replay);
     if (!scene) return;
+    // The world is laid out on the visible height; another height moves every point by a
+    // fraction of a float, which a close shave may notice.
+    const Size frame = Director::getInstance()->getFrameSize();
+    if (replay.screenWidth > 0 && frame.width > 0 &&
+        static_cast<double>(replay.screenHeight) * frame.width != static_cast<double>(frame.height) * replay.screenWidth)
+        log("Replay: recorded on a %dx%d frame, played on %gx%g; the run may come out slightly differently",
+            replay.screenWidth, replay.screenHeight, frame.width, frame.height);
     begun = false;
     Director::getInstance()->getScheduler()->schedule([this](float) { watch(); }, this, 0, Scheduler::kRepeatForever,
                                                       0, kWatchKey);
@@ -48,7 +56,13 @@ void ReplayRun::watch() {
     if (scene && played.deathStep < 0)
         if (GameLayer* layer = scene->getGameLayer(); layer && layer->getRecord().deathStep >= 0)
             played = layer->getRecord();
-    if (played.deathStep < 0 || !running || running == scene.get() || running->isTransition()) return;
+    if (!running || running == scene.get() || running->isTransition()) return;
+    if (played.deathStep < 0) {
+        // The player left the run before its end (the pause screen's title button).
+        scene.reset();
+        Director::getInstance()->getScheduler()->unschedule(kWatchKey, this);
+        return;
+    }
     // The run has given way to the next screen; the result screen when all went as it should.
     if (!dynamic_cast<ClearLayer*>(running->getChildByTag(1))) return;
     finished = true;

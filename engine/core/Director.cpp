@@ -132,7 +132,7 @@ void Director::resume() {
 
 void Director::mainLoop(float dt) {
     step(dt);
-    draw();
+    drawFrame();
 }
 
 void Director::step(float dt) {
@@ -143,7 +143,7 @@ void Director::step(float dt) {
     ++steps_;
 }
 
-void Director::draw() {
+void Director::drawFrame() {
     drawScene();
     ++frames_;
 }

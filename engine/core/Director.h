@@ -61,13 +61,13 @@ public:
     EventDispatcher* getEventDispatcher() const;
     Renderer* getRenderer() const;
 
-    // One frame: step(dt), then draw().
+    // One frame: step(dt), then drawFrame().
     void mainLoop(float dt);
     // One step of game time: scene switch, scheduler tick (unless paused). The platform runs as
     // many as real time allows between two draws.
     void step(float dt);
     // Draws the running scene into the target and takes any pending capture.
-    void draw();
+    void drawFrame();
     // Where frames are drawn; null draws nothing (the visit still runs for batch counts).
     void setRenderTarget(RenderTarget* target) { target_ = target; }
     RenderTarget* getRenderTarget() const { return target_; }

@@ -62,7 +62,7 @@ TEST(Player, SizeOptionSetsTheFrame) {
 }
 
 TEST(Player, BadOptionsFailWithAClearMessage) {
-    const char* bad[] = {"--frames abc", "--size 12", "--tap x@1,2", "--bogus", "--screenshot"};
+    const char* bad[] = {"--frames abc", "--size 12", "--tap x@1,2", "--bogus", "--screenshot", "--replay"};
     for (const char* args : bad) {
         SCOPED_TRACE(args);
         PlayerRun r = runPlayer(std::string("--headless ") + args);

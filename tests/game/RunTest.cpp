@@ -169,6 +169,51 @@ TEST_F(RunTest, TheDeathMarksWhereTheRingTouchedTheWireOverTheBurst) {
     SDL_FreeSurface(frame);
 }
 
+TEST_F(RunTest, EveryRunIsWrittenAsTheLastAndALongerOneAsTheBest) {
+    auto runToDeath = [&] {
+        for (int frames = 0; frames < 600 && !dead(); ++frames) step();
+        ASSERT_TRUE(dead());
+    };
+    runToDeath();
+    const std::string last = dir.string() + "/" + Replay::kLastFile, best = dir.string() + "/" + Replay::kBestFile;
+    Replay written;
+    std::string error;
+    ASSERT_TRUE(Replay::load(last, written, error)) << error;
+    EXPECT_EQ(written.taps, world->getRecord().taps);
+    EXPECT_EQ(written.taps.front(), 0) << "the run's opening jump";
+    EXPECT_EQ(written.deathStep, world->getRecord().deathStep);
+    EXPECT_EQ(written.distance, static_cast<long long>(world->getDistance()));
+    EXPECT_EQ(written.screenWidth, 640);
+    EXPECT_EQ(written.screenHeight, 960);
+
+    struct Case {
+        const char* what;
+        long long storedDistance;
+        bool otherCourse;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"a longer best stays", 1000, false, false},
+        {"a best as long stays", written.distance, false, false},
+        {"a shorter best is replaced", -1, false, true},
+        {"a best of another course is replaced, however long", 1000, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Replay stored = written;
+        stored.taps = {0, 7, 9};
+        stored.distance = c.storedDistance;
+        if (c.otherCourse) stored.courseDigest = "fnv1a64:0000000000000000";
+        ASSERT_TRUE(stored.save(best));
+        buildWorld();
+        startRun();
+        runToDeath();
+        Replay now;
+        ASSERT_TRUE(Replay::load(best, now, error)) << error;
+        EXPECT_EQ(now.taps == stored.taps, !c.replaced);
+    }
+}
+
 // Pictures of a run in progress and of its end, kept in the temporary folder for people to look
 // at.
 TEST_F(RunTest, ARunAndItsEndAreDrawn) {

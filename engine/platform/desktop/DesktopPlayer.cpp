@@ -113,7 +113,7 @@ int runHeadless(Application& app, const PlayerOptions& o) {
             if (f < frames - 1 && !o.screenshot.empty()) {
                 captureLast();
                 d->setRenderTarget(offscreen.get());
-                d->draw();
+                d->drawFrame();
             }
             break;
         }

@@ -13,7 +13,7 @@ int runFixedSteps(Director& director, FixedStepClock& clock, uint64_t elapsedTic
     if (steps == 0) return 0;
     const float dt = static_cast<float>(clock.getStepSeconds());
     for (int i = 0; i < steps && !director.isEndRequested(); ++i) director.step(dt);
-    director.draw();
+    director.drawFrame();
     return steps;
 }
 
