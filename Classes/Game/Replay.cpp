@@ -41,7 +41,7 @@ bool parseWhole(const std::string& s, long long& out) {
     out = static_cast<long long>(v);
     return true;
 }
-} // namespace
+}  // namespace
 
 std::string Replay::toText() const {
     std::ostringstream out;
@@ -90,7 +90,8 @@ bool Replay::parse(const std::string& text, Replay& out, std::string& error) {
                             std::to_string(kVersion) + ")");
             r.version = static_cast<int>(v);
         } else if (key == "seed") {
-            if (value.empty() || value.size() > 16 || value.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            if (value.empty() || value.size() > 16 ||
+                value.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
                 return fail("the seed should be up to 16 hex digits");
             r.seed = std::strtoull(value.c_str(), nullptr, 16);
             haveSeed = true;

@@ -14,8 +14,8 @@ struct Replay {
 
     int version = kVersion;
     uint64_t seed = 0;
-    std::string courseDigest;  // "fnv1a64:<16 hex digits>" of the course file's bytes
-    std::string levelsDigest;  // the same of the level table's
+    std::string courseDigest;               // "fnv1a64:<16 hex digits>" of the course file's bytes
+    std::string levelsDigest;               // the same of the level table's
     int screenWidth = 0, screenHeight = 0;  // the frame it was played on, in pixels
     // Steps of the run (from 0, the run's opening jump) in which the ring jumped, in order.
     std::vector<long> taps;

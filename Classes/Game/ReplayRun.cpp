@@ -34,12 +34,13 @@ void ReplayRun::start() {
     // fraction of a float, which a close shave may notice.
     const Size frame = Director::getInstance()->getFrameSize();
     if (replay.screenWidth > 0 && frame.width > 0 &&
-        static_cast<double>(replay.screenHeight) * frame.width != static_cast<double>(frame.height) * replay.screenWidth)
+        static_cast<double>(replay.screenHeight) * frame.width !=
+            static_cast<double>(frame.height) * replay.screenWidth)
         log("Replay: recorded on a %dx%d frame, played on %gx%g; the run may come out slightly differently",
             replay.screenWidth, replay.screenHeight, frame.width, frame.height);
     begun = false;
-    Director::getInstance()->getScheduler()->schedule([this](float) { watch(); }, this, 0, Scheduler::kRepeatForever,
-                                                      0, kWatchKey);
+    Director::getInstance()->getScheduler()->schedule([this](float) { watch(); }, this, 0, Scheduler::kRepeatForever, 0,
+                                                      kWatchKey);
     watch();
 }
 

@@ -34,8 +34,8 @@ public:
                 std::fflush(stdout);
                 if (!headless) return;
                 engine::Director::getInstance()->getScheduler()->schedule(
-                    [](float) { engine::Director::getInstance()->end(); }, watching.get(), 0, 0,
-                    kResultSteps / 60.0f, "replay-exit");
+                    [](float) { engine::Director::getInstance()->end(); }, watching.get(), 0, 0, kResultSteps / 60.0f,
+                    "replay-exit");
             });
             watching->start();
         }
@@ -78,7 +78,7 @@ bool prepareReplay(std::vector<std::string>& args, Replay& replay, bool& wanted)
     }
     return true;
 }
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     engine::logTag("main", "starting the game");

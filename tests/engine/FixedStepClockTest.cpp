@@ -29,7 +29,7 @@ Tally play(FixedStepClock& clock, const std::vector<uint64_t>& times) {
     }
     return t;
 }
-} // namespace
+}  // namespace
 
 TEST(FixedStepClock, TakesSixtyStepsASecondOfRealTimeOnEveryDisplay) {
     struct Case {

@@ -103,8 +103,8 @@ TEST_F(ReplayFlow, EveryDisplayRateGivesTheSameRunStepForStep) {
     struct Rate {
         double hz, jitter;
     };
-    const Rate rates[] = {{30, 0},  {30, 0.3},  {60, 0},  {60, 0.3},  {75, 0},  {75, 0.3},  {90, 0},
-                          {90, 0.3}, {120, 0}, {120, 0.3}, {144, 0}, {144, 0.3}, {240, 0}, {240, 0.3}};
+    const Rate rates[] = {{30, 0},   {30, 0.3}, {60, 0},    {60, 0.3}, {75, 0},    {75, 0.3}, {90, 0},
+                          {90, 0.3}, {120, 0},  {120, 0.3}, {144, 0},  {144, 0.3}, {240, 0},  {240, 0.3}};
     for (const Rate& rate : rates) {
         SCOPED_TRACE(testing::Message() << rate.hz << " Hz, jitter " << rate.jitter);
         restart();

@@ -158,4 +158,4 @@ TEST_F(ReplayFiles, ARunOfAnotherCourseOrLevelTableIsRefusedWithTheReason) {
     EXPECT_NE(r.whyNotPlayable().find("another version of the level table"), std::string::npos);
 }
 
-} // namespace
+}  // namespace

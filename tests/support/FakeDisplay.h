@@ -24,4 +24,4 @@ inline std::vector<uint64_t> frames(double hz, double seconds, double jitter, in
     }
     return times;
 }
-} // namespace fake_display
+}  // namespace fake_display

@@ -37,4 +37,4 @@ int FixedStepClock::advance(uint64_t elapsedTicks) {
     return static_cast<int>(due);
 }
 
-} // namespace engine
+}  // namespace engine

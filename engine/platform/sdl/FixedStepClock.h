@@ -38,4 +38,4 @@ private:
     uint64_t droppedTicks_ = 0;
 };
 
-} // namespace engine
+}  // namespace engine

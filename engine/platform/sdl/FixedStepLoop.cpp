@@ -17,4 +17,4 @@ int runFixedSteps(Director& director, FixedStepClock& clock, uint64_t elapsedTic
     return steps;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -13,4 +13,4 @@ class Director;
 // While the director's animation is stopped (in the background) no time is gathered.
 int runFixedSteps(Director& director, FixedStepClock& clock, uint64_t elapsedTicks);
 
-} // namespace engine
+}  // namespace engine
