@@ -22,7 +22,6 @@ using namespace engine;
 
 namespace {
 std::string g_courseFile = "data/ring_levels.tmx";
-bool g_savesReplays = true;
 
 const float kMetresPerSecond = 2;
 const float kStartScrollSpeed = 120;
@@ -52,8 +51,6 @@ RefPtr<LineData> builtInStart(float width) {
 void GameLayer::setCourseFile(const std::string& fileName) { g_courseFile = fileName; }
 const std::string& GameLayer::getCourseFile() { return g_courseFile; }
 
-void GameLayer::setSavesReplays(bool on) { g_savesReplays = on; }
-
 RefPtr<GameLayer> GameLayer::create() { return engine::create<GameLayer>(); }
 
 RefPtr<GameLayer> GameLayer::createWithReplay(const Replay& replay) {
@@ -78,6 +75,8 @@ bool GameLayer::init() {
     const Size frame = Director::getInstance()->getFrameSize();
     record.screenWidth = static_cast<int>(frame.width);
     record.screenHeight = static_cast<int>(frame.height);
+    // Room for a few minutes of taps, so that recording costs a playing frame no allocation.
+    record.taps.reserve(2048);
 
     auto input = InputLayer::create();
     if (!input) return false;
@@ -344,7 +343,7 @@ void GameLayer::die() {
     addContactMark();
     record.deathStep = runStep;
     record.distance = static_cast<long long>(distance);
-    if (!playback && g_savesReplays) saveReplays();
+    if (!playback) saveReplays();
     gameEnd();
 }
 

@@ -96,11 +96,11 @@ public:
 
     // Steps of the run so far (the update's count since gameStart).
     long getRunStep() const { return runStep; }
-    // This run as a replay: its seed, its taps so far and, once it has ended, how.
+    // This run as a replay: its seed, its taps so far and, once it has ended, how. At its death
+    // a run that is not itself a replay writes it into the data folder as the last run, and as
+    // the best run when it is the longest there.
     const Replay& getRecord() const { return record; }
     bool getIsReplay() const { return playback.has_value(); }
-    // Whether runs write replay_last.txt and replay_best.txt into the data folder (on by default).
-    static void setSavesReplays(bool on);
 
     // For tests and tools: the course file (default "data/ring_levels.tmx").
     static void setCourseFile(const std::string& fileName);
