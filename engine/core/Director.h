@@ -63,8 +63,8 @@ public:
 
     // One frame: step(dt), then drawFrame().
     void mainLoop(float dt);
-    // One step of game time: scene switch, scheduler tick (unless paused). The platform runs as
-    // many as real time allows between two draws.
+    // The game's time moves on by dt seconds: work queued for the game thread, scene switch,
+    // scheduler tick (unless paused). A platform may step several times per drawn frame.
     void step(float dt);
     // Draws the running scene into the target and takes any pending capture.
     void drawFrame();

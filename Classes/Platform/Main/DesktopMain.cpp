@@ -5,7 +5,8 @@
 #include "Game/Autopilot.h"
 #include "Game/Replay.h"
 #include "Game/ReplayRun.h"
-#include "GameApp.h"
+#include "Platform/GameApp.h"
+#include "desktop/DesktopHost.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
@@ -13,8 +14,19 @@
 #include "engine/resources/FileUtils.h"
 
 namespace {
+bool g_autoplay = false;
+bool g_replaying = false;
+std::string g_replayFile;
 // Steps the result screen of a watched replay stays up before a headless player exits.
 const int kResultSteps = 30;
+// Headless, a replay runs until its result screen (an hour of steps at most).
+const long kReplayFrames = 60L * 3600;
+
+std::vector<engine::desktop::PlayerFlag> gameFlags() {
+    return {{"--autoplay", "let the autopilot play", &g_autoplay},
+            {"--replay", "play a recorded run back to its result screen (headless: then exit)", &g_replaying,
+             &g_replayFile, "FILE"}};
+}
 
 // The desktop player's game: with --autoplay the autopilot plays run after run; with --replay
 // a recorded run plays back.
@@ -24,11 +36,10 @@ public:
 
     bool applicationDidFinishLaunching() override {
         bool ok = GameApp::applicationDidFinishLaunching();
-        const engine::desktop::PlayerOptions& o = engine::desktop::currentOptions();
-        if (o.autoplay) Autopilot::install();
+        if (g_autoplay) Autopilot::install();
         if (ok && replay) {
             watching = ReplayRun::create(*replay);
-            const bool headless = o.headless;
+            const bool headless = engine::desktop::currentOptions().headless;
             watching->setOnFinished([this, headless] {
                 std::printf("%s\n", watching->summary().c_str());
                 std::fflush(stdout);
@@ -54,13 +65,11 @@ private:
 // --replay is read here, before the player opens anything, so that a file that cannot be played
 // stops it with a clear message. Headless, the replay's own frame size is used unless --size is
 // given: the world is laid out on the visible height, and the same layout plays the same run.
-bool prepareReplay(std::vector<std::string>& args, Replay& replay, bool& wanted) {
+bool prepareReplay(std::vector<std::string>& args, Replay& replay) {
     engine::desktop::PlayerOptions o;
     std::string error;
-    wanted = false;
-    if (!engine::desktop::parsePlayerOptions(args, o, error) || o.replay.empty()) return true;
-    wanted = true;
-    if (!Replay::load(o.replay, replay, error)) {
+    if (!engine::desktop::parsePlayerOptions(args, o, error, gameFlags()) || !g_replaying) return true;
+    if (!Replay::load(g_replayFile, replay, error)) {
         std::fprintf(stderr, "player: %s\n", error.c_str());
         return false;
     }
@@ -69,12 +78,17 @@ bool prepareReplay(std::vector<std::string>& args, Replay& replay, bool& wanted)
     files->setSearchPaths(GameApp::searchPaths());
     const std::string refusal = replay.whyNotPlayable();
     if (!refusal.empty()) {
-        std::fprintf(stderr, "player: %s: %s\n", o.replay.c_str(), refusal.c_str());
+        std::fprintf(stderr, "player: %s: %s\n", g_replayFile.c_str(), refusal.c_str());
         return false;
     }
-    if (o.headless && o.width == 0 && replay.screenWidth > 0) {
+    if (!o.headless) return true;
+    if (o.width == 0 && replay.screenWidth > 0) {
         args.push_back("--size");
         args.push_back(std::to_string(replay.screenWidth) + "x" + std::to_string(replay.screenHeight));
+    }
+    if (o.frames < 0) {
+        args.push_back("--frames");
+        args.push_back(std::to_string(kReplayFrames));
     }
     return true;
 }
@@ -85,15 +99,17 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
     std::vector<std::string> options(args.begin() + 1, args.end());
     Replay replay;
-    bool replaying = false;
-    if (!prepareReplay(options, replay, replaying)) return 1;
+    if (!prepareReplay(options, replay)) return 1;
+    const bool replaying = g_replaying;
     options.insert(options.begin(), args[0]);
     std::vector<char*> av;
     for (std::string& s : options) av.push_back(s.data());
     av.push_back(nullptr);
 
+    DesktopHost::install();
     DesktopGameApp app(replaying ? &replay : nullptr);
-    int rc = engine::desktop::runPlayer(app, static_cast<int>(options.size()), av.data());
+    engine::desktop::PlayerConfig config{GameApp::platformConfig(), gameFlags()};
+    int rc = engine::desktop::runPlayer(app, config, static_cast<int>(options.size()), av.data());
     // A replay that this game plays differently is a fault worth an exit status.
     return rc == 0 && !app.replayEndedAsRecorded() ? 3 : rc;
 }
