@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#ifndef HAVE_ARC4RANDOM
+#include <unistd.h>
+#endif
+
 #include "engine/base/Log.h"
 
 namespace {
@@ -34,6 +38,27 @@ Pcg32 g_generator;
 uint64_t g_seed = 0;
 bool g_seeded = false;
 bool g_reportedBadRange = false;
+
+#ifdef HAVE_ARC4RANDOM
+uint32_t systemRandom() { return arc4random(); }
+#else
+// Without arc4random (the web's C library) the system's entropy is read a block at a time.
+uint32_t systemRandom() {
+    thread_local uint32_t block[64]; // getentropy's most per call
+    thread_local size_t left = 0;
+    if (left == 0) {
+        if (getentropy(block, sizeof block) != 0) {
+            // No entropy source at all: play on with a plain generator rather than stop.
+            static bool reported = false;
+            if (!reported) engine::log("getentropy failed; random choices fall back to rand()");
+            reported = true;
+            return static_cast<uint32_t>(std::rand()) << 16 ^ static_cast<uint32_t>(std::rand());
+        }
+        left = sizeof block / sizeof block[0];
+    }
+    return block[--left];
+}
+#endif
 
 uint32_t nextRandom() {
     if (g_source) return g_source();
@@ -71,7 +96,7 @@ uint64_t RandomHelper::getRunSeed() {
 
 uint64_t RandomHelper::makeSeed() {
     if (g_seedSource) return g_seedSource();
-    return (static_cast<uint64_t>(arc4random()) << 32) | arc4random();
+    return (static_cast<uint64_t>(systemRandom()) << 32) | systemRandom();
 }
 
 void RandomHelper::setSeedSource(std::function<uint64_t()> source) { g_seedSource = std::move(source); }

@@ -17,7 +17,8 @@ public:
     static void seedRun(uint64_t seed);
     // The seed the draws started from (one from makeSeed() if no run has seeded them yet).
     static uint64_t getRunSeed();
-    // A fresh seed: from the seed source if one is set, else from the system's strong source.
+    // A fresh seed: from the seed source if one is set, else from the system's strong source
+    // (arc4random, or getentropy where the C library has none).
     static uint64_t makeSeed();
     // Tools that play a reproducible series of runs hand out the seeds; empty: the system.
     static void setSeedSource(std::function<uint64_t()> source);
