@@ -73,3 +73,5 @@ void GameApp::applicationWillEnterForeground() {
     }
     Director::getInstance()->startAnimation();
 }
+
+bool GameApp::pausesOnFocusLoss() { return interruptedRun() != nullptr; }

@@ -14,6 +14,9 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/View.h"
+#include "engine/platform/desktop/DesktopWindow.h"
+#include "engine/platform/desktop/WindowFit.h"
+#include "engine/platform/desktop/WindowLifecycle.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/audio/AudioEngine.h"
@@ -65,15 +68,26 @@ int lifecycleFilter(void* userdata, SDL_Event* e) {
     return 1;
 }
 
+// The frame the game is laid out for: --size, or the art's canvas.
+Size frameSize(const PlayerOptions& o) {
+    return o.width ? Size(static_cast<float>(o.width), static_cast<float>(o.height)) : Size(640, 960);
+}
+
 int runHeadless(Application& app, const PlayerOptions& o) {
-    int w = o.width ? o.width : 640, h = o.height ? o.height : 960;
+    Size frame = frameSize(o);
+    int w = o.windowWidth ? o.windowWidth : static_cast<int>(frame.width);
+    int h = o.windowWidth ? o.windowHeight : static_cast<int>(frame.height);
     std::unique_ptr<SdlTarget> offscreen(SdlTarget::createOffscreen(w, h));
     if (!offscreen) {
         std::fprintf(stderr, "player: cannot create an offscreen surface of %dx%d\n", w, h);
         return 1;
     }
+    // A window of another shape than the frame: the picture fitted into it, as on the desktop.
+    std::unique_ptr<FittedTarget> fitted;
+    if (o.windowWidth) fitted = std::make_unique<FittedTarget>(*offscreen, frame);
+    RenderTarget* target = fitted ? static_cast<RenderTarget*>(fitted.get()) : offscreen.get();
     Director* d = Director::getInstance();
-    d->setView(View::create("headless", Size(static_cast<float>(w), static_cast<float>(h))));
+    d->setView(View::create("headless", frame));
     app.applicationDidFinishLaunching();
     long frames = o.frames >= 0 ? o.frames : 600;
     const float dt = 1.0f / 60;
@@ -105,11 +119,12 @@ int runHeadless(Application& app, const PlayerOptions& o) {
             }, absolutePath(o.screenshot));
         }
         // Pixels cost tens of milliseconds at this size: draw them only for captured frames.
-        d->setRenderTarget(d->hasPendingCapture() ? offscreen.get() : nullptr);
+        d->setRenderTarget(d->hasPendingCapture() ? target : nullptr);
         d->mainLoop(dt);
         if (d->isEndRequested()) break;
     }
     d->setRenderTarget(nullptr);
+    fitted.reset();
     offscreen.reset();
     return 0;
 }
@@ -160,6 +175,7 @@ int runPlayer(Application& app, int argc, char** argv) {
                      SDL_GetError());
         return 1;
     }
+    Size frame = frameSize(o);
     int winW = o.width, winH = o.height;
     if (!winW) {
         SDL_Rect usable{0, 0, 640, 960};
@@ -167,32 +183,32 @@ int runPlayer(Application& app, int argc, char** argv) {
         winH = std::min(960, static_cast<int>(usable.h * 0.9));
         winW = winH * 2 / 3;
     }
-    SDL_Window* window = SDL_CreateWindow("Ring", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, winW, winH,
-                                          SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window) {
+    // A size asked for on the command line wins over the remembered one.
+    std::string stateFile = FileUtils::getInstance()->getWritablePath() + kWindowStateFile;
+    auto window = std::make_unique<DesktopWindow>();
+    if (!window->open("Ring", winW, winH, o.width ? std::nullopt : loadWindowState(stateFile))) {
         std::fprintf(stderr, "player: cannot open a window (%s); try --headless\n", SDL_GetError());
         SDL_Quit();
         return 1;
     }
-    std::unique_ptr<SdlTarget> target(SdlTarget::createForWindow(window, true));
+    std::unique_ptr<SdlTarget> target(SdlTarget::createForWindow(window->get(), true));
     if (!target) {
-        SDL_DestroyWindow(window);
+        window.reset();
         SDL_Quit();
         return 1;
     }
+    FittedTarget fitted(*target, frame);
     Director* d = Director::getInstance();
-    d->setView(View::create("desktop", target->getPixelSize()));
-    d->setRenderTarget(target.get());
+    d->setView(View::create("desktop", frame));
+    d->setRenderTarget(&fitted);
     SDL_SetEventFilter(lifecycleFilter, &app);
     app.applicationDidFinishLaunching();
 
     auto toDesign = [&](int x, int y) {
-        int ww = 1, wh = 1;
-        SDL_GetWindowSize(window, &ww, &wh);
-        Size s = Director::getInstance()->getWinSize();
-        return Vec2(x * s.width / ww, (1.0f - static_cast<float>(y) / wh) * s.height);
+        return windowToDesign(fitted.refit(), window->toPixels(static_cast<float>(x), static_cast<float>(y)));
     };
-    bool quit = false, mouseDown = false, keyTapPending = false, minimized = false;
+    WindowLifecycle lifecycle(app);
+    bool quit = false, mouseDown = false, keyTapPending = false;
     Uint64 freq = SDL_GetPerformanceFrequency(), last = SDL_GetPerformanceCounter();
     while (!quit) {
         EventDispatcher* events = Director::getInstance()->getEventDispatcher();
@@ -221,8 +237,9 @@ int runPlayer(Application& app, int argc, char** argv) {
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
-                Size s = Director::getInstance()->getWinSize();
-                Vec2 p(e.tfinger.x * s.width, (1 - e.tfinger.y) * s.height);
+                int ww = 1, wh = 1;
+                SDL_GetWindowSize(window->get(), &ww, &wh);
+                Vec2 p = toDesign(static_cast<int>(e.tfinger.x * ww), static_cast<int>(e.tfinger.y * wh));
                 TouchPhase ph = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                               : e.type == SDL_FINGERUP   ? TouchPhase::Ended
                                                          : TouchPhase::Moved;
@@ -231,7 +248,9 @@ int runPlayer(Application& app, int argc, char** argv) {
             }
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
-                if (e.key.keysym.sym == SDLK_SPACE || e.key.keysym.sym == SDLK_RETURN) {
+                if (DesktopWindow::isFullscreenToggle(e.key)) {
+                    window->toggleFullscreen();
+                } else if (e.key.keysym.sym == SDLK_SPACE || e.key.keysym.sym == SDLK_RETURN) {
                     events->dispatchTouch(TouchPhase::Began, kKeyTouchId, centre());
                     keyTapPending = true;
                 } else if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
@@ -243,15 +262,18 @@ int runPlayer(Application& app, int argc, char** argv) {
                     events->dispatchKey(KeyCode::Back, false);
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimized) {
-                    minimized = true;
-                    app.applicationDidEnterBackground();
-                    flushSettings();
-                } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) &&
-                           minimized) {
-                    minimized = false;
-                    app.applicationWillEnterForeground();
-                    last = SDL_GetPerformanceCounter();
+                window->handle(e.window);
+                switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED: lifecycle.minimized(); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: lifecycle.focusLost(); break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    if (lifecycle.restored()) last = SDL_GetPerformanceCounter();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (lifecycle.focusGained()) last = SDL_GetPerformanceCounter();
+                    break;
+                default: break;
                 }
                 break;
             default: break;
@@ -269,10 +291,11 @@ int runPlayer(Application& app, int argc, char** argv) {
         last = now;
         d->mainLoop(static_cast<float>(std::min(elapsed, kMaxFrameTime)));
     }
+    saveWindowState(stateFile, window->getState());
     d->setRenderTarget(nullptr);
     shutdown();
     target.reset();
-    SDL_DestroyWindow(window);
+    window.reset();
     return 0;
 }
 
