@@ -24,9 +24,12 @@ std::string findDefaultRoot() {
         fs::path dir = exe.parent_path();
         for (const fs::path& d : {dir, dir.parent_path()})
             if (fs::is_directory(d / "Resources", ec)) return (d / "Resources").string();
-        // Installed: PREFIX/bin/NAME finds PREFIX/share/NAME, wherever the prefix is.
-        fs::path shared = dir.parent_path() / "share" / exe.filename();
-        if (fs::is_directory(shared / "images", ec)) return shared.string();
+        // Installed: PREFIX/bin/NAME finds PREFIX/share/NAME, PREFIX/games/NAME (Debian's place
+        // for games) PREFIX/share/games/NAME, wherever the prefix is.
+        for (const char* share : {"share", "share/games"}) {
+            fs::path shared = dir.parent_path() / share / exe.filename();
+            if (fs::is_directory(shared / "images", ec)) return shared.string();
+        }
 #ifdef ENGINE_BUILD_DIR
         // Only programs of the build tree fall back on the sources; an installed copy never
         // reads a developer's checkout.
