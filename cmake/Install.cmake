@@ -35,6 +35,9 @@ install(FILES ${CMAKE_BINARY_DIR}/share/doc/ringwire.6.gz DESTINATION share/man/
 install(FILES share/doc/ringwire/copyright ${CMAKE_BINARY_DIR}/share/doc/changelog.gz
   DESTINATION share/doc/ringwire)
 
+# `cmake --install` copies what is built; it does not build everything first (the tests, tools).
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ringwire)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
