@@ -208,6 +208,9 @@ int runPlayer(Application& app, int argc, char** argv) {
         return windowToDesign(fitted.refit(), window->toPixels(static_cast<float>(x), static_cast<float>(y)));
     };
     WindowLifecycle lifecycle(app);
+    // Away but still on screen (unfocused, or uncovered): the frozen game is drawn once more,
+    // so the pause screen it opened shows behind the other windows.
+    bool redrawWhileAway = false;
     bool quit = false, mouseDown = false, keyTapPending = false;
     Uint64 freq = SDL_GetPerformanceFrequency(), last = SDL_GetPerformanceCounter();
     while (!quit) {
@@ -265,7 +268,12 @@ int runPlayer(Application& app, int argc, char** argv) {
                 window->handle(e.window);
                 switch (e.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED: lifecycle.minimized(); break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: lifecycle.focusLost(); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    lifecycle.focusLost();
+                    redrawWhileAway = true;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED: redrawWhileAway = true; break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
                     if (lifecycle.restored()) last = SDL_GetPerformanceCounter();
@@ -284,6 +292,8 @@ int runPlayer(Application& app, int argc, char** argv) {
         double elapsed = static_cast<double>(now - last) / freq;
         double interval = d->getAnimationInterval();
         // Faster displays still get 60 frames a second; vsync paces the rest.
+        if (!d->isAnimating() && d->isPaused() && redrawWhileAway) d->mainLoop(0);
+        redrawWhileAway = false;
         if (!d->isAnimating() || elapsed < interval - 0.0015) {
             SDL_Delay(1);
             continue;
