@@ -40,7 +40,7 @@ protected:
     }
     void TearDown() override { engine::SettingsStore::resetInstance(); }
 };
-} // namespace
+}  // namespace
 
 TEST_P(WindowLifecycleTest, SendsOneBackgroundAndOneForegroundAtTheRightEvents) {
     const Case& c = GetParam();
@@ -52,10 +52,18 @@ TEST_P(WindowLifecycleTest, SendsOneBackgroundAndOneForegroundAtTheRightEvents) 
         size_t before = app.calls.size();
         bool back = false;
         switch (*e) {
-        case 'm': window.minimized(); break;
-        case 'l': window.focusLost(); break;
-        case 'r': back = window.restored(); break;
-        case 'g': back = window.focusGained(); break;
+            case 'm':
+                window.minimized();
+                break;
+            case 'l':
+                window.focusLost();
+                break;
+            case 'r':
+                back = window.restored();
+                break;
+            case 'g':
+                back = window.focusGained();
+                break;
         }
         sent += app.calls.size() > before ? app.calls.back() : '.';
         EXPECT_EQ(back, sent.back() == 'F') << "event " << (e - c.events);
@@ -64,15 +72,14 @@ TEST_P(WindowLifecycleTest, SendsOneBackgroundAndOneForegroundAtTheRightEvents) 
     EXPECT_EQ(window.isInBackground(), !app.calls.empty() && app.calls.back() == 'B');
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, WindowLifecycleTest,
-    ::testing::Values(Case{"TitleFocusOutAndBack", false, "lg", ".."},
-                      Case{"TitleMinimised", false, "mr", "BF"},
-                      Case{"TitleMinimisedWhileUnfocused", false, "lmrg", ".BF."},
-                      Case{"RunFocusOutAndBack", true, "lg", "BF"},
-                      Case{"RunFocusLostTwice", true, "llgg", "B.F."},
-                      Case{"RunUnfocusedThenMinimised", true, "lmrg", "B..F"},
-                      Case{"RunMinimisedThenUnfocused", true, "mlrg", "B..F"},
-                      Case{"RunRestoredBeforeTheFocus", true, "mrlg", "BFBF"},
-                      Case{"ForegroundWithoutBackground", false, "rg", ".."}),
-    [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sequences, WindowLifecycleTest,
+                         ::testing::Values(Case{"TitleFocusOutAndBack", false, "lg", ".."},
+                                           Case{"TitleMinimised", false, "mr", "BF"},
+                                           Case{"TitleMinimisedWhileUnfocused", false, "lmrg", ".BF."},
+                                           Case{"RunFocusOutAndBack", true, "lg", "BF"},
+                                           Case{"RunFocusLostTwice", true, "llgg", "B.F."},
+                                           Case{"RunUnfocusedThenMinimised", true, "lmrg", "B..F"},
+                                           Case{"RunMinimisedThenUnfocused", true, "mlrg", "B..F"},
+                                           Case{"RunRestoredBeforeTheFocus", true, "mrlg", "BFBF"},
+                                           Case{"ForegroundWithoutBackground", false, "rg", ".."}),
+                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });

@@ -24,7 +24,7 @@ protected:
     fs::path dir;
     std::string path;
 };
-} // namespace
+}  // namespace
 
 TEST_F(WindowStateTest, RoundTrips) {
     for (WindowState s : {WindowState{{100, 80, 640, 960}, false}, WindowState{{-1900, -20, 1200, 700}, true}}) {
@@ -39,9 +39,9 @@ TEST_F(WindowStateTest, AMissingOrDamagedFileIsIgnored) {
     const char* damaged[] = {
         "",
         "\x89PNG\r\n\x1a\n",
-        "x=100\ny=80\nwidth=640\nheight=960\n",               // cut short
+        "x=100\ny=80\nwidth=640\nheight=960\n",  // cut short
         "x=100\ny=80\nwidth=abc\nheight=960\nfullscreen=0\n",
-        "x=100\ny=80\nwidth=0\nheight=960\nfullscreen=0\n",    // no window is that small
+        "x=100\ny=80\nwidth=0\nheight=960\nfullscreen=0\n",  // no window is that small
         "x=100\ny=80\nwidth=640\nheight=99999999\nfullscreen=0\n",
         "x=100\ny=80\nwidth=640\nheight=960\nfullscreen=2\n",
         "x=100\nx=5\ny=80\nwidth=640\nheight=960\nfullscreen=0\n",

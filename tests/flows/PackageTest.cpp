@@ -39,7 +39,7 @@ protected:
     fs::path dir, deb;
     CommandRun made, unpacked;
 };
-} // namespace
+}  // namespace
 
 TEST_F(Package, BuiltCheckedUnpackedAndPlayed) {
     {
@@ -86,8 +86,8 @@ void Package::shipsAValidDesktopEntryMetainfoAndIcons() {
     EXPECT_EQ(d.output, "");
     CommandRun a = runCommand("appstreamcli validate --no-net " + meta.string());
     EXPECT_EQ(a.exitCode, 0) << a.output;
-    CommandRun exec = runCommand("grep -x 'Exec=ringwire' " + entry.string() + " && grep -x 'Icon=" + kAppId + "' " +
-                                 entry.string());
+    CommandRun exec =
+        runCommand("grep -x 'Exec=ringwire' " + entry.string() + " && grep -x 'Icon=" + kAppId + "' " + entry.string());
     EXPECT_EQ(exec.exitCode, 0) << exec.output;
     EXPECT_TRUE(fs::is_regular_file(root / "games/ringwire"));
     for (int n : {16, 24, 32, 48, 64, 128, 192, 256, 512}) {
@@ -108,8 +108,8 @@ void Package::installedPlayerDrawsTheTitleFromAnotherFolder() {
     std::string env = "env -i PATH=/usr/bin:/bin HOME=" + (dir / "home").string() + " XDG_DATA_HOME=" + xdg.string() +
                       " SDL_AUDIODRIVER=dummy ";
     std::string args = " --headless --frames 40 --screenshot title.png";
-    CommandRun installed = runCommand("cd " + elsewhere.string() + " && " + env +
-                                      (dir / "root/usr/games/ringwire").string() + args);
+    CommandRun installed =
+        runCommand("cd " + elsewhere.string() + " && " + env + (dir / "root/usr/games/ringwire").string() + args);
     ASSERT_EQ(installed.exitCode, 0) << installed.output;
     EXPECT_TRUE(fs::is_regular_file(xdg / "vexmond/ringwire/settings.xml")) << installed.output;
     CommandRun built = runCommand("cd " + elsewhere.string() + " && " + env + PLAYER_PATH + args +

@@ -54,7 +54,7 @@ protected:
     std::unique_ptr<SdlTarget> window;
     std::unique_ptr<FittedTarget> fitted;
 };
-} // namespace
+}  // namespace
 
 TEST_P(WindowFit, BarsBesideThePictureAndTouchesWhereTheButtonsAreDrawn) {
     const WindowCase& c = GetParam();

@@ -16,7 +16,7 @@ std::vector<ScreenRect> usableDisplays() {
     }
     return out;
 }
-} // namespace
+}  // namespace
 
 DesktopWindow::~DesktopWindow() {
     if (window_) SDL_DestroyWindow(window_);
@@ -80,4 +80,4 @@ Vec2 DesktopWindow::toPixels(float x, float y) const {
     return {x * pw / ww, y * ph / wh};
 }
 
-} // namespace engine::desktop
+}  // namespace engine::desktop

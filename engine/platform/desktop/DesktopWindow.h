@@ -39,4 +39,4 @@ private:
     ScreenRect windowed_;
 };
 
-} // namespace engine::desktop
+}  // namespace engine::desktop

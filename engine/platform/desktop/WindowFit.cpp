@@ -71,4 +71,4 @@ void FittedTarget::drawBatch(Texture* texture, BlendMode mode, const std::vector
     inner_.drawBatch(texture, mode, scratch_, indices);
 }
 
-} // namespace engine::desktop
+}  // namespace engine::desktop

@@ -56,4 +56,4 @@ private:
     std::vector<Vertex> scratch_;
 };
 
-} // namespace engine::desktop
+}  // namespace engine::desktop

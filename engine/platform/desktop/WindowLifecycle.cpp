@@ -42,4 +42,4 @@ bool WindowLifecycle::focusGained() {
     return leaveBackgroundIfDone();
 }
 
-} // namespace engine::desktop
+}  // namespace engine::desktop

@@ -28,4 +28,4 @@ private:
     bool unfocused_ = false;  // away because the focus left, not merely unfocused
 };
 
-} // namespace engine::desktop
+}  // namespace engine::desktop

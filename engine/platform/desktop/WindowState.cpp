@@ -27,7 +27,7 @@ long overlap(const ScreenRect& a, const ScreenRect& b) {
     long h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
     return w > 0 && h > 0 ? w * h : 0;
 }
-} // namespace
+}  // namespace
 
 std::optional<WindowState> loadWindowState(const std::string& path) {
     std::ifstream in(path);
@@ -110,4 +110,4 @@ ScreenRect placeWithin(const ScreenRect& saved, const std::vector<ScreenRect>& d
     return r;
 }
 
-} // namespace engine::desktop
+}  // namespace engine::desktop

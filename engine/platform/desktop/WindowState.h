@@ -32,4 +32,4 @@ bool saveWindowState(const std::string& path, const WindowState& state);
 // never leaves the window out of reach. `displays` are the displays' usable bounds; none: as is.
 ScreenRect placeWithin(const ScreenRect& saved, const std::vector<ScreenRect>& displays);
 
-} // namespace engine::desktop
+}  // namespace engine::desktop
