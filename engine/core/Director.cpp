@@ -7,9 +7,10 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/View.h"
-#include "engine/render/RenderTarget.h"
+#include "engine/render/NullTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/resources/TextureCache.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -137,11 +138,16 @@ void Director::mainLoop(float dt) {
     if (s_->next) setNextScene();
     drawScene();
     ++frames_;
+    // Sheets that the shown screen does not draw are decoded one a frame after it, not at launch.
+    TextureCache::getInstance()->decodeNextDeferred();
 }
 
 void Director::drawScene() {
     Renderer& r = s_->renderer;
-    if (s_->view) r.setProjection(s_->view->getDesignToPixels());
+    if (s_->view) {
+        r.setProjection(s_->view->getDesignToPixels());
+        r.setCullRect(s_->view->getVisibleRect());
+    }
     r.beginFrame();
     if (s_->running) s_->running->visit(r, VisitState{});
     if (!target_) {

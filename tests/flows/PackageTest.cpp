@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "support/Pixels.h"
 #include "support/Shell.h"
 
@@ -16,7 +18,8 @@ const char* kAppId = "com.vexmond.ringwire";
 class Package : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) / "package";
+        // Outside the build folder: a program there may fall back on the source tree's resources.
+        dir = fs::temp_directory_path() / ("ringwire-package-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "out");
         made = runCommand("BUILD_DIR=" + std::string(TEST_BUILD_DIR) + " " + TEST_SOURCE_DIR + "/scripts/package " +
@@ -27,6 +30,10 @@ protected:
         ASSERT_EQ(made.exitCode, 0) << made.output;
         ASSERT_FALSE(deb.empty()) << made.output;
         ASSERT_EQ(unpacked.exitCode, 0) << unpacked.output;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
     }
     std::string field(const std::string& name) const {
         CommandRun r = runCommand("dpkg-deb -f " + deb.string() + " " + name);

@@ -7,7 +7,7 @@
 #include "Game/GameScene.h"
 #include "Screens/TitleLayer.h"
 #include "engine/platform/desktop/WindowFit.h"
-#include "engine/render/RenderTarget.h"
+#include "engine/render/SdlTarget.h"
 #include "support/Pixels.h"
 
 using namespace engine;
@@ -61,9 +61,9 @@ TEST_P(WindowFit, BarsBesideThePictureAndTouchesWhereTheButtonsAreDrawn) {
     step(30);
     auto* title = running<TitleLayer>();
     ASSERT_NE(title, nullptr);
-    std::unique_ptr<SdlTarget> plain(SdlTarget::createOffscreen(640, 960));
+    std::unique_ptr<SdlTarget> plain = SdlTarget::createOffscreen(640, 960);
     SDL_Surface* ref = draw(*plain, *plain);
-    window.reset(SdlTarget::createOffscreen(c.w, c.h));
+    window = SdlTarget::createOffscreen(c.w, c.h);
     fitted = std::make_unique<FittedTarget>(*window, Size(640, 960));
     SDL_Surface* shot = draw(*fitted, *window);
     ASSERT_TRUE(ref && shot);

@@ -17,7 +17,7 @@
 #include "engine/platform/desktop/DesktopWindow.h"
 #include "engine/platform/desktop/WindowFit.h"
 #include "engine/platform/desktop/WindowLifecycle.h"
-#include "engine/render/RenderTarget.h"
+#include "engine/render/SdlTarget.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/storage/SettingsStore.h"
@@ -77,7 +77,7 @@ int runHeadless(Application& app, const PlayerOptions& o) {
     Size frame = frameSize(o);
     int w = o.windowWidth ? o.windowWidth : static_cast<int>(frame.width);
     int h = o.windowWidth ? o.windowHeight : static_cast<int>(frame.height);
-    std::unique_ptr<SdlTarget> offscreen(SdlTarget::createOffscreen(w, h));
+    auto offscreen = SdlTarget::createOffscreen(w, h);
     if (!offscreen) {
         std::fprintf(stderr, "player: cannot create an offscreen surface of %dx%d\n", w, h);
         return 1;
@@ -191,7 +191,7 @@ int runPlayer(Application& app, int argc, char** argv) {
         SDL_Quit();
         return 1;
     }
-    std::unique_ptr<SdlTarget> target(SdlTarget::createForWindow(window->get(), true));
+    auto target = SdlTarget::createForWindow(window->get(), true);
     if (!target) {
         window.reset();
         SDL_Quit();

@@ -37,7 +37,7 @@ FittedTarget::FittedTarget(SdlTarget& inner, Size frame) : inner_(inner) {
 }
 
 // The inner target may be gone already; the clip is set afresh at every frame's start.
-FittedTarget::~FittedTarget() { unregister(); }
+FittedTarget::~FittedTarget() = default;
 
 const WindowFit& FittedTarget::refit() {
     Size now = inner_.getPixelSize();
@@ -61,8 +61,8 @@ void FittedTarget::begin(Color4B clear) {
     SDL_RenderFillRect(r, &clip);
 }
 
-void FittedTarget::drawBatch(Texture* texture, BlendMode mode, const std::vector<Vertex>& vertices,
-                             const std::vector<int>& indices) {
+void FittedTarget::drawBatch(Texture* texture, BlendMode mode, std::span<const Vertex> vertices,
+                             std::span<const int> indices) {
     scratch_.resize(vertices.size());
     for (size_t i = 0; i < vertices.size(); ++i) {
         scratch_[i] = vertices[i];

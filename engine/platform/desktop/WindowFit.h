@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/base/Math.h"
-#include "engine/render/RenderTarget.h"
+#include "engine/render/SdlTarget.h"
 
 namespace engine::desktop {
 
@@ -43,8 +43,8 @@ public:
 
     Size getPixelSize() const override { return fit_.frame; }
     void begin(Color4B clear) override;
-    void drawBatch(Texture* texture, BlendMode mode, const std::vector<Vertex>& vertices,
-                   const std::vector<int>& indices) override;
+    void drawBatch(Texture* texture, BlendMode mode, std::span<const Vertex> vertices,
+                   std::span<const int> indices) override;
     void end() override { inner_.end(); }
     // The whole window, bars included.
     bool saveLastFrame(const std::string& path) override { return inner_.saveLastFrame(path); }
