@@ -291,9 +291,9 @@ int runPlayer(Application& app, int argc, char** argv) {
         Uint64 now = SDL_GetPerformanceCounter();
         double elapsed = static_cast<double>(now - last) / freq;
         double interval = d->getAnimationInterval();
-        // Faster displays still get 60 frames a second; vsync paces the rest.
         if (!d->isAnimating() && d->isPaused() && redrawWhileAway) d->mainLoop(0);
         redrawWhileAway = false;
+        // Faster displays still get 60 frames a second; vsync paces the rest.
         if (!d->isAnimating() || elapsed < interval - 0.0015) {
             SDL_Delay(1);
             continue;
