@@ -5,6 +5,7 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/GameThread.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/View.h"
 #include "engine/render/NullTarget.h"
@@ -55,7 +56,7 @@ void Director::resetInstance() {
     g_director = nullptr;
 }
 
-Director::Director() : s_(std::make_unique<State>()) {}
+Director::Director() : s_(std::make_unique<State>()) { GameThread::adoptCurrent(); }
 Director::~Director() {
     // Nodes talk to the scheduler and dispatcher as they die: drop them while those still exist.
     s_->next.reset();
@@ -132,10 +133,20 @@ void Director::resume() {
 }
 
 void Director::mainLoop(float dt) {
+    step(dt);
+    drawFrame();
+}
+
+void Director::step(float dt) {
+    GameThread::adoptCurrent();
+    GameThread::runPending();
     lastDt_ = dt;
     if (s_->next) setNextScene();
     if (!paused_) s_->scheduler.update(dt);
     if (s_->next) setNextScene();
+}
+
+void Director::drawFrame() {
     drawScene();
     ++frames_;
     // Sheets that the shown screen does not draw are decoded one a frame after it, not at launch.

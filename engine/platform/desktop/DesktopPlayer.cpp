@@ -1,35 +1,28 @@
 #include "engine/platform/desktop/DesktopPlayer.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include <unistd.h>
 
-#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/View.h"
 #include "engine/platform/desktop/DesktopWindow.h"
 #include "engine/platform/desktop/WindowFit.h"
-#include "engine/platform/desktop/WindowLifecycle.h"
+#include "engine/platform/desktop/WindowState.h"
+#include "engine/platform/sdl/SdlApp.h"
+#include "engine/platform/sdl/SdlLoop.h"
 #include "engine/render/SdlTarget.h"
 #include "engine/resources/FileUtils.h"
-#include "engine/audio/AudioEngine.h"
-#include "engine/storage/SettingsStore.h"
 
 namespace engine::desktop {
 namespace {
 PlayerOptions g_options;
-// A frame that took longer than this (a dragged window, a debugger stop) counts as this long,
-// so the game never jumps far ahead at once.
-constexpr double kMaxFrameTime = 1.0 / 20;
-constexpr int kMouseTouchId = 0;
-constexpr int kKeyTouchId = 1000;
+constexpr int kTapTouchId = 0;
 
 std::string absolutePath(const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
@@ -41,31 +34,6 @@ std::string absolutePath(const std::string& path) {
 Vec2 centre() {
     Size s = Director::getInstance()->getWinSize();
     return {s.width / 2, s.height / 2};
-}
-
-void flushSettings() { SettingsStore::getInstance()->flush(); }
-
-void shutdown() {
-    flushSettings();
-    Director::resetInstance();
-    AudioEngine::shutdown();
-    TTF_Quit();
-    SDL_Quit();
-}
-
-// Phones report the lifecycle through SDL's app events, which must be seen in the filter.
-int lifecycleFilter(void* userdata, SDL_Event* e) {
-    auto* app = static_cast<Application*>(userdata);
-    if (e->type == SDL_APP_WILLENTERBACKGROUND) {
-        app->applicationDidEnterBackground();
-        flushSettings();
-        return 0;
-    }
-    if (e->type == SDL_APP_DIDENTERFOREGROUND) {
-        app->applicationWillEnterForeground();
-        return 0;
-    }
-    return 1;
 }
 
 // The frame the game is laid out for: --size, or the art's canvas.
@@ -90,7 +58,7 @@ int runHeadless(Application& app, const PlayerOptions& o) {
     d->setView(View::create("headless", frame));
     app.applicationDidFinishLaunching();
     long frames = o.frames >= 0 ? o.frames : 600;
-    const float dt = 1.0f / 60;
+    sdl::SdlLoop loop(app, nullptr);
     struct Release {
         long frame;
         Vec2 at;
@@ -101,7 +69,7 @@ int runHeadless(Application& app, const PlayerOptions& o) {
         // A tap goes down on its frame and up on the next.
         for (auto it = releases.begin(); it != releases.end();) {
             if (it->frame == f) {
-                events->dispatchTouch(TouchPhase::Ended, kMouseTouchId, it->at);
+                events->dispatchTouch(TouchPhase::Ended, kTapTouchId, it->at);
                 it = releases.erase(it);
             } else {
                 ++it;
@@ -110,7 +78,7 @@ int runHeadless(Application& app, const PlayerOptions& o) {
         for (const Tap& t : o.taps)
             if (t.frame == f) {
                 Vec2 p = t.at.value_or(centre());
-                events->dispatchTouch(TouchPhase::Began, kMouseTouchId, p);
+                events->dispatchTouch(TouchPhase::Began, kTapTouchId, p);
                 releases.push_back({f + 1, p});
             }
         if (f == frames - 1 && !o.screenshot.empty()) {
@@ -120,7 +88,7 @@ int runHeadless(Application& app, const PlayerOptions& o) {
         }
         // Pixels cost tens of milliseconds at this size: draw them only for captured frames.
         d->setRenderTarget(d->hasPendingCapture() ? target : nullptr);
-        d->mainLoop(dt);
+        loop.advance(1.0 / 60);
         if (d->isEndRequested()) break;
     }
     d->setRenderTarget(nullptr);
@@ -132,25 +100,25 @@ int runHeadless(Application& app, const PlayerOptions& o) {
 
 const PlayerOptions& currentOptions() { return g_options; }
 
-int runPlayer(Application& app, int argc, char** argv) {
+int runPlayer(Application& app, const PlayerConfig& config, int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
-    if (!parsePlayerOptions(args, g_options, error)) {
-        std::fprintf(stderr, "player: %s\n%s", error.c_str(), playerUsage());
+    if (!parsePlayerOptions(args, g_options, error, config.flags)) {
+        std::fprintf(stderr, "player: %s\n%s", error.c_str(), playerUsage(config.flags).c_str());
         return 2;
     }
     const PlayerOptions& o = g_options;
     if (o.help) {
-        std::printf("%s", playerUsage());
+        std::printf("%s", playerUsage(config.flags).c_str());
         return 0;
     }
     if (!o.resourceDir.empty()) FileUtils::getInstance()->setResourceRoot(o.resourceDir);
     if (!o.dataDir.empty()) FileUtils::getInstance()->setWritablePath(o.dataDir);
-    if (TTF_Init() != 0) log("Fonts unavailable: %s", TTF_GetError());
+    sdl::startUp(config.app);
 
     if (o.headless) {
         int rc = runHeadless(app, o);
-        shutdown();
+        sdl::shutDown();
         return rc;
     }
 
@@ -173,9 +141,9 @@ int runPlayer(Application& app, int argc, char** argv) {
                      "player: no display (%s); run headless instead: --headless [--frames N] "
                      "[--screenshot PATH] [--tap FRAME[@X,Y]] [--size WxH] [--data-dir DIR]\n",
                      SDL_GetError());
+        sdl::shutDown();
         return 1;
     }
-    Size frame = frameSize(o);
     int winW = o.width, winH = o.height;
     if (!winW) {
         SDL_Rect usable{0, 0, 640, 960};
@@ -186,127 +154,27 @@ int runPlayer(Application& app, int argc, char** argv) {
     // A size asked for on the command line wins over the remembered one.
     std::string stateFile = FileUtils::getInstance()->getWritablePath() + kWindowStateFile;
     auto window = std::make_unique<DesktopWindow>();
-    if (!window->open("Ring", winW, winH, o.width ? std::nullopt : loadWindowState(stateFile))) {
+    if (!window->open(config.app.title.c_str(), winW, winH, o.width ? std::nullopt : loadWindowState(stateFile))) {
         std::fprintf(stderr, "player: cannot open a window (%s); try --headless\n", SDL_GetError());
-        SDL_Quit();
+        sdl::shutDown();
         return 1;
     }
+    // The game keeps the frame it was laid out for; the window shows it fitted, however sized.
     auto target = SdlTarget::createForWindow(window->get(), true);
-    if (!target) {
-        window.reset();
-        SDL_Quit();
-        return 1;
+    int rc = 1;
+    if (target) {
+        Size frame = frameSize(o);
+        FittedTarget fitted(*target, frame);
+        Director::getInstance()->setView(View::create(config.app.title, frame));
+        Director::getInstance()->setRenderTarget(&fitted);
+        DesktopWindowHost host(*window, fitted, app);
+        rc = sdl::runLoop(app, window->get(), &host);
+        saveWindowState(stateFile, window->getState());
     }
-    FittedTarget fitted(*target, frame);
-    Director* d = Director::getInstance();
-    d->setView(View::create("desktop", frame));
-    d->setRenderTarget(&fitted);
-    SDL_SetEventFilter(lifecycleFilter, &app);
-    app.applicationDidFinishLaunching();
-
-    auto toDesign = [&](int x, int y) {
-        return windowToDesign(fitted.refit(), window->toPixels(static_cast<float>(x), static_cast<float>(y)));
-    };
-    WindowLifecycle lifecycle(app);
-    // Away but still on screen (unfocused, or uncovered): the frozen game is drawn once more,
-    // so the pause screen it opened shows behind the other windows.
-    bool redrawWhileAway = false;
-    bool quit = false, mouseDown = false, keyTapPending = false;
-    Uint64 freq = SDL_GetPerformanceFrequency(), last = SDL_GetPerformanceCounter();
-    while (!quit) {
-        EventDispatcher* events = Director::getInstance()->getEventDispatcher();
-        if (keyTapPending) {
-            events->dispatchTouch(TouchPhase::Ended, kKeyTouchId, centre());
-            keyTapPending = false;
-        }
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-            case SDL_QUIT: quit = true; break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                mouseDown = true;
-                events->dispatchTouch(TouchPhase::Began, kMouseTouchId, toDesign(e.button.x, e.button.y));
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown) break;
-                events->dispatchTouch(TouchPhase::Moved, kMouseTouchId, toDesign(e.motion.x, e.motion.y));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown) break;
-                mouseDown = false;
-                events->dispatchTouch(TouchPhase::Ended, kMouseTouchId, toDesign(e.button.x, e.button.y));
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                int ww = 1, wh = 1;
-                SDL_GetWindowSize(window->get(), &ww, &wh);
-                Vec2 p = toDesign(static_cast<int>(e.tfinger.x * ww), static_cast<int>(e.tfinger.y * wh));
-                TouchPhase ph = e.type == SDL_FINGERDOWN ? TouchPhase::Began
-                              : e.type == SDL_FINGERUP   ? TouchPhase::Ended
-                                                         : TouchPhase::Moved;
-                events->dispatchTouch(ph, 1 + static_cast<int>(e.tfinger.fingerId & 0xffff), p);
-                break;
-            }
-            case SDL_KEYDOWN:
-                if (e.key.repeat) break;
-                if (DesktopWindow::isFullscreenToggle(e.key)) {
-                    window->toggleFullscreen();
-                } else if (e.key.keysym.sym == SDLK_SPACE || e.key.keysym.sym == SDLK_RETURN) {
-                    events->dispatchTouch(TouchPhase::Began, kKeyTouchId, centre());
-                    keyTapPending = true;
-                } else if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-                    events->dispatchKey(KeyCode::Back, true);
-                }
-                break;
-            case SDL_KEYUP:
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
-                    events->dispatchKey(KeyCode::Back, false);
-                break;
-            case SDL_WINDOWEVENT:
-                window->handle(e.window);
-                switch (e.window.event) {
-                case SDL_WINDOWEVENT_MINIMIZED: lifecycle.minimized(); break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    lifecycle.focusLost();
-                    redrawWhileAway = true;
-                    break;
-                case SDL_WINDOWEVENT_EXPOSED:
-                case SDL_WINDOWEVENT_SIZE_CHANGED: redrawWhileAway = true; break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN:
-                    if (lifecycle.restored()) last = SDL_GetPerformanceCounter();
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    if (lifecycle.focusGained()) last = SDL_GetPerformanceCounter();
-                    break;
-                default: break;
-                }
-                break;
-            default: break;
-            }
-        }
-        if (quit || d->isEndRequested()) break;
-        Uint64 now = SDL_GetPerformanceCounter();
-        double elapsed = static_cast<double>(now - last) / freq;
-        double interval = d->getAnimationInterval();
-        if (!d->isAnimating() && d->isPaused() && redrawWhileAway) d->mainLoop(0);
-        redrawWhileAway = false;
-        // Faster displays still get 60 frames a second; vsync paces the rest.
-        if (!d->isAnimating() || elapsed < interval - 0.0015) {
-            SDL_Delay(1);
-            continue;
-        }
-        last = now;
-        d->mainLoop(static_cast<float>(std::min(elapsed, kMaxFrameTime)));
-    }
-    saveWindowState(stateFile, window->getState());
-    d->setRenderTarget(nullptr);
-    shutdown();
     target.reset();
     window.reset();
-    return 0;
+    sdl::shutDown();
+    return rc;
 }
 
 } // namespace engine::desktop

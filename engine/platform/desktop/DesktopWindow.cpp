@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "engine/core/Director.h"
+
 namespace engine::desktop {
 namespace {
 constexpr int kMinWidth = 160, kMinHeight = 160;
@@ -78,6 +80,45 @@ Vec2 DesktopWindow::toPixels(float x, float y) const {
     else
         pw = ww, ph = wh;
     return {x * pw / ww, y * ph / wh};
+}
+
+Vec2 DesktopWindowHost::toDesign(float x, float y) const {
+    return windowToDesign(fitted_.refit(), window_.toPixels(x, y));
+}
+
+bool DesktopWindowHost::handle(const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN && !e.key.repeat && DesktopWindow::isFullscreenToggle(e.key)) {
+        window_.toggleFullscreen();
+        return true;
+    }
+    if (e.type != SDL_WINDOWEVENT) return false;
+    window_.handle(e.window);
+    bool redraw = false;
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+            lifecycle_.minimized();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            lifecycle_.restored();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            lifecycle_.focusLost();
+            redraw = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            lifecycle_.focusGained();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            redraw = true;
+            break;
+        default:
+            break;
+    }
+    Director* d = Director::getInstance();
+    if (redraw && !d->isAnimating() && d->isPaused()) d->drawFrame();
+    return true;
 }
 
 }  // namespace engine::desktop

@@ -2,11 +2,11 @@
 #include <optional>
 
 #include "engine/base/Math.h"
+#include "engine/core/Application.h"
+#include "engine/platform/desktop/WindowFit.h"
+#include "engine/platform/desktop/WindowLifecycle.h"
 #include "engine/platform/desktop/WindowState.h"
-
-struct SDL_Window;
-struct SDL_WindowEvent;
-struct SDL_KeyboardEvent;
+#include "engine/platform/sdl/WindowHost.h"
 
 namespace engine::desktop {
 
@@ -37,6 +37,23 @@ private:
     void remember();
     SDL_Window* window_ = nullptr;
     ScreenRect windowed_;
+};
+
+// The window's part in the shared loop: positions mapped through the fit, F11 and Alt+Enter,
+// minimising and the focus through WindowLifecycle, moves and resizes remembered. Away but still
+// on screen (unfocused, uncovered, resized), the frozen game is drawn again, so the pause screen
+// it opened shows behind the other windows.
+class DesktopWindowHost : public sdl::WindowHost {
+public:
+    DesktopWindowHost(DesktopWindow& window, FittedTarget& fitted, Application& app)
+        : window_(window), fitted_(fitted), lifecycle_(app) {}
+    Vec2 toDesign(float x, float y) const override;
+    bool handle(const SDL_Event& e) override;
+
+private:
+    DesktopWindow& window_;
+    FittedTarget& fitted_;
+    WindowLifecycle lifecycle_;
 };
 
 }  // namespace engine::desktop
