@@ -16,6 +16,7 @@ struct Tap {
 struct PlayerOptions {
     bool headless = false;
     int width = 0, height = 0;  // frame size in pixels; 0: the default
+    int windowWidth = 0, windowHeight = 0;  // headless: the frame fitted into a window this size
     long frames = -1;           // run this many frames at a fixed 1/60 s, then exit
     std::string screenshot;     // PNG of the last frame
     std::vector<Tap> taps;

@@ -11,8 +11,8 @@ namespace {
 int stepsPerSecond() { return static_cast<int>(std::lround(1.0 / Director::getInstance()->getAnimationInterval())); }
 }  // namespace
 
-SdlLoop::SdlLoop(Application& app, SDL_Window* window)
-    : input_(app, window), clock_(SDL_GetPerformanceFrequency(), stepsPerSecond()) {}
+SdlLoop::SdlLoop(Application& app, SDL_Window* window, WindowHost* host)
+    : input_(app, window, host), clock_(SDL_GetPerformanceFrequency(), stepsPerSecond()) {}
 
 int SdlLoop::advance(uint64_t elapsedTicks) { return runFixedSteps(*Director::getInstance(), clock_, elapsedTicks); }
 

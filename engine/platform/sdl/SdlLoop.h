@@ -16,8 +16,8 @@ class SdlLoop {
 public:
     enum class Pass { Drawn, Waiting, Quit };
 
-    // `window` as for SdlInput; the director must have its view and render target.
-    SdlLoop(Application& app, SDL_Window* window);
+    // `window` and `host` as for SdlInput; the director must have its view and render target.
+    SdlLoop(Application& app, SDL_Window* window, WindowHost* host = nullptr);
 
     Pass runFrame();
 
