@@ -14,6 +14,8 @@
 #include "Utils/VisibleRect.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/resources/FileUtils.h"
+#include "engine/scene/DrawNode.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 
@@ -48,9 +50,30 @@ const std::string& GameLayer::getCourseFile() { return g_courseFile; }
 
 RefPtr<GameLayer> GameLayer::create() { return engine::create<GameLayer>(); }
 
+RefPtr<GameLayer> GameLayer::createWithReplay(const Replay& replay) {
+    return createWith<GameLayer>([&](GameLayer& layer) {
+        layer.playback = replay;
+        return layer.init();
+    });
+}
+
 bool GameLayer::init() {
     if (!Node::init()) return false;
     setContentSize(Director::getInstance()->getWinSize());
+
+    // The run's draws start here (the wire's first random piece is chosen below), from the
+    // replay's seed or a fresh one.
+    const uint64_t seed = playback ? playback->seed : RandomHelper::makeSeed();
+    RandomHelper::seedRun(seed);
+    record = Replay();
+    record.seed = seed;
+    record.courseDigest = Replay::currentCourseDigest();
+    record.levelsDigest = Replay::currentLevelsDigest();
+    const Size frame = Director::getInstance()->getFrameSize();
+    record.screenWidth = static_cast<int>(frame.width);
+    record.screenHeight = static_cast<int>(frame.height);
+    // Room for a few minutes of taps, so that recording costs a playing frame no allocation.
+    record.taps.reserve(2048);
 
     auto input = InputLayer::create();
     if (!input) return false;
@@ -162,7 +185,8 @@ void GameLayer::gameEnd() {
 
 void GameLayer::touchBegan(Vec2 location) {
     (void)location;
-    if (isJumpEnabled) isJumpRequested = true;
+    // A replay plays its own taps.
+    if (isJumpEnabled && !playback) isJumpRequested = true;
 }
 
 void GameLayer::update(float dt) {
@@ -173,7 +197,12 @@ void GameLayer::update(float dt) {
     distance += RunRules::kMetresPerSecond * dt;
     if (GameSceneInterface* scene = getGameScene()) scene->updateScore(static_cast<long long>(distance));
 
+    if (playback && nextReplayTap < playback->taps.size() && playback->taps[nextReplayTap] == runStep) {
+        isJumpRequested = true;
+        ++nextReplayTap;
+    }
     if (isJumpRequested) {
+        record.taps.push_back(runStep);
         player->jump();
         isJumpRequested = false;
         playSound("SE_Jump.mp3");
@@ -199,6 +228,7 @@ void GameLayer::update(float dt) {
 
     Level* next = Level::getNextLevel();
     if (next && distance >= next->getDistance()) Level::increaseLevel();
+    ++runStep;
 }
 
 bool GameLayer::checkCollision(const std::vector<Vec2>& points) {
@@ -206,8 +236,9 @@ bool GameLayer::checkCollision(const std::vector<Vec2>& points) {
     if (world.size() < 2 || points.empty()) return false;
     // The layer sits at the scene's origin, so this changes nothing unless it is moved.
     const Vec2 circles[2] = {convertToNodeSpace(world[0]), convertToNodeSpace(world[1])};
+    // Where the test found the touch (or where the wire crosses the ring's line) is marked at the death.
     return RunRules::hitsWire(points, circles, player->getCollisionRadius(), line->getLineWidth() * 0.5f,
-                              player->getPositionX());
+                              player->getPositionX(), &contactPoint);
 }
 
 bool GameLayer::checkColiBetweenCircleAndSegment(const Vec2& centre, float radius, const Vec2& from, const Vec2& to,
@@ -270,7 +301,34 @@ void GameLayer::die() {
     line->appearIfNeeded();
     playSound("SE_Miss.mp3");
     addExplosion();
+    addContactMark();
+    record.deathStep = runStep;
+    record.distance = static_cast<long long>(distance);
+    if (!playback) saveReplays();
     gameEnd();
+}
+
+void GameLayer::addContactMark() {
+    // Over the burst, where the test found the touch, so that the player sees the hit was real:
+    // a small flat pin in the screens' colours (navy rim, coral, cream centre).
+    auto mark = DrawNode::create();
+    mark->drawDot({0, 0}, 7, {0x27 / 255.0f, 0x32 / 255.0f, 0x4A / 255.0f, 1});
+    mark->drawDot({0, 0}, 5.5f, {0xF2 / 255.0f, 0x64 / 255.0f, 0x5A / 255.0f, 1});
+    mark->drawDot({0, 0}, 2.5f, {0xFF / 255.0f, 0xF7 / 255.0f, 0xE6 / 255.0f, 1});
+    mark->setPosition(contactPoint);
+    addChild(mark, kTagContactMark, kTagContactMark);
+}
+
+void GameLayer::saveReplays() const {
+    const std::string folder = FileUtils::getInstance()->getWritablePath();
+    const std::string last = folder + Replay::kLastFile, best = folder + Replay::kBestFile;
+    if (!record.save(last)) log("Replay: cannot write %s", last.c_str());
+    // The best run is replaced by a longer one, or by any run once it no longer plays here.
+    Replay stored;
+    std::string error;
+    const bool keep = Replay::load(best, stored, error) && stored.whyNotPlayable().empty() &&
+                      stored.distance >= record.distance;
+    if (!keep && !record.save(best)) log("Replay: cannot write %s", best.c_str());
 }
 
 void GameLayer::addExplosion() {
