@@ -4,16 +4,32 @@
 // buttons to the player. The resources are the package the page preloads.
 #include <string>
 
-#include "Platform/Main/AutoplayGameApp.h"
+#include "Game/Autopilot.h"
+#include "Platform/GameApp.h"
 #include "engine/base/Log.h"
 #include "engine/platform/web/WebPlatform.h"
 #include "web/WebHost.h"
+
+namespace {
+// Given --autoplay, the autopilot plays from the start-up on.
+class WebGameApp : public GameApp {
+public:
+    bool autoplay = false;
+    AutopilotSkill skill{.playAgain = true};
+
+    bool applicationDidFinishLaunching() override {
+        bool ok = GameApp::applicationDidFinishLaunching();
+        if (autoplay) Autopilot::install(skill);
+        return ok;
+    }
+};
+}  // namespace
 
 int main(int argc, char** argv) {
     engine::logTag("main", "starting the game");
     WebHost::install();
     // The page lives on after main returns, and so must the application.
-    static AutoplayGameApp app;
+    static WebGameApp app;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) != "--autoplay") continue;
         app.autoplay = true;
