@@ -39,16 +39,19 @@ function patch(view, [x, y], half = 14) {
 }
 const differs = (a, b) => a.some((v, i) => Math.abs(v - b[i]) > 40);
 
-// Start on the title, then the two taps that close the help and start the run.
-async function startRun(page, box) {
+// The help card over the game, as the desktop draws it.
+const HELP_CARD = [100, 300], HELP_CREAM = [255, 247, 230];
+const helpShown = (view) => g.near(view.at(...HELP_CARD), HELP_CREAM);
+
+// Start on the title, then the two taps (or `press`es) that close the help and start the run,
+// each when the screen is ready for it.
+async function startRun(page, box, press = () => g.tap(page, 160, box.designHeight / 2)) {
   await g.tap(page, ...titleStart(box.designHeight));
   await g.waitForCall(page, 'onSceneEnter', [0]);
-  // The fade from the title, then the help picture. Counted in frames, which are at least 1/60 s
-  // of game time each however busy the machine is.
-  await g.frames(page, 90);
-  await g.tap(page, 160, box.designHeight / 2);
-  await g.frames(page, 30);
-  await g.tap(page, 160, box.designHeight / 2);
+  await g.waitForLook(page, helpShown, 'the help card');
+  await press(1);
+  await g.waitForLook(page, (view) => !helpShown(view), 'the help card closing');
+  await press(2);
 }
 
 test('the title fills the phone screen sharply, with the start button where the layout puts it', async () => {
@@ -123,7 +126,7 @@ test('hiding the page during a run opens the pause screen and the run stays paus
   const page = await g.openGame(browser, server.url);
   const box = await g.canvasBox(page);
   await startRun(page, box);
-  await g.frames(page, 8); // the ring is in the air: the run is on
+  await g.frames(page, 2); // the ring is in the air: the run is on
 
   await g.setHidden(page, true);
   await g.waitForCall(page, 'onSceneEnter', [4], 5000);
@@ -186,12 +189,8 @@ test('a touch is one tap and a mouse click is one tap (the sound switch turns on
 
 test('Space and Enter are taps; Escape and the back gesture keep the game on its page', async () => {
   const page = await g.openGame(browser, server.url);
-  await g.tap(page, ...titleStart((await g.canvasBox(page)).designHeight));
-  await g.waitForCall(page, 'onSceneEnter', [0]);
-  await g.frames(page, 90);
-  await page.keyboard.press('Space'); // closes the help
-  await g.frames(page, 30);
-  await page.keyboard.press('Enter'); // starts the run; the ring falls onto the wire untouched
+  // Space closes the help, Enter starts the run; the ring falls onto the wire untouched.
+  await startRun(page, await g.canvasBox(page), (n) => page.keyboard.press(n === 1 ? 'Space' : 'Enter'));
   await g.waitForCall(page, 'onSceneEnter', [6], 20000);
   const url = page.url();
   await page.keyboard.press('Escape');

@@ -80,6 +80,17 @@ function assertColour(view, x, y, want, what) {
   assert.ok(near(got, want), `${what} at (${x}, ${y}): got rgb(${got}), want rgb(${want})`);
 }
 
+// Looks again and again until `seen(view)` holds; the last view otherwise, in the error.
+async function waitForLook(page, seen, what, timeout = 15000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const view = await look(page);
+    if (seen(view)) return view;
+    if (Date.now() > end) throw new Error(`never saw ${what}`);
+    await page.waitForTimeout(100);
+  }
+}
+
 const hostCalls = (page) => page.evaluate(() => (window.Module && Module.hostCalls) || []);
 
 // Waits until a host call with that method (and, given, those arguments) has come, and returns it.
@@ -127,6 +138,6 @@ const frames = (page, n) => page.evaluate((count) => new Promise((resolve) => {
 }), n);
 
 module.exports = {
-  site, checkBuilt, openGame, waitForFirstFrame, canvasBox, toCss, tap, look, near, assertColour,
+  site, checkBuilt, openGame, waitForFirstFrame, canvasBox, toCss, tap, look, waitForLook, near, assertColour,
   hostCalls, waitForCall, storedFiles, setHidden, frames,
 };
