@@ -193,6 +193,7 @@ int runPlayer(Application& app, int argc, char** argv) {
         return Vec2(x * s.width / ww, (1.0f - static_cast<float>(y) / wh) * s.height);
     };
     bool quit = false, mouseDown = false, keyTapPending = false, minimized = false;
+    long framesLeft = o.frames;
     Uint64 freq = SDL_GetPerformanceFrequency(), last = SDL_GetPerformanceCounter();
     while (!quit) {
         EventDispatcher* events = Director::getInstance()->getEventDispatcher();
@@ -268,6 +269,7 @@ int runPlayer(Application& app, int argc, char** argv) {
         }
         last = now;
         d->mainLoop(static_cast<float>(std::min(elapsed, kMaxFrameTime)));
+        if (framesLeft >= 0 && --framesLeft <= 0) break;
     }
     d->setRenderTarget(nullptr);
     shutdown();
