@@ -31,7 +31,7 @@ class CountingTarget : public RenderTarget {
 public:
     explicit CountingTarget(RenderTarget& inner) : inner_(inner) {}
     Size getPixelSize() const override { return inner_.getPixelSize(); }
-    void begin(Color4B clear) override { inner_.begin(clear); }
+    void begin(std::optional<Color4B> clear) override { inner_.begin(clear); }
     void drawBatch(Texture* texture, BlendMode mode, std::span<const Vertex> vertices,
                    std::span<const int> indices) override {
         ++batches;

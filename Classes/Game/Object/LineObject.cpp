@@ -5,6 +5,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
+#include "engine/render/Texture.h"
 
 using namespace engine;
 
@@ -54,6 +55,14 @@ void LineObject::setPolylinePoints(const std::vector<Vec2>& points) {
     layOut();
 }
 
+namespace {
+// Bars of a picture with no see-through pixel need no blending, which costs every target less.
+template <class Bar> void drawUnblendedIfOpaque(Bar* bar) {
+    Texture* t = bar->getTexture();
+    if (t && t->isOpaque(0, 0, t->getPixelsWide(), t->getPixelsHigh())) bar->setBlendMode(BlendMode::Opaque);
+}
+} // namespace
+
 void LineObject::layOut() {
     parentPoints.clear();
     const size_t bars = localPoints.empty() ? 0 : localPoints.size() - 1;
@@ -63,18 +72,21 @@ void LineObject::layOut() {
         if (!bar) break;
         bar->setPosition(0, 0);
         bar->setRotation(0);
+        drawUnblendedIfOpaque(bar.get());
         addChild(bar, kTagCenter, kTagCenter);
         centerSprites.push_back(bar);
     }
     while (outlineSprites1.size() < bars) {
         auto bar = Scale9Sprite::create(kOutline1Image, kOutlineCentre);
         if (!bar) break;
+        drawUnblendedIfOpaque(bar.get());
         addChild(bar, kTagOutline1, kTagOutline1);
         outlineSprites1.push_back(bar);
     }
     while (outlineSprites2.size() < bars) {
         auto bar = Scale9Sprite::create(kOutline2Image, kOutlineCentre);
         if (!bar) break;
+        drawUnblendedIfOpaque(bar.get());
         addChild(bar, kTagOutline2, kTagOutline2);
         outlineSprites2.push_back(bar);
     }
