@@ -5,6 +5,7 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/GameThread.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/View.h"
 #include "engine/render/NullTarget.h"
@@ -55,7 +56,7 @@ void Director::resetInstance() {
     g_director = nullptr;
 }
 
-Director::Director() : s_(std::make_unique<State>()) {}
+Director::Director() : s_(std::make_unique<State>()) { GameThread::adoptCurrent(); }
 Director::~Director() {
     // Nodes talk to the scheduler and dispatcher as they die: drop them while those still exist.
     s_->next.reset();
@@ -64,7 +65,7 @@ Director::~Director() {
     s_->events.removeAllEventListeners();
 }
 
-void Director::setView(View* view) { s_->view = view; }
+void Director::setView(const RefPtr<View>& view) { s_->view = view; }
 View* Director::getView() const { return s_->view.get(); }
 Size Director::getFrameSize() const { return s_->view ? s_->view->getFrameSize() : Size(); }
 Size Director::getWinSize() const { return s_->view ? s_->view->getVisibleSize() : Size(); }
@@ -77,7 +78,7 @@ EventDispatcher* Director::getEventDispatcher() const { return &s_->events; }
 Renderer* Director::getRenderer() const { return &s_->renderer; }
 int Director::getBatchCount() const { return s_->renderer.getBatchCount(); }
 
-void Director::runWithScene(Scene* scene) {
+void Director::runWithScene(const RefPtr<Scene>& scene) {
     ENGINE_ASSERT(scene, "runWithScene: scene must not be null");
     if (!scene) return;
     if (s_->running) {
@@ -88,7 +89,7 @@ void Director::runWithScene(Scene* scene) {
     setNextScene();
 }
 
-void Director::replaceScene(Scene* scene) {
+void Director::replaceScene(const RefPtr<Scene>& scene) {
     ENGINE_ASSERT(scene, "replaceScene: scene must not be null");
     if (!scene) return;
     s_->next = scene;
@@ -132,10 +133,21 @@ void Director::resume() {
 }
 
 void Director::mainLoop(float dt) {
+    step(dt);
+    drawFrame();
+}
+
+void Director::step(float dt) {
+    GameThread::adoptCurrent();
+    GameThread::runPending();
     lastDt_ = dt;
     if (s_->next) setNextScene();
     if (!paused_) s_->scheduler.update(dt);
     if (s_->next) setNextScene();
+    ++steps_;
+}
+
+void Director::drawFrame() {
     drawScene();
     ++frames_;
     // Sheets that the shown screen does not draw are decoded one a frame after it, not at launch.

@@ -24,6 +24,19 @@ std::string findDefaultRoot() {
         fs::path dir = exe.parent_path();
         for (const fs::path& d : {dir, dir.parent_path()})
             if (fs::is_directory(d / "Resources", ec)) return (d / "Resources").string();
+        // Installed: PREFIX/bin/NAME finds PREFIX/share/NAME, PREFIX/games/NAME (Debian's place
+        // for games) PREFIX/share/games/NAME, wherever the prefix is.
+        for (const char* share : {"share", "share/games"}) {
+            fs::path shared = dir.parent_path() / share / exe.filename();
+            if (fs::is_directory(shared / "images", ec)) return shared.string();
+        }
+#ifdef ENGINE_BUILD_DIR
+        // Only programs of the build tree fall back on the sources; an installed copy never
+        // reads a developer's checkout.
+        fs::path rel = exe.lexically_relative(fs::weakly_canonical(ENGINE_BUILD_DIR, ec));
+        if (!rel.empty() && *rel.begin() != "..") return ENGINE_SOURCE_RESOURCES;
+#endif
+        return (dir / "Resources").string();
     }
 #ifdef ENGINE_SOURCE_RESOURCES
     return ENGINE_SOURCE_RESOURCES;
@@ -32,17 +45,18 @@ std::string findDefaultRoot() {
 #endif
 }
 
-std::string defaultWritablePath() {
-    if (char* pref = SDL_GetPrefPath("vexmond", "ringwire")) {
+std::string defaultWritablePath(const std::string& organisation, const std::string& folder) {
+    if (folder.empty()) return "engine-data";
+    if (char* pref = SDL_GetPrefPath(organisation.c_str(), folder.c_str())) {
         std::string path = pref;
         SDL_free(pref);
         return path;
     }
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg) return std::string(xdg) + "/ringwire";
+    if (xdg && *xdg) return std::string(xdg) + "/" + folder;
     const char* home = std::getenv("HOME");
-    if (home && *home) return std::string(home) + "/.local/share/ringwire";
-    return "ringwire-data";
+    if (home && *home) return std::string(home) + "/.local/share/" + folder;
+    return folder + "-data";
 }
 
 // A relative name, folded lexically, must not start by climbing: "images/../x" is fine,
@@ -114,7 +128,7 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
 }
 
 std::string FileUtils::getWritablePath() const {
-    if (writable_.empty()) writable_ = defaultWritablePath();
+    if (writable_.empty()) writable_ = defaultWritablePath(organisation_, dataFolder_);
     if (writable_.back() != '/') writable_ += '/';
     // Made again if something removed it since.
     std::error_code ec;
@@ -124,5 +138,10 @@ std::string FileUtils::getWritablePath() const {
 }
 
 void FileUtils::setWritablePath(const std::string& dir) { writable_ = dir; }
+
+void FileUtils::setDataFolderName(const std::string& organisation, const std::string& folder) {
+    organisation_ = organisation;
+    dataFolder_ = folder;
+}
 
 } // namespace engine
