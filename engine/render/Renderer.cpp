@@ -9,6 +9,14 @@
 namespace engine {
 
 void Renderer::beginFrame() {
+    // Room for a busy frame from the start: a wire longer than any before must not be the frame
+    // that grows the arrays.
+    if (vertices_.capacity() < kReservedVertices) {
+        vertices_.reserve(kReservedVertices);
+        indices_.reserve(kReservedVertices / 4 * 6);
+        batches_.reserve(64);
+        keepAlive_.reserve(64);
+    }
     batches_.clear();
     vertices_.clear();
     indices_.clear();

@@ -44,6 +44,7 @@ public:
     int getTriangleCount() const { return lastTriangleCount_; }
 
 private:
+    static constexpr size_t kReservedVertices = 8192;
     struct Batch {
         Texture* texture = nullptr;
         BlendMode mode = BlendMode::Normal;

@@ -238,6 +238,8 @@ void LineObject::startBlinking(int count, float blinkDuration, float hideTime, f
     target->setAnimationUpTime(showTime);
     target->setAnimationDownTime(hideTime);
     target->setDelayTime(blinkDuration);
+    // Made now, with the piece, rather than in the frame of the first blink.
+    blinkSequence(false, showTime * 0.1f);
     if (idle) target->start();
 }
 
@@ -263,18 +265,23 @@ void LineObject::update(float dt) {
     if (isBlinking) {
         const float v = animation->getCurrentValue();
         // At a bound (or settled on 0): blink, then stay hidden at the top, shown at the bottom.
-        if ((v == 0 || v == 1) && !getActionByTag(kBlinkActionTag) && !animation->isDelayBeforeDone()) {
-            auto blink = Blink::create(blinkTime, blinkCount);
-            auto wait = DelayTime::create(animation->getAnimationUpTime() * 0.1f);
-            auto settle = CallFunc::create([this, v] {
-                if (v >= 0.95f) setVisible(false);
-                else if (v <= 0.05f) setVisible(true);
-            });
-            auto sequence = Sequence::create({blink, wait, settle});
-            sequence->setTag(kBlinkActionTag);
-            runAction(sequence);
-        }
+        if ((v == 0 || v == 1) && !getActionByTag(kBlinkActionTag) && !animation->isDelayBeforeDone())
+            runAction(blinkSequence(v >= 0.95f, animation->getAnimationUpTime() * 0.1f));
     }
+}
+
+const RefPtr<Action>& LineObject::blinkSequence(bool hide, float wait) {
+    for (const BlinkSequences& s : blinkSequences)
+        if (s.blinkTime == blinkTime && s.blinkCount == blinkCount && s.wait == wait) return s.ending[hide ? 1 : 0];
+    BlinkSequences made{blinkTime, wait, blinkCount, {}};
+    for (int end = 0; end < 2; ++end) {
+        const bool hideAtEnd = end == 1;
+        auto settle = CallFunc::create([this, hideAtEnd] { setVisible(!hideAtEnd); });
+        made.ending[end] = Sequence::create({Blink::create(blinkTime, blinkCount), DelayTime::create(wait), settle});
+        made.ending[end]->setTag(kBlinkActionTag);
+    }
+    blinkSequences.push_back(std::move(made));
+    return blinkSequences.back().ending[hide ? 1 : 0];
 }
 
 void LineObject::appearIfNeeded() {
