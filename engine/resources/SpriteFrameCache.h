@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/SpriteFrame.h"
+#include "engine/render/SpriteFrame.h"
 
 namespace engine {
 

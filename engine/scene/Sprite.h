@@ -3,7 +3,7 @@
 
 #include "engine/render/RenderTarget.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/SpriteFrame.h"
+#include "engine/render/SpriteFrame.h"
 
 namespace engine {
 
