@@ -1,7 +1,5 @@
 #include "engine/render/SpriteFrame.h"
 
-#include "engine/core/Director.h"
-
 namespace engine {
 
 RefPtr<SpriteFrame> SpriteFrame::create(Texture* texture, const Rect& rect, bool rotated, Vec2 offset,
@@ -17,11 +15,6 @@ bool SpriteFrame::init(Texture* texture, const Rect& rect, bool rotated, Vec2 of
     offset_ = offset;
     original_ = original.width > 0 ? original : rect.size;
     return true;
-}
-
-Size SpriteFrame::getOriginalSize() const {
-    float csf = Director::getInstance()->getContentScaleFactor();
-    return {original_.width / csf, original_.height / csf};
 }
 
 } // namespace engine

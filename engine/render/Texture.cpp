@@ -8,18 +8,11 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
 #include "engine/render/RenderTarget.h"
-#include "engine/resources/FileUtils.h"
 
 namespace engine {
 
-RefPtr<Texture> Texture::createWithFile(const std::string& fileName) {
-    std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
-    if (path.empty()) {
-        log("Texture: cannot find image file \"%s\"", fileName.c_str());
-        return {};
-    }
+RefPtr<Texture> Texture::createWithImageFile(const std::string& path) {
     SDL_Surface* s = IMG_Load(path.c_str());
     if (!s) {
         log("Texture: cannot read image \"%s\": %s", path.c_str(), IMG_GetError());
@@ -30,9 +23,7 @@ RefPtr<Texture> Texture::createWithFile(const std::string& fileName) {
     return t;
 }
 
-RefPtr<Texture> Texture::createDeferred(const std::string& fileName) {
-    std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
-    if (path.empty()) return createWithFile(fileName);
+RefPtr<Texture> Texture::createWithImageFileDeferred(const std::string& path) {
     // A PNG's width and height are the two big-endian words after its signature and IHDR tag.
     unsigned char head[24] = {};
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
@@ -40,7 +31,7 @@ RefPtr<Texture> Texture::createDeferred(const std::string& fileName) {
     if (rw) SDL_RWclose(rw);
     static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (got != sizeof head || std::memcmp(head, kPng, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
-        return createWithFile(fileName);
+        return createWithImageFile(path);
     auto word = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
     RefPtr<Texture> t(new Texture());
     t->width_ = word(16);
@@ -89,11 +80,6 @@ void Texture::replaceSurface(SDL_Surface* surface) {
     width_ = rgba ? rgba->w : 0;
     height_ = rgba ? rgba->h : 0;
     ++version_;
-}
-
-Size Texture::getContentSize() const {
-    float csf = Director::getInstance()->getContentScaleFactor();
-    return {width_ / csf, height_ / csf};
 }
 
 Texture::~Texture() {

@@ -43,7 +43,7 @@ bool Scale9Sprite::init(const std::string& file, const Rect& capInsets) {
 bool Scale9Sprite::initWithTexture(Texture* texture, const Rect& capInsets) {
     if (!texture) return false;
     texture_ = texture;
-    original_ = texture->getContentSize();
+    original_ = texture->getContentSize(Director::getInstance()->getContentScaleFactor());
     insets_ = capInsets;
     const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
     uniformX_ = texture->isUniformAlongX(0, 0, w, h);

@@ -46,7 +46,7 @@ bool Sprite::initWithFile(const std::string& fileName) {
 
 bool Sprite::initWithTexture(Texture* texture) {
     if (!texture) return false;
-    Size s = texture->getContentSize();
+    Size s = texture->getContentSize(csf());
     return initWithTexture(texture, Rect(0, 0, s.width, s.height));
 }
 
@@ -85,7 +85,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     rotated_ = frame->isRotated();
     const Rect& px = frame->getRectInPixels();
     rect_ = Rect(px.origin.x * k, px.origin.y * k, px.size.width * k, px.size.height * k);
-    Size original = frame->getOriginalSize();
+    Size original = frame->getOriginalSize(csf());
     Vec2 offset = frame->getOffsetInPixels() * k;
     // The trimmed picture sits inside the untrimmed box, moved by the frame's offset.
     quadOrigin_ = {offset.x + (original.width - rect_.size.width) / 2,
