@@ -486,10 +486,12 @@ void Autopilot::playRun(GameLayer* layer) {
         ahead.push_back(std::move(band));
     }
     lastHorizon = static_cast<int>(ahead.size());
+    // A copy: the bands move into the corridor below, and the fallback may run after that.
+    const HeightSet now = ahead.empty() ? HeightSet() : ahead[0];
     auto fallback = [&] {
         // Too little seen to plan: keep the ring from falling through the wire.
-        if (ahead.empty() || ahead[0].empty()) return;
-        const float middle = (ahead[0].lowest() + ahead[0].highest()) * 0.5f;
+        if (now.empty()) return;
+        const float middle = (now.lowest() + now.highest()) * 0.5f;
         if (motion.rise(phase + 1) < 0 && y < middle) tap();
     };
     if (ahead.size() < 8) {
@@ -497,7 +499,6 @@ void Autopilot::playRun(GameLayer* layer) {
         fallback();
         return;
     }
-    const HeightSet now = ahead[0];
 
     Corridor corridor(motion, std::move(ahead));
     corridor.solve();
