@@ -146,14 +146,14 @@ HeightSet Corridor::chainGood(int frame, int k) const {
             break;
         }
         // Tap in the next frame...
-        const HeightSet& next = afterTap[static_cast<size_t>(g + 1)];
+        const HeightSet& next = afterTap[static_cast<size_t>(g) + 1];
         if (!next.empty()) {
             HeightSet::intersectShifted(run, next, -(offset + motion.rise(1)), part);
             result.unite(part);
         }
         // ...or fall on.
         offset += motion.rise(k + (g - frame) + 1);
-        HeightSet::intersectShifted(run, safe[static_cast<size_t>(g + 1)], -offset, narrowed);
+        HeightSet::intersectShifted(run, safe[static_cast<size_t>(g) + 1], -offset, narrowed);
         std::swap(run, narrowed);
     }
     return result;
@@ -173,7 +173,7 @@ HeightSet Corridor::goodFrom(int frame, int k) const {
 
 bool Corridor::tapWorks(int frame, float y) const {
     if (frame + 1 >= getFrameCount()) return false;
-    return afterTap[static_cast<size_t>(frame + 1)].contains(y + motion.rise(1));
+    return afterTap[static_cast<size_t>(frame) + 1].contains(y + motion.rise(1));
 }
 
 bool Corridor::chooseTap(int frame, int k, float y) const {

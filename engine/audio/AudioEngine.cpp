@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "engine/base/Log.h"
@@ -20,7 +21,7 @@ constexpr int kFirstChannels = 16;
 constexpr int kMaxChannels = 64;
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-int mixVolume(float v) { return static_cast<int>(clamp01(v) * MIX_MAX_VOLUME + 0.5f); }
+int mixVolume(float v) { return static_cast<int>(std::lround(clamp01(v) * MIX_MAX_VOLUME)); }
 } // namespace
 
 AudioEngine* AudioEngine::getInstance() {

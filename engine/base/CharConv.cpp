@@ -145,6 +145,7 @@ std::to_chars_result toChars(char* first, char* last, float value) {
         out += fixed.size() <= scientific.size() ? fixed : scientific;
     }
     if (out.size() > static_cast<size_t>(last - first)) return {last, std::errc::value_too_large};
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): as std::to_chars, no terminator
     std::memcpy(first, out.data(), out.size());
     return {first + out.size(), std::errc()};
 }

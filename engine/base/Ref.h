@@ -58,6 +58,9 @@ private:
 
 // Two-phase creation: construct, then run the initialiser; an initialiser that fails yields an
 // empty handle and the object is destroyed.
+// (The analyzer loses the count across the initialiser and takes the handle's last release for
+// a leak.)
+// NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
 template <class T, class... Args> RefPtr<T> create(Args&&... args) {
     RefPtr<T> obj(new T());
     if (!obj->init(std::forward<Args>(args)...)) return {};
@@ -70,5 +73,6 @@ template <class T, class Init> RefPtr<T> createWith(Init&& init) {
     if (!init(*obj)) return {};
     return obj;
 }
+// NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 
 } // namespace engine

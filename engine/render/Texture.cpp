@@ -53,6 +53,8 @@ bool Texture::decode() const {
     return surface_ != nullptr;
 }
 
+// (As in create(): the analyzer takes the handle's last release for a leak.)
+// NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
 RefPtr<Texture> Texture::createWithSurface(SDL_Surface* surface) {
     if (!surface) return {};
     RefPtr<Texture> t(new Texture());
@@ -60,6 +62,7 @@ RefPtr<Texture> Texture::createWithSurface(SDL_Surface* surface) {
     if (!t->surface_) return {};
     return t;
 }
+// NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 
 RefPtr<Texture> Texture::createSolid(int w, int h, Color4B c) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);

@@ -48,6 +48,7 @@ public:
             pugi::xml_attribute va = p.attribute("value");
             const char* text = va ? va.value() : p.text().get();
             std::string at = where + ": property \"" + name + "\"";
+            // NOLINTNEXTLINE(bugprone-branch-clone): an unknown type, last, is read as a string too
             if (type.empty() || type == "string" || type == "color" || type == "file") {
                 out[name] = Value(std::string(text));
             } else if (type == "int" || type == "object") {

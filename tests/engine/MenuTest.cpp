@@ -250,11 +250,10 @@ TEST_F(MenuTest, RemovingTheMenuOrTheSceneFromACallbackIsSafe) {
     auto again = Menu::create(item);
     Director::getInstance()->getRunningScene()->addChild(again);
     touch(TouchPhase::Began, {160, 240});
-    RefPtr<Menu> keep = again;
     again->removeFromParent();
     EXPECT_FALSE(item->isSelected());
     touch(TouchPhase::Ended, {160, 240});
-    Director::getInstance()->getRunningScene()->addChild(keep);
+    Director::getInstance()->getRunningScene()->addChild(again);
     events.clear();
     tap({160, 240});
     EXPECT_EQ(events.back(), "callback C");

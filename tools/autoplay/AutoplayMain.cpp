@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
     if (!distances.empty()) {
         std::vector<long long> sorted = distances;
         std::sort(sorted.begin(), sorted.end());
-        auto at = [&](double q) { return sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5)]; };
+        auto at = [&](double q) { return sorted[static_cast<size_t>(std::lround(q * static_cast<double>(sorted.size() - 1)))]; };
         std::printf("runs %zu: median %lld m, quartiles %lld..%lld m, best %lld m\n", sorted.size(), at(0.5), at(0.25),
                     at(0.75), sorted.back());
         const auto past = [&](long long metres) {

@@ -629,7 +629,7 @@ std::string CourseChecker::replay(const Stretch& s, int frame, int k, float y) {
         ring->update(harness.getFrameTime());
         y = ring->getPositionY();
         k = tap ? 1 : m.clampIndex(k + 1);
-        if (harness.hits(harness.pointsNearRing(s.wireX[static_cast<size_t>(t + 1)]), y))
+        if (harness.hits(harness.pointsNearRing(s.wireX[static_cast<size_t>(t) + 1]), y))
             return format("at width %g, the way the proof found hits the wire when played with the game's own "
                           "frame step, at x = %.0f px of the piece",
                           s.lineWidth, s.piecePixelAt(t + 1));

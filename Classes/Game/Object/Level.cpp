@@ -61,7 +61,7 @@ Level* Level::getCurrentLevel() {
 Level* Level::getNextLevel() {
     if (_levels.empty()) initLevels();
     if (_currentLevelIdx + 1 >= static_cast<int>(_levels.size())) return nullptr;
-    return _levels[static_cast<size_t>(_currentLevelIdx + 1)];
+    return _levels[static_cast<size_t>(_currentLevelIdx) + 1];
 }
 
 void Level::resetLevels() { _currentLevelIdx = 0; }

@@ -28,7 +28,7 @@ RefPtr<LineObject> LineObject::create() { return engine::create<LineObject>(); }
 
 bool LineObject::init() {
     // A plain node: the wire's size is that of its polyline, not the window's.
-    if (!Node::init()) return false;
+    if (!Node::init()) return false;  // NOLINT(bugprone-parent-virtual-call): skips Layer's on purpose
     setLineWidth(20);
     animation = AnimationObject::create();
     nextAnimation.reset();
