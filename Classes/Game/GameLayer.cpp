@@ -13,6 +13,8 @@
 #include "Utils/VisibleRect.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/resources/FileUtils.h"
+#include "engine/scene/DrawNode.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 
@@ -51,9 +53,30 @@ const std::string& GameLayer::getCourseFile() { return g_courseFile; }
 
 RefPtr<GameLayer> GameLayer::create() { return engine::create<GameLayer>(); }
 
+RefPtr<GameLayer> GameLayer::createWithReplay(const Replay& replay) {
+    return createWith<GameLayer>([&](GameLayer& layer) {
+        layer.playback = replay;
+        return layer.init();
+    });
+}
+
 bool GameLayer::init() {
     if (!Node::init()) return false;
     setContentSize(Director::getInstance()->getWinSize());
+
+    // The run's draws start here (the wire's first random piece is chosen below), from the
+    // replay's seed or a fresh one.
+    const uint64_t seed = playback ? playback->seed : RandomHelper::makeSeed();
+    RandomHelper::seedRun(seed);
+    record = Replay();
+    record.seed = seed;
+    record.courseDigest = Replay::currentCourseDigest();
+    record.levelsDigest = Replay::currentLevelsDigest();
+    const Size frame = Director::getInstance()->getFrameSize();
+    record.screenWidth = static_cast<int>(frame.width);
+    record.screenHeight = static_cast<int>(frame.height);
+    // Room for a few minutes of taps, so that recording costs a playing frame no allocation.
+    record.taps.reserve(2048);
 
     auto input = InputLayer::create();
     if (!input) return false;
@@ -165,7 +188,8 @@ void GameLayer::gameEnd() {
 
 void GameLayer::touchBegan(Vec2 location) {
     (void)location;
-    if (isJumpEnabled) isJumpRequested = true;
+    // A replay plays its own taps.
+    if (isJumpEnabled && !playback) isJumpRequested = true;
 }
 
 void GameLayer::update(float dt) {
@@ -176,7 +200,12 @@ void GameLayer::update(float dt) {
     distance += kMetresPerSecond * dt;
     if (GameSceneInterface* scene = getGameScene()) scene->updateScore(static_cast<long long>(distance));
 
+    if (playback && nextReplayTap < playback->taps.size() && playback->taps[nextReplayTap] == runStep) {
+        isJumpRequested = true;
+        ++nextReplayTap;
+    }
     if (isJumpRequested) {
+        record.taps.push_back(runStep);
         player->jump();
         isJumpRequested = false;
         playSound("SE_Jump.mp3");
@@ -202,6 +231,7 @@ void GameLayer::update(float dt) {
 
     Level* next = Level::getNextLevel();
     if (next && distance >= next->getDistance()) Level::increaseLevel();
+    ++runStep;
 }
 
 bool GameLayer::checkCollision(const std::vector<Vec2>& points) {
@@ -215,8 +245,10 @@ bool GameLayer::checkCollision(const std::vector<Vec2>& points) {
     Vec2 contact;
     for (size_t i = 1; i < points.size(); ++i)
         for (const Vec2& centre : c)
-            if (checkColiBetweenCircleAndSegment(centre, radius, points[i - 1], points[i], halfWidth, contact))
+            if (checkColiBetweenCircleAndSegment(centre, radius, points[i - 1], points[i], halfWidth, contact)) {
+                contactPoint = contact;
                 return true;
+            }
 
     // Threaded means the wire runs between the two circles where the ring stands.
     Vec2 top = c[0], bottom = c[1];
@@ -228,7 +260,10 @@ bool GameLayer::checkCollision(const std::vector<Vec2>& points) {
         if (!(a.x <= x && x <= b.x) || a.x == b.x) continue;
         const float t = (x - a.x) / (b.x - a.x);
         const float y = a.y + (b.y - a.y) * t;
-        if (y > top.y || y < bottom.y) return true;
+        if (y > top.y || y < bottom.y) {
+            contactPoint = Vec2(x, y);
+            return true;
+        }
     }
     return false;
 }
@@ -307,7 +342,34 @@ void GameLayer::die() {
     line->appearIfNeeded();
     playSound("SE_Miss.mp3");
     addExplosion();
+    addContactMark();
+    record.deathStep = runStep;
+    record.distance = static_cast<long long>(distance);
+    if (!playback) saveReplays();
     gameEnd();
+}
+
+void GameLayer::addContactMark() {
+    // Over the burst, where the test found the touch, so that the player sees the hit was real:
+    // a small flat pin in the screens' colours (navy rim, coral, cream centre).
+    auto mark = DrawNode::create();
+    mark->drawDot({0, 0}, 7, {0x27 / 255.0f, 0x32 / 255.0f, 0x4A / 255.0f, 1});
+    mark->drawDot({0, 0}, 5.5f, {0xF2 / 255.0f, 0x64 / 255.0f, 0x5A / 255.0f, 1});
+    mark->drawDot({0, 0}, 2.5f, {0xFF / 255.0f, 0xF7 / 255.0f, 0xE6 / 255.0f, 1});
+    mark->setPosition(contactPoint);
+    addChild(mark, kTagContactMark, kTagContactMark);
+}
+
+void GameLayer::saveReplays() const {
+    const std::string folder = FileUtils::getInstance()->getWritablePath();
+    const std::string last = folder + Replay::kLastFile, best = folder + Replay::kBestFile;
+    if (!record.save(last)) log("Replay: cannot write %s", last.c_str());
+    // The best run is replaced by a longer one, or by any run once it no longer plays here.
+    Replay stored;
+    std::string error;
+    const bool keep = Replay::load(best, stored, error) && stored.whyNotPlayable().empty() &&
+                      stored.distance >= record.distance;
+    if (!keep && !record.save(best)) log("Replay: cannot write %s", best.c_str());
 }
 
 void GameLayer::addExplosion() {

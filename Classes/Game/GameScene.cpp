@@ -34,7 +34,11 @@ RefPtr<GameScene> GameScene::createWithGameMode(GameMode mode) {
     return createWith<GameScene>([&](GameScene& s) { return s.initWithGameMode(mode); });
 }
 
-bool GameScene::initWithGameMode(GameMode mode) {
+RefPtr<GameScene> GameScene::createWithReplay(GameMode mode, const Replay& replay) {
+    return createWith<GameScene>([&](GameScene& s) { return s.initWithGameMode(mode, &replay); });
+}
+
+bool GameScene::initWithGameMode(GameMode mode, const Replay* replay) {
     if (!Scene::init()) return false;
     mode_ = mode;
     score_ = 0;
@@ -67,7 +71,7 @@ bool GameScene::initWithGameMode(GameMode mode) {
     menu->setEnabled(false);
     addChild(menu, kTagPauseMenu, kTagPauseMenu);
 
-    auto layer = GameLayer::create();
+    auto layer = replay ? GameLayer::createWithReplay(*replay) : GameLayer::create();
     if (layer) addChild(layer, kTagGameLayer, kTagGameLayer);
 
     // The overlay is built on the first action step, once the scene runs.
@@ -118,6 +122,12 @@ void GameScene::gameTapStart() {
         tap->runAction(RepeatForever::create(Sequence::create(
             {ScaleTo::create(0.8f, tap->getScaleX() * 0.95f, tap->getScaleY() * 0.9f), ScaleTo::create(0.8f, scale)})));
     }
+    // A replay makes its own two start taps.
+    GameLayer* layer = getGameLayer();
+    if (layer && layer->getIsReplay()) {
+        gameStart();
+        gameStart();
+    }
 }
 
 void GameScene::gameStart() {
@@ -157,9 +167,11 @@ void GameScene::gameClear() {
     isGameOver_ = true;
     setPauseMenuEnabled(false);
     if (InputLayer* input = getInputLayer()) input->setTouchEnabled(false);
-    rankingReportScore(score_, 1);
+    GameLayer* layer = getGameLayer();
+    const bool watched = layer && layer->getIsReplay();
+    if (!watched) rankingReportScore(score_, 1);
 
-    for (int rank = 1; rank <= 3; ++rank) {
+    for (int rank = 1; rank <= 3 && !watched; ++rank) {
         if (getBestPoint(mode_, rank) < score_) {
             // The old values from this rank down move one place; the last one drops out.
             long long carried = score_;

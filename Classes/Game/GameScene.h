@@ -4,6 +4,7 @@
 
 class GameLayer;
 class InputLayer;
+struct Replay;
 namespace engine {
 class Label;
 class Menu;
@@ -46,7 +47,10 @@ public:
 
     static engine::RefPtr<GameScene> sceneWithGameMode(GameMode mode);
     static engine::RefPtr<GameScene> createWithGameMode(GameMode mode);
-    bool initWithGameMode(GameMode mode);
+    // A run that plays a recorded replay: it starts by itself, plays the replay's taps and ends
+    // on the result screen like any run, but adds nothing to the best scores.
+    static engine::RefPtr<GameScene> createWithReplay(GameMode mode, const Replay& replay);
+    bool initWithGameMode(GameMode mode, const Replay* replay = nullptr);
 
     GameMode getGameMode() const { return mode_; }
     long long getScore() const { return score_; }

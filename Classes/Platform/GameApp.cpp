@@ -75,3 +75,5 @@ void GameApp::applicationWillEnterForeground() {
     }
     Director::getInstance()->startAnimation();
 }
+
+bool GameApp::pausesOnFocusLoss() { return interruptedRun() != nullptr; }

@@ -144,6 +144,7 @@ void Director::step(float dt) {
     if (s_->next) setNextScene();
     if (!paused_) s_->scheduler.update(dt);
     if (s_->next) setNextScene();
+    ++steps_;
 }
 
 void Director::drawFrame() {

@@ -66,13 +66,15 @@ public:
     // The game's time moves on by dt seconds: work queued for the game thread, scene switch,
     // scheduler tick (unless paused). A platform may step several times per drawn frame.
     void step(float dt);
-    // Draws the running scene into the target.
+    // Draws the running scene into the target and takes any pending capture.
     void drawFrame();
     // Where frames are drawn; null draws nothing (the visit still runs for batch counts).
     void setRenderTarget(RenderTarget* target) { target_ = target; }
     RenderTarget* getRenderTarget() const { return target_; }
     int getBatchCount() const;
+    // Frames drawn and steps run so far.
     unsigned long getFrameCount() const { return frames_; }
+    unsigned long getStepCount() const { return steps_; }
     float getDeltaTime() const { return lastDt_; }
 
     // The next drawn frame is written as a PNG into the writable folder (or to an absolute
@@ -92,7 +94,7 @@ private:
     double interval_ = 1.0 / 60;
     bool paused_ = false, animating_ = true, endRequested_ = false, stats_ = false;
     RenderTarget* target_ = nullptr;
-    unsigned long frames_ = 0;
+    unsigned long frames_ = 0, steps_ = 0;
     float lastDt_ = 0;
 };
 

@@ -12,7 +12,9 @@ public:
     static FileUtils* getInstance();
 
     // The folder holding particle/, images/, data/, ... Unless set: a "Resources" folder beside
-    // the running program or in the folder above it, else the source tree's Resources/.
+    // the running program or in the folder above it; for an installed PREFIX/bin/NAME or
+    // PREFIX/games/NAME, PREFIX/share/NAME or PREFIX/share/games/NAME; for a program of the build
+    // folder, the source tree's Resources/.
     void setResourceRoot(const std::string& dir);
     const std::string& getResourceRoot() const;
 

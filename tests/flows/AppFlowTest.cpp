@@ -10,6 +10,7 @@
 #include "Screens/PauseLayer.h"
 #include "Screens/TitleLayer.h"
 #include "Utils/PrivateUserDefault.h"
+#include "engine/platform/desktop/WindowLifecycle.h"
 #include "engine/scene/Label.h"
 
 using namespace engine;
@@ -237,4 +238,44 @@ TEST_F(AppFlow, ShareFromTheResultOpensTheSharePageWithTheResultText) {
     EXPECT_EQ(openedUrls[0], DesktopHost::shareUrl(ClearLayer::shareMessage(game->getScore())));
     EXPECT_EQ(openedUrls[0].rfind(DesktopHost::kShareUrlPrefix, 0), 0u);
     EXPECT_NE(openedUrls[0].find("%E3%83%8C%E3%83%97%E3%82%AB"), std::string::npos);  // the game's name, encoded
+}
+
+// The desktop window's focus goes through the same lifecycle as minimising.
+TEST_F(AppFlow, FocusLostDuringARunGivesOnePauseScreenAndStaysPausedWhenItComesBack) {
+    GameScene* game = startRun();
+    ASSERT_NE(game, nullptr);
+    step(10);
+    engine::desktop::WindowLifecycle window(*app);
+    window.focusLost();
+    window.focusLost();
+    window.minimized();  // minimising an unfocused window sends nothing more
+    window.restored();
+    EXPECT_TRUE(window.isInBackground());
+    EXPECT_TRUE(window.focusGained());
+    step(30);
+    int screens = 0;
+    for (auto& c : game->getChildren())
+        if (c->getTag() == GameScene::kTagPause) ++screens;
+    EXPECT_EQ(screens, 1);
+    EXPECT_TRUE(Director::getInstance()->isPaused());
+    EXPECT_FALSE(game->getIsGameOver());
+    EXPECT_EQ(sceneCodes(), (std::vector<int>{1, 0, 4}));
+}
+
+TEST_F(AppFlow, FocusLostOnTheTitleChangesNothing) {
+    ASSERT_NE(running<TitleLayer>(), nullptr);
+    step(5);
+    ASSERT_TRUE(SoundManager::getInstance()->isBackgroundMusicPlaying());
+    engine::desktop::WindowLifecycle window(*app);
+    window.focusLost();
+    EXPECT_FALSE(window.isInBackground());
+    EXPECT_FALSE(Director::getInstance()->isPaused());
+    EXPECT_TRUE(Director::getInstance()->isAnimating());
+    EXPECT_TRUE(SoundManager::getInstance()->isBackgroundMusicPlaying());
+    EXPECT_FALSE(window.focusGained());
+    // Going on to a run while unfocused, then losing the focus again, still pauses it.
+    GameScene* game = startRun();
+    ASSERT_NE(game, nullptr);
+    window.focusLost();
+    EXPECT_NE(game->getChildByTag(GameScene::kTagPause), nullptr);
 }

@@ -30,13 +30,14 @@
 namespace {
 const char* kUsage =
     "usage: autoplay [--runs N] [--minutes M] [--reaction FRAMES] [--spread FRAMES] [--swell FACTOR] [--seed S]\n"
-    "                [--course FILE] [--levels FILE] [--shots DIR] [--trace]\n"
+    "                [--course FILE] [--levels FILE] [--shots DIR] [--replays DIR] [--trace]\n"
     "  Plays the real game headless with the autopilot, run after run, from the title screen on,\n"
     "  and prints each run's distance and the median. --minutes stops after that much game time\n"
     "  (the soak: memory and wire length every minute of game time). --reaction and --spread make\n"
     "  a human-like player (frames of 1/60 s); --swell 1 plays by the wire's width as drawn instead of\n"
     "  keeping room for a pulse (default 1.5). --course and --levels try another course or level table.\n"
     "  --shots saves a picture of the game every 15 s of play into DIR.\n"
+    "  --replays writes each run as a replay into DIR (runN.txt): ./play --replay DIR/run3.txt shows it.\n"
     "  --trace prints the autopilot's reasoning before each death.\n";
 
 long residentKb() {
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
     skill.playAgain = true;
     unsigned seed = 1;
     bool traceOn = false;
-    std::string shots;
+    std::string shots, replays;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
         else if (a == "--course" && (v = next())) GameLayer::setCourseFile(fileFromCommandLine(v));
         else if (a == "--levels" && (v = next())) Level::setTableFile(fileFromCommandLine(v));
         else if (a == "--shots" && (v = next())) shots = v;
+        else if (a == "--replays" && (v = next())) replays = v;
         else if (a == "--trace") traceOn = true;
         else {
             std::cerr << kUsage;
@@ -149,8 +151,10 @@ int main(int argc, char** argv) {
     const auto data = std::filesystem::temp_directory_path() / ("autoplay-" + std::to_string(getpid()));
     std::filesystem::create_directories(data);
     engine::FileUtils::getInstance()->setWritablePath(data.string());
+    // Each run's seed comes from --seed's series, so a run can be watched again from its replay.
     std::mt19937 draws(seed);
-    RandomHelper::setSource([&] { return static_cast<uint32_t>(draws()); });
+    RandomHelper::setSeedSource([&] { return (static_cast<uint64_t>(draws()) << 32) | draws(); });
+    if (!replays.empty()) std::filesystem::create_directories(replays);
 
     engine::Director* director = engine::Director::getInstance();
     director->setView(engine::View::create("autoplay", {640, 960}));
@@ -226,7 +230,13 @@ int main(int argc, char** argv) {
             distances.push_back(scene->getScore());
             const std::string piece = layer ? pieces.pieceAtRing(layer) : "?";
             ++deaths[piece];
-            std::printf("run %zu: %lld m (%s)\n", distances.size(), scene->getScore(), piece.c_str());
+            std::string saved;
+            if (!replays.empty() && layer) {
+                saved = replays + "/run" + std::to_string(distances.size()) + ".txt";
+                if (!layer->getRecord().save(saved)) saved = "cannot write " + saved;
+                saved = ", " + saved;
+            }
+            std::printf("run %zu: %lld m (%s%s)\n", distances.size(), scene->getScore(), piece.c_str(), saved.c_str());
             for (const std::string& line : recent) std::printf("  %s\n", line.c_str());
             recent.clear();
             std::fflush(stdout);
@@ -259,6 +269,7 @@ int main(int argc, char** argv) {
     }
     Autopilot::uninstall();
     engine::Director::resetInstance();
+    RandomHelper::setSeedSource({});
     std::filesystem::remove_all(data);
     return 0;
 }

@@ -51,7 +51,8 @@ bool parseTaps(const std::string& s, std::vector<Tap>& taps) {
 std::string playerUsage(const std::vector<PlayerFlag>& flags) {
     std::string usage = "Usage: player [options]\n"
            "  --headless            no window: offscreen drawing (640x960 unless --size)\n"
-           "  --size WxH            frame size in pixels\n"
+           "  --size WxH            frame size in pixels (the window's first size)\n"
+           "  --window WxH          headless: draw the frame fitted into a window of WxH\n"
            "  --frames N            run N frames at a fixed 1/60 s, then exit\n"
            "  --screenshot PATH     write a PNG of the last frame\n"
            "  --tap FRAME[@X,Y]     tap on that frame (down, up on the next) at design point X,Y\n"
@@ -60,7 +61,7 @@ std::string playerUsage(const std::vector<PlayerFlag>& flags) {
            "  --data-dir DIR        writable folder (settings, captures, logs)\n"
            "  --resources DIR       the folder holding the game's resources\n";
     for (const PlayerFlag& f : flags) {
-        std::string line = "  " + f.name;
+        std::string line = "  " + f.name + (f.text ? " " + f.argument : "");
         line.resize(std::max<size_t>(line.size() + 1, 24), ' ');
         usage += line + f.help + "\n";
     }
@@ -84,17 +85,17 @@ bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, 
             o.headless = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
-        } else if (a == "--size") {
+        } else if (a == "--size" || a == "--window") {
             if (!value(v)) return false;
             long w = 0, h = 0;
             size_t x = v.find('x');
             if (x == std::string::npos || !parseLong(v.substr(0, x), w) || !parseLong(v.substr(x + 1), h) || w < 16 ||
                 h < 16 || w > 8192 || h > 8192) {
-                error = "--size wants WxH in pixels (16 to 8192), got \"" + v + "\"";
+                error = a + " wants WxH in pixels (16 to 8192), got \"" + v + "\"";
                 return false;
             }
-            o.width = static_cast<int>(w);
-            o.height = static_cast<int>(h);
+            (a == "--size" ? o.width : o.windowWidth) = static_cast<int>(w);
+            (a == "--size" ? o.height : o.windowHeight) = static_cast<int>(h);
         } else if (a == "--frames") {
             if (!value(v)) return false;
             if (!parseLong(v, o.frames)) {
@@ -119,6 +120,7 @@ bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, 
                 error = "unknown option \"" + a + "\"";
                 return false;
             }
+            if (flag->text && !value(*flag->text)) return false;
             if (flag->value) *flag->value = true;
         }
     }
