@@ -8,6 +8,7 @@
 #include "Game/Object/Level.h"
 #include "Game/Object/LineObject.h"
 #include "Game/Object/PlayerObject.h"
+#include "Game/RunRules.h"
 #include "Utils/RandomHelper.h"
 #include "Utils/SoundManager.h"
 #include "Utils/VisibleRect.h"
@@ -23,12 +24,8 @@ using namespace engine;
 namespace {
 std::string g_courseFile = "data/ring_levels.tmx";
 
-const float kMetresPerSecond = 2;
-const float kStartScrollSpeed = 120;
 const float kBackgroundScrollSpeed = 30;
 const float kFallbackLineWidth = 20;
-// Pieces join the wire without an effect until the run is this far (2.5 s of running).
-const float kFirstAnimatedDistance = 5;
 
 void playSound(const char* file) { SoundManager::getInstance()->playSound(file, false, 1.0f, 0.0f, 1.0f); }
 
@@ -92,7 +89,7 @@ bool GameLayer::init() {
 
 void GameLayer::initValues() {
     windowSize = Director::getInstance()->getWinSize();
-    scrollSpeed = kStartScrollSpeed;
+    scrollSpeed = RunRules::kScrollSpeed;
     distance = 0;
     isJumpRequested = false;
     isJumpEnabled = false;
@@ -197,7 +194,7 @@ void GameLayer::update(float dt) {
 
     if (auto* background = dynamic_cast<BackgroundNode*>(getChildByTag(kTagBackground))) background->update(dt);
 
-    distance += kMetresPerSecond * dt;
+    distance += RunRules::kMetresPerSecond * dt;
     if (GameSceneInterface* scene = getGameScene()) scene->updateScore(static_cast<long long>(distance));
 
     if (playback && nextReplayTap < playback->taps.size() && playback->taps[nextReplayTap] == runStep) {
@@ -238,52 +235,15 @@ bool GameLayer::checkCollision(const std::vector<Vec2>& points) {
     const std::vector<Vec2>& world = player->getCollisionPoints();
     if (world.size() < 2 || points.empty()) return false;
     // The layer sits at the scene's origin, so this changes nothing unless it is moved.
-    const Vec2 c[2] = {convertToNodeSpace(world[0]), convertToNodeSpace(world[1])};
-    const float radius = player->getCollisionRadius();
-    const float halfWidth = line->getLineWidth() * 0.5f;
-
-    Vec2 contact;
-    for (size_t i = 1; i < points.size(); ++i)
-        for (const Vec2& centre : c)
-            if (checkColiBetweenCircleAndSegment(centre, radius, points[i - 1], points[i], halfWidth, contact)) {
-                contactPoint = contact;
-                return true;
-            }
-
-    // Threaded means the wire runs between the two circles where the ring stands.
-    Vec2 top = c[0], bottom = c[1];
-    if (c[0].y < c[1].y) std::swap(top, bottom);
-    const float x = player->getPositionX();
-    for (size_t k = 0; k + 1 < points.size(); ++k) {
-        const Vec2& a = points[k];
-        const Vec2& b = points[k + 1];
-        if (!(a.x <= x && x <= b.x) || a.x == b.x) continue;
-        const float t = (x - a.x) / (b.x - a.x);
-        const float y = a.y + (b.y - a.y) * t;
-        if (y > top.y || y < bottom.y) {
-            contactPoint = Vec2(x, y);
-            return true;
-        }
-    }
-    return false;
+    const Vec2 circles[2] = {convertToNodeSpace(world[0]), convertToNodeSpace(world[1])};
+    // Where the test found the touch (or where the wire crosses the ring's line) is marked at the death.
+    return RunRules::hitsWire(points, circles, player->getCollisionRadius(), line->getLineWidth() * 0.5f,
+                              player->getPositionX(), &contactPoint);
 }
 
 bool GameLayer::checkColiBetweenCircleAndSegment(const Vec2& centre, float radius, const Vec2& from, const Vec2& to,
                                                  float halfWidth, Vec2& contact) {
-    const Vec2 v = centre - from;
-    const Vec2 s = to - from;
-    const float ss = s.dot(s);
-    // A segment of no length has no direction: measure from its end.
-    const Vec2 proj = ss > 0 ? s * (v.dot(s) / ss) : Vec2::zero();
-    const Vec2 perp = v - proj;
-    if (perp.lengthSquared() > halfWidth * halfWidth + radius * radius + 2 * radius * halfWidth) return false;
-    // Only near the segment: inside the circle around its middle that reaches past its ends.
-    const Vec2 mid = (from + to) * 0.5f;
-    if ((centre - mid).lengthSquared() < ss / 4 + radius * radius) {
-        contact = from + proj;
-        return true;
-    }
-    return false;
+    return RunRules::checkColiBetweenCircleAndSegment(centre, radius, from, to, halfWidth, contact);
 }
 
 void GameLayer::randomNewLine() {
@@ -291,12 +251,11 @@ void GameLayer::randomNewLine() {
     const std::vector<RefPtr<LineData>>* chosen = nullptr;
 
     if (Level* level = Level::getCurrentLevel()) {
-        const int b1 = static_cast<int>(level->getLevel1Probability());
-        const int b2 = static_cast<int>(level->getLevel2Probability() + static_cast<float>(b1));
-        const int b3 = static_cast<int>(level->getLevel3Probability() + static_cast<float>(b2));
-        if (b3 >= 1) {
-            const int r = b3 > 1 ? RandomHelper::getRandInt(0, b3 - 1) : 0;
-            chosen = r < b1 ? lists[0] : r < b2 ? lists[1] : lists[2];
+        const LevelBounds bounds = RunRules::levelBounds(level->getLevel1Probability(), level->getLevel2Probability(),
+                                                         level->getLevel3Probability());
+        if (bounds.b3 >= 1) {
+            const int r = bounds.b3 > 1 ? RandomHelper::getRandInt(0, bounds.b3 - 1) : 0;
+            chosen = lists[RunRules::groupForDraw(bounds, r)];
         } else if (!reportedEmptyLevel) {
             reportedEmptyLevel = true;
             log("Level row %d: its weights add up to less than 1; pieces come from the first non-empty group",
@@ -320,7 +279,7 @@ void GameLayer::randomNewLine() {
     LineData* piece = (*chosen)[index];
     nextLinePoints = piece->getPoints();
 
-    if (distance > kFirstAnimatedDistance && line) {
+    if (distance > RunRules::kFirstAnimatedDistance && line) {
         switch (piece->randomAnimationType()) {
         case 1:
             line->startScaling(piece->getMinScale(), piece->getMaxScale(), piece->getScaleUpTime(),

@@ -60,8 +60,7 @@ public:
     void randomNewLine();
     const std::vector<engine::Vec2>& getNextLinePoints() const { return nextLinePoints; }
 
-    // A circle against a segment drawn halfWidth thick; on a hit, contact is the foot of the
-    // perpendicular from the centre.
+    // The run's circle-against-segment test (RunRules), under the game layer's name.
     static bool checkColiBetweenCircleAndSegment(const engine::Vec2& centre, float radius, const engine::Vec2& from,
                                                  const engine::Vec2& to, float halfWidth, engine::Vec2& contact);
     // Both tests of a frame on the given wire points (layer coordinates): touching, then passing

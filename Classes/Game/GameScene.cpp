@@ -201,6 +201,9 @@ void GameScene::pauseGame(bool flag) {
 void GameScene::pauseTouched(Ref*) { pauseGame(false); }
 
 void GameScene::restartTouched() {
+    // Effects that the background held (a jump cut short) would otherwise sound at the next
+    // resume of all sound, out of place.
+    SoundManager::getInstance()->stopAllSound();
     buttonSound();
     Director::getInstance()->resume();
     SoundManager::getInstance()->resumeBackgroundMusic();

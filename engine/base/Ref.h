@@ -48,7 +48,10 @@ public:
     T* operator->() const { return p_; }
     T& operator*() const { return *p_; }
     explicit operator bool() const { return p_ != nullptr; }
-    operator T*() const { return p_; }
+    // Only a handle that outlives the expression hands out its pointer: `T* p = create<T>();`
+    // would dangle on the next line, so it does not compile.
+    operator T*() const& { return p_; }
+    operator T*() const&& = delete;
     void reset() { RefPtr().swap(*this); }
     void swap(RefPtr& o) noexcept { std::swap(p_, o.p_); }
 

@@ -65,7 +65,7 @@ Director::~Director() {
     s_->events.removeAllEventListeners();
 }
 
-void Director::setView(View* view) { s_->view = view; }
+void Director::setView(const RefPtr<View>& view) { s_->view = view; }
 View* Director::getView() const { return s_->view.get(); }
 Size Director::getFrameSize() const { return s_->view ? s_->view->getFrameSize() : Size(); }
 Size Director::getWinSize() const { return s_->view ? s_->view->getVisibleSize() : Size(); }
@@ -78,7 +78,7 @@ EventDispatcher* Director::getEventDispatcher() const { return &s_->events; }
 Renderer* Director::getRenderer() const { return &s_->renderer; }
 int Director::getBatchCount() const { return s_->renderer.getBatchCount(); }
 
-void Director::runWithScene(Scene* scene) {
+void Director::runWithScene(const RefPtr<Scene>& scene) {
     ENGINE_ASSERT(scene, "runWithScene: scene must not be null");
     if (!scene) return;
     if (s_->running) {
@@ -89,7 +89,7 @@ void Director::runWithScene(Scene* scene) {
     setNextScene();
 }
 
-void Director::replaceScene(Scene* scene) {
+void Director::replaceScene(const RefPtr<Scene>& scene) {
     ENGINE_ASSERT(scene, "replaceScene: scene must not be null");
     if (!scene) return;
     s_->next = scene;

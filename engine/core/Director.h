@@ -25,7 +25,7 @@ public:
     // Tests start from a clean director: scenes, schedules, actions and listeners dropped.
     static void resetInstance();
 
-    void setView(View* view);
+    void setView(const RefPtr<View>& view);
     View* getView() const;
     Size getFrameSize() const;
     // The window in design points (the visible design area).
@@ -38,9 +38,9 @@ public:
     double getAnimationInterval() const { return interval_; }
     void setDisplayStats(bool on) { stats_ = on; }
 
-    void runWithScene(Scene* scene);
+    void runWithScene(const RefPtr<Scene>& scene);
     // A transition is a scene too: replaceScene(TransitionFade::create(0.8f, next)).
-    void replaceScene(Scene* scene);
+    void replaceScene(const RefPtr<Scene>& scene);
     Scene* getRunningScene() const;
     // While a transition runs: the scene it brings in (else the running scene).
     Scene* getNextScene() const;

@@ -2,7 +2,7 @@
 
 namespace engine {
 
-RefPtr<SpriteFrame> SpriteFrame::create(Texture* texture, const Rect& rect, bool rotated, Vec2 offset,
+RefPtr<SpriteFrame> SpriteFrame::create(const RefPtr<Texture>& texture, const Rect& rect, bool rotated, Vec2 offset,
                                         Size original) {
     return engine::create<SpriteFrame>(texture, rect, rotated, offset, original);
 }

@@ -11,7 +11,7 @@ namespace engine {
 // trimmed one.
 class SpriteFrame : public Ref {
 public:
-    static RefPtr<SpriteFrame> create(Texture* texture, const Rect& rectInPixels, bool rotated = false,
+    static RefPtr<SpriteFrame> create(const RefPtr<Texture>& texture, const Rect& rectInPixels, bool rotated = false,
                                       Vec2 offsetInPixels = {}, Size originalSizeInPixels = {});
     bool init(Texture* texture, const Rect& rect, bool rotated, Vec2 offset, Size original);
 

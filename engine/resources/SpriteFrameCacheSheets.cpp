@@ -94,27 +94,56 @@ std::string texturePathFor(const std::string& plistPath, const Value& metadata) 
     return (list.parent_path() / name).lexically_normal().string();
 }
 
-} // namespace
-
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
-    std::string path = FileUtils::getInstance()->fullPathForFilename(plistFile);
+// The sheet's property list, its full path and its format (1 to 3); false and a log line when
+// it cannot be used.
+bool readSheet(const std::string& plistFile, std::string& path, Value& root, int& format) {
+    path = FileUtils::getInstance()->fullPathForFilename(plistFile);
     if (path.empty()) {
         log("SpriteFrameCache: cannot find sprite sheet \"%s\"", plistFile.c_str());
         return false;
     }
-    Value root;
     if (!loadPropertyList(path, root)) return false;  // the reader has logged why
-    const Value& frames = root["frames"];
-    if (frames.getType() != Value::Type::Map) {
+    if (root["frames"].getType() != Value::Type::Map) {
         log("SpriteFrameCache: \"%s\" has no frames dictionary", plistFile.c_str());
         return false;
     }
     const Value& metadata = root["metadata"];
-    int format = metadata.has("format") ? metadata["format"].asInt() : 0;
+    format = metadata.has("format") ? metadata["format"].asInt() : 0;
     if (format < 1 || format > 3) {
         log("SpriteFrameCache: \"%s\" has sheet format %d; formats 1 to 3 are read", plistFile.c_str(), format);
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool SpriteFrameCache::readFrameSize(const std::string& plistFile, const std::string& frameName, Size& pixels) {
+    std::string path, why;
+    Value root;
+    int format = 0;
+    if (!readSheet(plistFile, path, root, format)) return false;
+    const Value& frames = root["frames"];
+    FrameInfo info;
+    if (!frames.has(frameName)) {
+        log("SpriteFrameCache: \"%s\" has no frame \"%s\"", plistFile.c_str(), frameName.c_str());
+        return false;
+    }
+    if (!readFrame(frames[frameName], format, info, why)) {
+        log("SpriteFrameCache: frame \"%s\" of \"%s\" has %s", frameName.c_str(), plistFile.c_str(), why.c_str());
+        return false;
+    }
+    pixels = info.original;
+    return true;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
+    std::string path;
+    Value root;
+    int format = 0;
+    if (!readSheet(plistFile, path, root, format)) return false;
+    const Value& frames = root["frames"];
+    const Value& metadata = root["metadata"];
 
     // Check every frame before touching the cache, so a bad sheet adds nothing.
     std::vector<std::pair<std::string, FrameInfo>> parsed;

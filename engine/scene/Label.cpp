@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/Log.h"
@@ -88,6 +89,7 @@ void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
 
 bool Label::render() {
     hasText_ = false;
+    inkKnown_ = false;
     textSize_ = {};
     TTF_Font* font = text_.empty() ? nullptr : this->font();
     if (font) {
@@ -120,6 +122,42 @@ bool Label::render() {
     if (!hasText_) texture_.reset();
     layout();
     return hasText_;
+}
+
+Rect Label::getInkRect() const {
+    if (!hasText_ || !texture_ || !texture_->getSurface()) return {};
+    if (!inkKnown_) {
+        SDL_Surface* s = texture_->getSurface();
+        int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+        if (SDL_LockSurface(s) == 0) {
+            const Uint8* rows = static_cast<const Uint8*>(s->pixels);
+            for (int y = 0; y < s->h; ++y) {
+                const Uint32* row = reinterpret_cast<const Uint32*>(rows + y * s->pitch);
+                for (int x = 0; x < s->w; ++x) {
+                    Uint8 r, g, b, a;
+                    SDL_GetRGBA(row[x], s->format, &r, &g, &b, &a);
+                    if (a == 0) continue;
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y);
+                }
+            }
+            SDL_UnlockSurface(s);
+        }
+        inkKnown_ = true;
+        inkX_ = x0;
+        inkY_ = y0;
+        inkW_ = x1 >= x0 ? x1 - x0 + 1 : 0;
+        inkH_ = y1 >= y0 ? y1 - y0 + 1 : 0;
+    }
+    if (inkW_ == 0 || inkH_ == 0) return {};
+    // Pixels to points; rows count down from the top of the text.
+    const SDL_Surface* s = texture_->getSurface();
+    const float kx = textSize_.width / static_cast<float>(s->w), ky = textSize_.height / static_cast<float>(s->h);
+    return {textOrigin_.x + static_cast<float>(inkX_) * kx,
+            textOrigin_.y + static_cast<float>(s->h - inkY_ - inkH_) * ky, static_cast<float>(inkW_) * kx,
+            static_cast<float>(inkH_) * ky};
 }
 
 void Label::layout() {

@@ -39,10 +39,10 @@ protected:
 // the item is as large as its normal image.
 class MenuItemSprite : public MenuItem {
 public:
-    static RefPtr<MenuItemSprite> create(Node* normal, Node* selected, Node* disabled = nullptr,
+    static RefPtr<MenuItemSprite> create(const RefPtr<Node>& normal, const RefPtr<Node>& selected, const RefPtr<Node>& disabled = nullptr,
                                          Callback callback = {});
-    static RefPtr<MenuItemSprite> create(Node* normal, Node* selected, Callback callback);
-    bool initWithNormalSprite(Node* normal, Node* selected, Node* disabled, Callback callback);
+    static RefPtr<MenuItemSprite> create(const RefPtr<Node>& normal, const RefPtr<Node>& selected, Callback callback);
+    bool initWithNormalSprite(const RefPtr<Node>& normal, const RefPtr<Node>& selected, const RefPtr<Node>& disabled, Callback callback);
 
     void setNormalImage(Node* image);
     void setSelectedImage(Node* image);

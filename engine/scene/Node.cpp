@@ -79,10 +79,10 @@ Color3B Node::getDisplayedColor() const {
             static_cast<uint8_t>(std::lround(b))};
 }
 
-void Node::addChild(Node* child) { addChild(child, child ? child->zOrder_ : 0, child ? child->tag_ : kInvalidTag); }
-void Node::addChild(Node* child, int zOrder) { addChild(child, zOrder, child ? child->tag_ : kInvalidTag); }
+void Node::addChild(const RefPtr<Node>& child) { addChild(child, child ? child->zOrder_ : 0, child ? child->tag_ : kInvalidTag); }
+void Node::addChild(const RefPtr<Node>& child, int zOrder) { addChild(child, zOrder, child ? child->tag_ : kInvalidTag); }
 
-void Node::addChild(Node* child, int zOrder, int tag) {
+void Node::addChild(const RefPtr<Node>& child, int zOrder, int tag) {
     ENGINE_ASSERT(child, "addChild: child must not be null");
     if (!child) return;
     ENGINE_ASSERT(!child->parent_, "addChild: child already has a parent");
@@ -232,7 +232,7 @@ void Node::resume() {
     Director::getInstance()->getActionManager()->resumeTarget(this);
 }
 
-Action* Node::runAction(Action* action) {
+Action* Node::runAction(const RefPtr<Action>& action) {
     ENGINE_ASSERT(action, "runAction: action must not be null");
     Director::getInstance()->getActionManager()->addAction(action, this, !running_);
     return action;

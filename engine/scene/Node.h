@@ -79,9 +79,9 @@ public:
     bool isCascadeColorEnabled() const { return cascadeColor_; }
 
     // Tree.
-    void addChild(Node* child);
-    void addChild(Node* child, int zOrder);
-    virtual void addChild(Node* child, int zOrder, int tag);
+    void addChild(const RefPtr<Node>& child);
+    void addChild(const RefPtr<Node>& child, int zOrder);
+    virtual void addChild(const RefPtr<Node>& child, int zOrder, int tag);
     Node* getChildByTag(int tag) const;
     const std::vector<RefPtr<Node>>& getChildren() const { return children_; }
     size_t getChildrenCount() const { return children_.size(); }
@@ -127,7 +127,7 @@ public:
     void resume();
 
     // Actions.
-    Action* runAction(Action* action);
+    Action* runAction(const RefPtr<Action>& action);
     void stopAllActions();
     void stopAction(Action* action);
     void stopActionByTag(int tag);

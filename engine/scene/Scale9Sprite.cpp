@@ -31,7 +31,7 @@ RefPtr<Scale9Sprite> Scale9Sprite::create(const std::string& file, const Rect& c
     return engine::create<Scale9Sprite>(file, capInsets);
 }
 
-RefPtr<Scale9Sprite> Scale9Sprite::createWithTexture(Texture* texture, const Rect& capInsets) {
+RefPtr<Scale9Sprite> Scale9Sprite::createWithTexture(const RefPtr<Texture>& texture, const Rect& capInsets) {
     return createWith<Scale9Sprite>([&](Scale9Sprite& s) { return s.initWithTexture(texture, capInsets); });
 }
 

@@ -24,10 +24,10 @@ RefPtr<Sprite> Sprite::create(const std::string& fileName, const Rect& rect) {
     if (!tex) return {};
     return createWithTexture(tex, rect);
 }
-RefPtr<Sprite> Sprite::createWithTexture(Texture* texture) {
+RefPtr<Sprite> Sprite::createWithTexture(const RefPtr<Texture>& texture) {
     return createWith<Sprite>([&](Sprite& s) { return s.initWithTexture(texture); });
 }
-RefPtr<Sprite> Sprite::createWithTexture(Texture* texture, const Rect& rect) {
+RefPtr<Sprite> Sprite::createWithTexture(const RefPtr<Texture>& texture, const Rect& rect) {
     return createWith<Sprite>([&](Sprite& s) { return s.initWithTexture(texture, rect); });
 }
 RefPtr<Sprite> Sprite::createWithSpriteFrame(SpriteFrame* frame) {

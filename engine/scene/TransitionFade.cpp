@@ -9,7 +9,7 @@
 
 namespace engine {
 
-RefPtr<TransitionFade> TransitionFade::create(float duration, Scene* scene, Color3B color) {
+RefPtr<TransitionFade> TransitionFade::create(float duration, const RefPtr<Scene>& scene, Color3B color) {
     return engine::create<TransitionFade>(duration, scene, color);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "AppFixture.h"
 #include "Game/Autopilot.h"
 #include "Game/GameLayer.h"
@@ -158,6 +160,28 @@ TEST_F(AppFlow, BackgroundDuringARunPausesItOnceAndStaysFrozen) {
     EXPECT_EQ(screens, 1);
     EXPECT_TRUE(Director::getInstance()->isPaused());
     EXPECT_TRUE(Director::getInstance()->isAnimating());
+}
+
+TEST_F(AppFlow, EffectsHeldByTheBackgroundStopWhenTheRunResumes) {
+    GameScene* game = startRun();
+    ASSERT_NE(game, nullptr);
+    std::vector<std::string> calls;
+    AudioEngine::getInstance()->setObserver(
+        [&](const std::string& call, const std::string& file) { calls.push_back(file.empty() ? call : call + " " + file); });
+    step(1);  // the run's first jump sounds
+    app->applicationDidEnterBackground();
+    app->applicationWillEnterForeground();
+    auto* pause = dynamic_cast<PauseLayer*>(game->getChildByTag(GameScene::kTagPause));
+    ASSERT_NE(pause, nullptr);
+    calls.clear();
+    tapNode(item(pause, 6, 3));  // back to the game
+    AudioEngine::getInstance()->setObserver({});
+    // The held jump is stopped, not left for a later resume; then the button sounds.
+    auto at = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) - calls.begin(); };
+    ASSERT_LT(at("stopAllEffects"), static_cast<long>(calls.size()));
+    ASSERT_LT(at("playEffect SE_Enter.mp3"), static_cast<long>(calls.size()));
+    EXPECT_LT(at("stopAllEffects"), at("playEffect SE_Enter.mp3"));
+    EXPECT_EQ(at("resumeAllEffects"), static_cast<long>(calls.size()));
 }
 
 TEST_F(AppFlow, BackgroundBeforeTheRunStartsOnlyFreezesAndThaws) {

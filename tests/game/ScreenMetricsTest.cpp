@@ -33,6 +33,18 @@ TEST_F(ScreenMetricsTest, WideShapeIsShortSideOverLongSideAboveTwoThirds) {
     }
 }
 
+TEST_F(ScreenMetricsTest, WindowSizeIsExactWhereTheFrameGivesAWholeNumber) {
+    struct Case {
+        float w, h, winW, winH;
+    } cases[] = {{1024, 768, 480, 360}, {2048, 1536, 480, 360}, {1280, 720, 480, 270},
+                 {640, 1136, 320, 568}, {1125, 2000, 320, 568.888916f}, {768, 1024, 320, 426.666656f}};
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        frame(c.w, c.h);
+        EXPECT_EQ(Director::getInstance()->getWinSize(), Size(c.winW, c.winH));
+    }
+}
+
 TEST_F(ScreenMetricsTest, BackgroundScaleRateComparesTheWindowWithTheCanvasOfItsOrientation) {
     struct Case {
         float w, h, rx, ry;

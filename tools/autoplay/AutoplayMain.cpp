@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <deque>
@@ -181,6 +182,9 @@ int main(int argc, char** argv) {
         });
 
     std::vector<long long> distances;
+    // Where each run first saw the wire hidden by a blink (-1: never).
+    std::vector<float> firstBlinks;
+    float firstBlink = -1;
     PieceTracker pieces;
     std::map<std::string, int> deaths;
     const long frameLimit = minutes > 0 ? static_cast<long>(minutes * 3600) : -1;
@@ -193,8 +197,10 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(shots);
         pictures = engine::SdlTarget::createOffscreen(640, 960);
     }
+    const auto began = std::chrono::steady_clock::now();
     for (;; ++frames) {
-        // Pixels only for the frames kept: the software renderer is slow.
+        // Nobody looks at the frames: the game's time moves on without drawing, but for the
+        // pictures kept (the software renderer is slow).
         const bool shoot = pictures && played > 0 && played % 900 == 0 && !recorded;
         if (shoot) {
             director->setRenderTarget(pictures.get());
@@ -202,14 +208,20 @@ int main(int argc, char** argv) {
             std::snprintf(name, sizeof name, "/run%zu-%04ld.png", distances.size() + 1, played / 60);
             director->captureScreen({}, shots + name);
         }
-        director->mainLoop(1.0f / 60);
-        if (shoot) director->setRenderTarget(nullptr);
+        if (shoot) {
+            director->mainLoop(1.0f / 60);
+            director->setRenderTarget(nullptr);
+        } else {
+            director->step(1.0f / 60);
+        }
         auto* scene = dynamic_cast<GameScene*>(director->getRunningScene());
         GameLayer* layer = scene ? scene->getGameLayer() : nullptr;
         pieces.follow(layer);
         if (scene && scene->getIsGameStart() && !scene->getIsGameOver()) {
             ++played;
             recorded = false;
+            if (firstBlink < 0 && layer && layer->getLine() && !layer->getLine()->isVisible())
+                firstBlink = layer->getDistance();
             if (LineObject* wire = layer ? layer->getLine() : nullptr) {
                 peakPoints = std::max(peakPoints, wire->getLocalPoints().size());
                 peakBars = std::max(peakBars, wire->getCenterSprites().size());
@@ -228,6 +240,8 @@ int main(int argc, char** argv) {
         if (scene && scene->getIsGameOver() && !recorded) {
             recorded = true;
             distances.push_back(scene->getScore());
+            firstBlinks.push_back(firstBlink);
+            firstBlink = -1;
             const std::string piece = layer ? pieces.pieceAtRing(layer) : "?";
             ++deaths[piece];
             std::string saved;
@@ -260,6 +274,16 @@ int main(int argc, char** argv) {
         };
         std::printf("past 60 m (half a minute): %.0f%%, past 180 m: %.0f%%, past 500 m: %.0f%%\n", past(60),
                     past(180), past(500));
+        std::vector<float> blinks;
+        for (float b : firstBlinks)
+            if (b >= 0) blinks.push_back(b);
+        std::sort(blinks.begin(), blinks.end());
+        if (blinks.empty())
+            std::printf("blinking: seen in no run\n");
+        else
+            std::printf("blinking: seen in %.0f%% of runs, first at a median of %.0f m\n",
+                        100.0 * static_cast<double>(blinks.size()) / static_cast<double>(sorted.size()),
+                        blinks[blinks.size() / 2]);
         std::vector<std::pair<int, std::string>> worst;
         for (const auto& [piece, n] : deaths) worst.emplace_back(n, piece);
         std::sort(worst.rbegin(), worst.rend());
@@ -267,6 +291,10 @@ int main(int argc, char** argv) {
         for (const auto& [n, piece] : worst) std::printf(" %s %d,", piece.c_str(), n);
         std::printf("\n");
     }
+    // Speed of the whole headless game, screens between runs included.
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::printf("speed: %ld frames (%.0f s of game time) in %.1f s: %.0fx real time\n", frames + 1,
+                static_cast<double>(frames + 1) / 60, wall, static_cast<double>(frames + 1) / 60 / wall);
     Autopilot::uninstall();
     engine::Director::resetInstance();
     RandomHelper::setSeedSource({});

@@ -10,10 +10,12 @@
 
 #include "Game/Object/Level.h"
 #include "Game/Object/LineObject.h"
-#include "Game/Object/PlayerObject.h"
+#include "Platform/GameApp.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/resources/FileUtils.h"
 #include "engine/resources/TmxMap.h"
+#include "engine/scene/Scene.h"
 
 using engine::Vec2;
 
@@ -146,8 +148,11 @@ CourseReport CourseChecker::run() {
 bool CourseChecker::load(CourseReport& report) {
     std::vector<std::string> lines;
     engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
-    const bool harnessOk = harness.init(options.courseFile, options.levelsFile);
-    const bool loaded = harnessOk && loadCourse(options.courseFile, 2.0f, course);
+    engine::FileUtils::getInstance()->setSearchPaths(GameApp::searchPaths());
+    Level::clearLevels();
+    Level::setTableFile(options.levelsFile);
+    Level::getCurrentLevel();  // loads the table
+    const bool loaded = model.init() && loadCourse(options.courseFile, 2.0f, course);
     engine::setLogSink(nullptr);
     if (!loaded) {
         for (const std::string& l : lines) report.faults.push_back(l);
@@ -222,14 +227,13 @@ bool CourseChecker::load(CourseReport& report) {
 
 void CourseChecker::checkRules(CourseReport& report) {
     if (!(report.defaultWidth > 0)) report.faults.push_back("\"DefaultLineWidth\" must be above 0");
-    const float need = harness.getReach(report.widestWidth) + harness.getScrollStep();
+    const float need = model.getReach(report.widestWidth) + model.getScrollStep();
     // Heights of the wire at which every threaded ring is wholly on the smallest screen.
-    PlayerObject* ring = harness.getRing();
-    const float halfRing = ring->getContentSize().height * 0.5f;
-    const float r = harness.getCollisionRadius();
-    const float lowest = harness.getUpperOffset() - r + halfRing - harness.getWireY();
+    const float halfRing = model.getRingSize().height * 0.5f;
+    const float r = model.getCollisionRadius();
+    const float lowest = model.getUpperOffset() - r + halfRing - model.getWireY();
     const float highest =
-        harness.getScreen().height - halfRing + harness.getLowerOffset() + r - harness.getWireY();
+        model.getScreen().height - halfRing + model.getLowerOffset() + r - model.getWireY();
 
     auto pieceRules = [&](LineData* d, PieceReport& p, bool isStart) {
         const std::vector<Vec2>& pts = d->getPoints();
@@ -243,8 +247,8 @@ void CourseChecker::checkRules(CourseReport& report) {
             if (pts[i].y < lowest || pts[i].y > highest) {
                 p.faults.push_back(format("point %zu (%g, %g) px takes the threaded ring off a %gx%g screen "
                                           "(keep y within %g..%g px)",
-                                          i, pts[i].x * 2, pts[i].y * 2, harness.getScreen().width,
-                                          harness.getScreen().height, lowest * 2, highest * 2));
+                                          i, pts[i].x * 2, pts[i].y * 2, model.getScreen().width,
+                                          model.getScreen().height, lowest * 2, highest * 2));
                 break;
             }
         if (!isStart && levelRun(pts, false) < need)
@@ -253,8 +257,8 @@ void CourseChecker::checkRules(CourseReport& report) {
         if (levelRun(pts, true) < need)
             p.faults.push_back(format("must end with a level run of at least %g px on the centre line (has %g)",
                                       std::ceil(need * 2), levelRun(pts, true) * 2));
-        if (isStart && pts.back().x < harness.getScreen().width)
-            p.faults.push_back(format("must reach the right edge of the screen (%g px)", harness.getScreen().width * 2));
+        if (isStart && pts.back().x < model.getScreen().width)
+            p.faults.push_back(format("must reach the right edge of the screen (%g px)", model.getScreen().width * 2));
         if (p.scaleChance < 0 || p.blinkChance < 0 || p.scaleChance + p.blinkChance > 1.0001f)
             p.faults.push_back(format("\"scale\" %g and \"blink\" %g must each be 0..1 and add up to 1 at most",
                                       p.scaleChance, p.blinkChance));
@@ -286,10 +290,9 @@ void CourseChecker::checkLevelTable(CourseReport& report) {
     float previous = -INFINITY;
     for (int i = 0; i < rows; ++i, Level::increaseLevel()) {
         Level* row = Level::getCurrentLevel();
-        const int b1 = static_cast<int>(row->getLevel1Probability());
-        const int b2 = static_cast<int>(row->getLevel2Probability() + static_cast<float>(b1));
-        const int b3 = static_cast<int>(row->getLevel3Probability() + static_cast<float>(b2));
-        if (b3 < 1)
+        const LevelBounds b = RunRules::levelBounds(row->getLevel1Probability(), row->getLevel2Probability(),
+                                                    row->getLevel3Probability());
+        if (b.b3 < 1)
             report.faults.push_back(format("level table row %d (from %g m): its weights add up to less than 1", i + 1,
                                            row->getDistance()));
         if (row->getLevel1Probability() < 0 || row->getLevel2Probability() < 0 || row->getLevel3Probability() < 0)
@@ -314,21 +317,26 @@ void CourseChecker::checkBlinking(CourseReport& report) {
         return;
     }
 
-    // The game's own wire, blinking as a piece starts it, frame by frame.
+    // The game's own wire, blinking as a piece starts it, frame by frame: its effect runs on the
+    // engine's actions, so this alone needs a director (no view, no sprite sheet).
+    engine::Director::resetInstance();
+    engine::Director* director = engine::Director::getInstance();
+    auto scene = engine::Scene::create();
     auto wire = LineObject::create();
-    harness.getLayer()->addChild(wire, 0, 99);
+    scene->addChild(wire, 0, 99);
+    director->runWithScene(scene);
     wire->setPolylinePoints({{0, 0}, {10, 0}});
     wire->startBlinking(count, d->getBlinkTime(), d->getBlinkDelay(), d->getBlinkCanSee());
-    const float dt = harness.getFrameTime();
+    const float dt = model.getFrameTime();
     const float cycle = d->getBlinkCanSee() + d->getBlinkDelay() + 2 * d->getBlinkTime();
     const int frames = static_cast<int>(std::ceil(3 * cycle / dt)) + 120;
     std::vector<bool> visible;
     for (int i = 0; i < frames; ++i) {
         wire->update(dt);
-        harness.stepEngine(dt);
+        director->mainLoop(dt);
         visible.push_back(wire->isVisible());
     }
-    wire->removeFromParent();
+    engine::Director::resetInstance();
 
     // A flash is a pair of changes; count changes in every second.
     const int second = static_cast<int>(std::lround(1 / dt));
@@ -355,10 +363,10 @@ void CourseChecker::checkBlinking(CourseReport& report) {
     report.longestHidden = longestHidden(frames);
     // A piece joins the wire at the right edge of the screen and is ahead of the ring until its
     // end has passed it.
-    const float step = harness.getScrollStep();
+    const float step = model.getScrollStep();
     for (PieceRef& ref : levelPieces) {
         if (ref.report->blinkChance <= 0) continue;
-        const float ahead = harness.getScreen().width + step - harness.getRingX() + ref.report->length;
+        const float ahead = model.getScreen().width + step - model.getRingX() + ref.report->length;
         ref.report->hiddenAhead = longestHidden(static_cast<int>(std::ceil(ahead / step)));
     }
 }
@@ -366,10 +374,10 @@ void CourseChecker::checkBlinking(CourseReport& report) {
 CourseChecker::Stretch CourseChecker::buildStretch(const std::vector<Vec2>& points, bool isStart, float phase,
                                                    float lineWidth) {
     Stretch s;
-    s.ringX = harness.getRingX();
+    s.ringX = model.getRingX();
     s.pieceLength = points.back().x;
-    const float step = harness.getScrollStep();
-    const float leadOut = step * static_cast<float>(options.settleFrames + 4) + 2 * harness.getReach(lineWidth) + 10;
+    const float step = model.getScrollStep();
+    const float leadOut = step * static_cast<float>(options.settleFrames + 4) + 2 * model.getReach(lineWidth) + 10;
     // The joint between two pieces is left out: the level runs on either side become one bar.
     // The game's test is more lenient near a joint (it looks at each bar only within a circle
     // around its middle), so a way found without the joint is a way with it, whatever piece is
@@ -383,13 +391,13 @@ CourseChecker::Stretch CourseChecker::buildStretch(const std::vector<Vec2>& poin
         local.back().x = s.pieceLength + leadOut;
     else
         local.push_back({s.pieceLength + leadOut, 0});
-    harness.setWire(local, lineWidth);
+    model.setWire(local, lineWidth);
     s.local = local;
     s.lineWidth = lineWidth;
 
     // As the game moves it: the start piece from the screen's left edge, a later piece with its
     // origin just reaching the ring.
-    float x = isStart ? harness.getWireStartX() : s.ringX - phase;
+    float x = isStart ? model.getWireStartX() : s.ringX - phase;
     s.wireX.push_back(x);
     for (int t = 1;; ++t) {
         x = x - step;
@@ -402,10 +410,10 @@ CourseChecker::Stretch CourseChecker::buildStretch(const std::vector<Vec2>& poin
     }
     std::vector<HeightSet> bands;
     bands.reserve(s.wireX.size());
-    for (float wx : s.wireX) bands.push_back(harness.safeBand(harness.pointsNearRing(wx)));
-    s.corridor = std::make_unique<Corridor>(harness.getMotion(), std::move(bands));
+    for (float wx : s.wireX) bands.push_back(model.safeBand(model.pointsNearRing(wx)));
+    s.corridor = std::make_unique<Corridor>(model.getMotion(), std::move(bands));
     s.corridor->solve();
-    const int kMax = harness.getMotion().getMaxIndex();
+    const int kMax = model.getMotion().getMaxIndex();
     s.exitGood.resize(static_cast<size_t>(kMax) + 1);
     for (int k = 1; k <= kMax; ++k) s.exitGood[static_cast<size_t>(k)] = s.corridor->goodFrom(s.exitFrame, k);
     return s;
@@ -413,7 +421,7 @@ CourseChecker::Stretch CourseChecker::buildStretch(const std::vector<Vec2>& poin
 
 std::vector<HeightSet> CourseChecker::exits(const Stretch& s, const std::vector<HeightSet>& arrivals,
                                             int startFrame) const {
-    const RingMotion& m = harness.getMotion();
+    const RingMotion& m = model.getMotion();
     const size_t kMax = static_cast<size_t>(m.getMaxIndex());
     std::vector<HeightSet> cur(kMax + 1), next(kMax + 1);
     const Corridor& c = *s.corridor;
@@ -552,7 +560,7 @@ void CourseChecker::measurePaths(const Stretch& s, const std::vector<HeightSet>&
 
 std::string CourseChecker::describeFailure(const Stretch& s, const std::vector<HeightSet>& arrivals, int startFrame,
                                            float lineWidth) const {
-    const RingMotion& m = harness.getMotion();
+    const RingMotion& m = model.getMotion();
     float total = 0, bad = 0;
     int badK = 0;
     float badY = NAN;
@@ -601,8 +609,8 @@ std::string CourseChecker::describeFailure(const Stretch& s, const std::vector<H
             std::swap(cur, next);
         }
     }
-    const float above = badY - (harness.getWireY() - (harness.getLowerOffset() + harness.getUpperOffset()) * 0.5f);
-    const float speed = m.rise(badK) / harness.getFrameTime();
+    const float above = badY - (model.getWireY() - (model.getLowerOffset() + model.getUpperOffset()) * 0.5f);
+    const float speed = m.rise(badK) / model.getFrameTime();
     std::string where = lastAlive >= s.exitFrame
                             ? format("the ring gets past the piece but cannot live through the %d frames after it",
                                      options.settleFrames)
@@ -618,18 +626,15 @@ std::string CourseChecker::describeFailure(const Stretch& s, const std::vector<H
 std::string CourseChecker::replay(const Stretch& s, int frame, int k, float y) {
     // The sets are worked out by shifting heights; play the way they found with the ring's own
     // frame step and the game's test, frame by frame, to be sure of it.
-    harness.setWire(s.local, s.lineWidth);
-    PlayerObject* ring = harness.getRing();
-    const RingMotion& m = harness.getMotion();
+    model.setWire(s.local, s.lineWidth);
+    const RingMotion& m = model.getMotion();
+    const RingPhysics physics;
     for (int t = frame; t + 1 < s.corridor->getFrameCount(); ++t) {
         const bool tap = s.corridor->chooseTap(t, k, y);
-        ring->setPositionY(y);
-        ring->setSpeed(harness.getSpeedAt(k));
-        if (tap) ring->jump();
-        ring->update(harness.getFrameTime());
-        y = ring->getPositionY();
+        float speed = tap ? physics.jumpSpeed : model.getSpeedAt(k);
+        y += RunRules::stepRing(speed, physics, model.getFrameTime());
         k = tap ? 1 : m.clampIndex(k + 1);
-        if (harness.hits(harness.pointsNearRing(s.wireX[static_cast<size_t>(t) + 1]), y))
+        if (model.hits(model.pointsNearRing(s.wireX[static_cast<size_t>(t) + 1]), y))
             return format("at width %g, the way the proof found hits the wire when played with the game's own "
                           "frame step, at x = %.0f px of the piece",
                           s.lineWidth, s.piecePixelAt(t + 1));
@@ -655,14 +660,14 @@ std::string CourseChecker::replaySamples(const Stretch& s, const std::vector<Hei
 
 void CourseChecker::checkPassable(CourseReport& report, int widthIndex, float lineWidth) {
     if (!(lineWidth > 0) || levelPieces.empty() || !startPiece.report->faults.empty()) return;
-    const RingMotion& m = harness.getMotion();
+    const RingMotion& m = model.getMotion();
     const size_t kMax = static_cast<size_t>(m.getMaxIndex());
     auto resultOf = [&](PieceReport& p) -> WidthResult& { return widthIndex == 0 ? p.atDefault : p.atWidest; };
 
     // The run opens with a jump from the middle of the screen.
     Stretch start = buildStretch(startPiece.data->getPoints(), true, 0, lineWidth);
     std::vector<HeightSet> first(kMax + 1);
-    const float y1 = harness.getStartY() + m.rise(1);
+    const float y1 = model.getStartY() + m.rise(1);
     first[1] = HeightSet::of(y1, y1);
     WidthResult& startResult = resultOf(*startPiece.report);
     startResult.lineWidth = lineWidth;

@@ -6,10 +6,10 @@
 
 #include "Game/CourseLoader.h"
 #include "Game/RingCorridor.h"
-#include "course/GameHarness.h"
+#include "course/RunModel.h"
 
 // Checks a course file and its level table for the people who make courses: the authoring rules,
-// and a proof with the game's own ring and collision test that every piece can be threaded
+// and a proof with the game's own rules for the ring and the collision test that every piece can be threaded
 // from every state in which the ring can arrive at it. Units: design points, frames of 1/60 s.
 struct CheckOptions {
     std::string courseFile = "data/ring_levels.tmx";
@@ -100,7 +100,7 @@ private:
                                 float lineWidth) const;
 
     CheckOptions options;
-    GameHarness harness;
+    RunModel model;
     Course course;
     std::vector<PieceRef> levelPieces;
     PieceRef startPiece;
