@@ -171,12 +171,12 @@ void Corridor::chainGood(int frame, int k, HeightSet& result) const {
                 result.add(lo, hi);
                 return;
             }
-            const std::vector<HeightSet::Span>& next = afterTap[static_cast<size_t>(g + 1)].getSpans();
+            const std::vector<HeightSet::Span>& next = afterTap[static_cast<size_t>(g) + 1].getSpans();
             const float dy = -(offset + motion.rise(1));
             for (const HeightSet::Span& s : next) result.add(std::max(lo, s.lo + dy), std::min(hi, s.hi + dy));
             if (!next.empty() && result.covers(HeightSet::Span{lo, hi})) return;
             offset += motion.rise(k + (g - frame) + 1);
-            const HeightSet& band = safe[static_cast<size_t>(g + 1)];
+            const HeightSet& band = safe[static_cast<size_t>(g) + 1];
             if (band.empty()) return;
             lo = std::max(lo, band.lowest() - offset);
             hi = std::min(hi, band.highest() - offset);
