@@ -208,7 +208,8 @@ void Corridor::chainGood(int frame, int k, HeightSet& result) const {
 void Corridor::solve() {
     if (afterTap.size() < static_cast<size_t>(frameCount)) afterTap.resize(static_cast<size_t>(frameCount));
     singleBands = true;
-    for (int f = 0; f < frameCount; ++f) singleBands = singleBands && safe[static_cast<size_t>(f)].getSpans().size() <= 1;
+    for (int f = 0; f < frameCount; ++f)
+        singleBands = singleBands && safe[static_cast<size_t>(f)].getSpans().size() <= 1;
     for (int f = frameCount - 1; f >= 0; --f) chainGood(f, 1, afterTap[static_cast<size_t>(f)]);
     solved = true;
 }

@@ -75,7 +75,7 @@ std::from_chars_result parse(const char* first, const char* last, T& value, Conv
     value = v;
     return {end, std::errc()};
 }
-} // namespace
+}  // namespace
 
 std::from_chars_result fromChars(const char* first, const char* last, double& value) {
     return parse(first, last, value, [](const char* s, char** e) { return std::strtod(s, e); });
@@ -150,4 +150,4 @@ std::to_chars_result toChars(char* first, char* last, float value) {
     return {first + out.size(), std::errc()};
 }
 
-} // namespace engine::portable
+}  // namespace engine::portable

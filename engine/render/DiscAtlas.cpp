@@ -67,4 +67,4 @@ const DiscAtlas::Cell& DiscAtlas::cellFor(float pixelRadius) const {
     return cells_[std::clamp(i, 0, kDiscs - 1)];
 }
 
-} // namespace engine
+}  // namespace engine

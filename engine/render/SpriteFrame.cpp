@@ -17,4 +17,4 @@ bool SpriteFrame::init(Texture* texture, const Rect& rect, bool rotated, Vec2 of
     return true;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -33,4 +33,4 @@ private:
     Size original_;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -93,7 +93,8 @@ Texture::~Texture() {
 namespace {
 // Calls f(row pointer, first column, last column) for each row of the rectangle clipped to the
 // surface; false as soon as f does, or when the rectangle holds no pixel.
-template <class F> bool everyRow(SDL_Surface* s, int x, int y, int w, int h, F f) {
+template <class F>
+bool everyRow(SDL_Surface* s, int x, int y, int w, int h, F f) {
     if (!s) return false;
     int x0 = std::max(x, 0), y0 = std::max(y, 0), x1 = std::min(x + w, s->w), y1 = std::min(y + h, s->h);
     if (x0 >= x1 || y0 >= y1) return false;
@@ -103,7 +104,7 @@ template <class F> bool everyRow(SDL_Surface* s, int x, int y, int w, int h, F f
     }
     return true;
 }
-} // namespace
+}  // namespace
 
 bool Texture::isUniformAlongY(int x, int y, int w, int h) const {
     const uint32_t* first = nullptr;
@@ -132,4 +133,4 @@ bool Texture::isUniformAlongX(int x, int y, int w, int h) const {
     });
 }
 
-} // namespace engine
+}  // namespace engine

@@ -27,9 +27,7 @@ public:
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
     // Size in design points at contentScale pixels a point (the director's content scale factor).
-    Size getContentSize(float contentScale) const {
-        return {width_ / contentScale, height_ / contentScale};
-    }
+    Size getContentSize(float contentScale) const { return {width_ / contentScale, height_ / contentScale}; }
     SDL_Surface* getSurface() const {
         if (deferred_) decode();
         return surface_;
@@ -63,4 +61,4 @@ private:
     std::string path_;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -33,4 +33,4 @@ private:
     std::map<std::string, std::vector<std::string>> namesByFile_;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -48,4 +48,4 @@ Texture* TextureCache::getTextureForKey(const std::string& fileName) const {
 
 void TextureCache::removeTextureForKey(const std::string& fileName) { textures_.erase(keyFor(fileName)); }
 
-} // namespace engine
+}  // namespace engine

@@ -89,4 +89,4 @@ private:
     mutable int inkX_ = 0, inkY_ = 0, inkW_ = 0, inkH_ = 0;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -23,7 +23,7 @@ void bands(float first, float last, float target, float out[3]) {
         out[2] = last * k;
     }
 }
-} // namespace
+}  // namespace
 
 Scale9Sprite::Scale9Sprite() { setAnchorPoint({0.5f, 0.5f}); }
 
@@ -101,7 +101,8 @@ void Scale9Sprite::mergeSlices() {
     for (const Slice& s : slices_) {
         // Row by row from the left: the slice before is the left neighbour in the same row.
         Slice* left = drawn_.empty() ? nullptr : &drawn_.back();
-        if (uniformX_ && left && left->dest.getMinY() == s.dest.getMinY() && left->dest.size.height == s.dest.size.height) {
+        if (uniformX_ && left && left->dest.getMinY() == s.dest.getMinY() &&
+            left->dest.size.height == s.dest.size.height) {
             left->dest.size.width = s.dest.getMaxX() - left->dest.getMinX();
             left->source.size.width = s.source.getMaxX() - left->source.getMinX();
             continue;
@@ -154,4 +155,4 @@ void Scale9Sprite::draw(Renderer& renderer, const VisitState& state) {
     }
 }
 
-} // namespace engine
+}  // namespace engine

@@ -65,4 +65,4 @@ void TransitionFade::visit(Renderer& renderer, const VisitState& parent) {
     renderer.drawQuad(nullptr, BlendMode::Normal, q);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -504,8 +504,8 @@ TEST_F(JvmRewards, NativesArrivingWhileFramesRunAreEachRunOnce) {
         EXPECT_EQ(lines[i], "ヒントを得るためのノルマ達成") << i;
         EXPECT_EQ(lines[i + 1], "ヒントを得るためのノルマをこなしていない") << i;
     }
-    for (jobject r : {static_cast<jobject>(threadClass), thread, static_cast<jobject>(natives),
-                      static_cast<jobject>(script)})
+    for (jobject r :
+         {static_cast<jobject>(threadClass), thread, static_cast<jobject>(natives), static_cast<jobject>(script)})
         env->DeleteLocalRef(r);
 }
 

@@ -12,7 +12,7 @@ namespace {
 const float kNearRing = 48;
 // Safe bands are narrowed by this much at each end, so that every height inside passes the test.
 const float kBandMargin = 1e-3f;
-} // namespace
+}  // namespace
 
 bool RunModel::init() {
     Size pixels;

@@ -74,7 +74,8 @@ TEST_F(RunModelTest, HitsWhereTheGameLayerHits) {
                     model.setWire(points, width);
                     const bool game = world->checkCollision(wire->getPolylinePoints());
                     ASSERT_EQ(model.hits(model.pointsNearRing(wireX), y), game)
-                        << "wire " << &points - &wires[0] << ", width " << width << ", x " << wireX << ", ring at " << y;
+                        << "wire " << &points - &wires[0] << ", width " << width << ", x " << wireX << ", ring at "
+                        << y;
                     (game ? hits : misses)++;
                 }
     // Both answers came up often.
@@ -82,4 +83,4 @@ TEST_F(RunModelTest, HitsWhereTheGameLayerHits) {
     EXPECT_GT(misses, 100);
 }
 
-} // namespace
+}  // namespace

@@ -22,7 +22,7 @@ void reportFailure(const char* fault) {
     g_reportedFailure = true;
     engine::log("Level table %s: %s", g_tableFile.c_str(), fault);
 }
-} // namespace
+}  // namespace
 
 engine::RefPtr<Level> Level::create() { return engine::create<Level>(); }
 
