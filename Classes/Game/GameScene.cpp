@@ -26,7 +26,7 @@ namespace {
 const char* kFont = "fonts/Mirelo_Basic.ttf";
 
 void buttonSound() { SoundManager::getInstance()->playSound("SE_Enter.mp3", false, 1.0f, 0.0f, 1.0f); }
-} // namespace
+}  // namespace
 
 RefPtr<GameScene> GameScene::sceneWithGameMode(GameMode mode) { return createWithGameMode(mode); }
 
@@ -229,15 +229,21 @@ void GameScene::moreAppsTouched() {
 
 long long GameScene::getBestPoint(GameMode mode, int rank) {
     switch (mode) {
-    case GameMode::Normal: return PrivateUserDefault::getNormalBestScore(rank);
-    case GameMode::Premium: return PrivateUserDefault::getPremiumBestScore(rank);
+        case GameMode::Normal:
+            return PrivateUserDefault::getNormalBestScore(rank);
+        case GameMode::Premium:
+            return PrivateUserDefault::getPremiumBestScore(rank);
     }
     return 0;
 }
 
 void GameScene::setBestPoint(GameMode mode, int rank, long long score) {
     switch (mode) {
-    case GameMode::Normal: PrivateUserDefault::setNormalBestScore(rank, score); break;
-    case GameMode::Premium: PrivateUserDefault::setPremiumBestScore(rank, score); break;
+        case GameMode::Normal:
+            PrivateUserDefault::setNormalBestScore(rank, score);
+            break;
+        case GameMode::Premium:
+            PrivateUserDefault::setPremiumBestScore(rank, score);
+            break;
     }
 }

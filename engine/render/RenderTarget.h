@@ -47,4 +47,4 @@ protected:
     virtual void forgetTexture(const Texture*) {}
 };
 
-} // namespace engine
+}  // namespace engine

@@ -15,7 +15,7 @@ namespace engine {
 namespace {
 float csf() { return Director::getInstance()->getContentScaleFactor(); }
 int pixelSizeFor(float fontSize) { return static_cast<int>(std::lround(fontSize * csf())); }
-} // namespace
+}  // namespace
 
 Label::Label() { setAnchorPoint({0.5f, 0.5f}); }
 
@@ -27,8 +27,9 @@ RefPtr<Label> Label::createWithTTF(const std::string& text, const std::string& f
 
 RefPtr<Label> Label::createWithTTF(const TTFConfig& config, const std::string& text, TextHAlignment h,
                                    float maxLineWidth) {
-    return createWith<Label>(
-        [&](Label& l) { return l.initWithTTF(text, config, {maxLineWidth, 0}, h, TextVAlignment::Top); });
+    return createWith<Label>([&](Label& l) {
+        return l.initWithTTF(text, config, {maxLineWidth, 0}, h, TextVAlignment::Top);
+    });
 }
 
 _TTF_Font* Label::font() {
@@ -107,7 +108,7 @@ bool Label::render() {
         float k = csf();
         bool wraps = dimensions_.width > 0 || text_.find('\n') != std::string::npos;
         if (wraps) {
-            TTF_SetFontWrappedAlign(font, hAlign_ == TextHAlignment::Center ? TTF_WRAPPED_ALIGN_CENTER
+            TTF_SetFontWrappedAlign(font, hAlign_ == TextHAlignment::Center  ? TTF_WRAPPED_ALIGN_CENTER
                                           : hAlign_ == TextHAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                              : TTF_WRAPPED_ALIGN_LEFT);
             Uint32 wrap = dimensions_.width > 0 ? static_cast<Uint32>(std::lround(dimensions_.width * k)) : 0;
@@ -355,4 +356,4 @@ void Label::draw(Renderer& renderer, const VisitState& state) {
     renderer.drawQuad(texture_.get(), BlendMode::Normal, q);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -125,4 +125,4 @@ private:
     RefPtr<Texture> atlas_;
 };
 
-} // namespace engine
+}  // namespace engine

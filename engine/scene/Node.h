@@ -16,7 +16,7 @@ class Scene;
 // What a parent hands its children while drawing.
 struct VisitState {
     AffineTransform nodeToWorld;
-    float opacity = 1;             // inherited opacity factor, 0..1
+    float opacity = 1;                 // inherited opacity factor, 0..1
     Color3B color = Color3B::white();  // inherited colour factor
 };
 
@@ -45,8 +45,14 @@ public:
     const Vec2& getAnchorPoint() const { return anchor_; }
     virtual void setContentSize(const Size& s);
     virtual const Size& getContentSize() const { return contentSize_; }
-    void setScale(float s) { setScaleX(s); setScaleY(s); }
-    void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
+    void setScale(float s) {
+        setScaleX(s);
+        setScaleY(s);
+    }
+    void setScale(float sx, float sy) {
+        setScaleX(sx);
+        setScaleY(sy);
+    }
     virtual void setScaleX(float s);
     virtual void setScaleY(float s);
     float getScaleX() const { return scaleX_; }
@@ -137,7 +143,10 @@ public:
 
     // Drawing.
     virtual void visit(Renderer& renderer, const VisitState& parent);
-    virtual void draw(Renderer& renderer, const VisitState& state) { (void)renderer; (void)state; }
+    virtual void draw(Renderer& renderer, const VisitState& state) {
+        (void)renderer;
+        (void)state;
+    }
 
 protected:
     // Colours of this node's own vertices: displayed colour and opacity from the visit.
@@ -168,4 +177,4 @@ private:
     bool running_ = false;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -53,4 +53,4 @@ private:
     bool writeBlocked_ = false;
 };
 
-} // namespace engine
+}  // namespace engine

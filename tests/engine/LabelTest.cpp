@@ -48,7 +48,7 @@ std::pair<Color4B, Color4B> extremes(SDL_Surface* s) {
         }
     return {hi, lo};
 }
-} // namespace
+}  // namespace
 
 class LabelTest : public EngineFixture {
 protected:
