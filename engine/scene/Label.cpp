@@ -167,10 +167,10 @@ bool Label::ensureGlyphs(TTF_Font* font) {
         width += p->w + 1;  // a clear column between glyphs
         height = std::max(height, p->h);
     }
-    SDL_Surface* sheet = pictures.size() == chars.size()
-                             ? SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32,
-                                                              SDL_PIXELFORMAT_RGBA32)
-                             : nullptr;
+    SDL_Surface* sheet =
+        pictures.size() == chars.size()
+            ? SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32, SDL_PIXELFORMAT_RGBA32)
+            : nullptr;
     int x = 0;
     for (size_t i = 0; sheet && i < pictures.size(); ++i) {
         SDL_Surface* p = pictures[i];
@@ -186,7 +186,8 @@ bool Label::ensureGlyphs(TTF_Font* font) {
         g.advance = advance;
         if (SDL_LockSurface(p) == 0) {
             for (int y = 0; y < p->h; ++y) {
-                const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(p->pixels) + y * p->pitch);
+                const Uint32* row =
+                    reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(p->pixels) + y * p->pitch);
                 for (int px = 0; px < p->w; ++px) {
                     Uint8 r, gr, b, a;
                     SDL_GetRGBA(row[px], p->format, &r, &gr, &b, &a);

@@ -77,7 +77,7 @@ public:
 private:
     struct Glyph {
         int atlasX = 0, width = 0, height = 0;  // its picture in the atlas, pixels
-        int left = 0;               // the picture's left edge from the pen, pixels (0 or less)
+        int left = 0;                           // the picture's left edge from the pen, pixels (0 or less)
         int advance = 0;
         int inkX0 = 0, inkY0 = 0, inkX1 = -1, inkY1 = -1;  // in its picture, pixels
     };

@@ -170,13 +170,13 @@ public:
     bool cleared = false;
     std::vector<BlendMode> modes;
 };
-} // namespace
+}  // namespace
 
 TEST_F(RenderTest, OpaqueTilesThatCoverTheScreenSkipTheClearAndFadedOnesBlend) {
     struct Case {
         const char* what;
-        float secondX;         // left edge of the second 200x480 tile, in pixels
-        float firstHeight;     // of the first tile
+        float secondX;      // left edge of the second 200x480 tile, in pixels
+        float firstHeight;  // of the first tile
         uint8_t opacity;
         bool cleared;
         BlendMode mode;

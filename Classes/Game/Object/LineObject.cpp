@@ -57,11 +57,12 @@ void LineObject::setPolylinePoints(const std::vector<Vec2>& points) {
 
 namespace {
 // Bars of a picture with no see-through pixel need no blending, which costs every target less.
-template <class Bar> void drawUnblendedIfOpaque(Bar* bar) {
+template <class Bar>
+void drawUnblendedIfOpaque(Bar* bar) {
     Texture* t = bar->getTexture();
     if (t && t->isOpaque(0, 0, t->getPixelsWide(), t->getPixelsHigh())) bar->setBlendMode(BlendMode::Opaque);
 }
-} // namespace
+}  // namespace
 
 void LineObject::layOut() {
     parentPoints.clear();
