@@ -136,7 +136,7 @@ void BM_CorridorSolve(benchmark::State& state) {
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_AutopilotPlayingFrame)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AutopilotOwnFrame)->Iterations(20000)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -13,7 +13,7 @@ std::string shipped(const char* name) {
     std::string file = __FILE__;
     return file.substr(0, file.rfind('/')) + "/../Resources/data/" + name;
 }
-} // namespace
+}  // namespace
 
 // What recording adds to building a run's world: the digests of the course and level table,
 // next to reading the course itself.

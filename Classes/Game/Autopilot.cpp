@@ -48,7 +48,7 @@ Vec2 screenMiddleOf(Node* n) {
     return n->getParent() ? n->getParent()->convertToWorldSpace(mid) : mid;
 }
 
-} // namespace
+}  // namespace
 
 // The best way on through a corridor for a player whose taps land a little early or late: the
 // way whose narrowest window (the frames a tap may land in) leaves the most room either side.
@@ -318,7 +318,8 @@ void Autopilot::pressScreenButtons() {
     Node* button = nullptr;
     if (auto* title = dynamic_cast<TitleLayer*>(scene)) {
         if (idleFrames < kTitleWait) return;
-        if (Node* menu = title->getChildByTag(TitleLayer::kTagMainMenu)) button = menu->getChildByTag(TitleLayer::kTagStart);
+        if (Node* menu = title->getChildByTag(TitleLayer::kTagMainMenu))
+            button = menu->getChildByTag(TitleLayer::kTagStart);
     } else if (auto* result = dynamic_cast<ClearLayer*>(scene->getChildByTag(1))) {
         if (idleFrames < kResultWait) return;
         // The result screen's buttons, left to right: title, retry, share.
@@ -595,8 +596,8 @@ void Autopilot::playRun(GameLayer* layer) {
 
     corridor.solve();
     const int earliest = 1 + skill.reactionFrames;
-    const WindowPlanner::Choice choice = planner->first(
-        corridor, phase, y, earliest, windowStart >= 0 ? static_cast<int>(windowStart - runFrame) : -1);
+    const WindowPlanner::Choice choice =
+        planner->first(corridor, phase, y, earliest, windowStart >= 0 ? static_cast<int>(windowStart - runFrame) : -1);
     if (choice.tapFrame < 0) {
         trace("frame %d: ring %.2f (phase %d, band %.2f..%.2f, width %g): no way on in %d frames", runFrame, y, phase,
               now.empty() ? 0 : now.lowest(), now.empty() ? 0 : now.highest(), drawnWidth, lastHorizon);

@@ -39,8 +39,7 @@ std::string formatPoint(float x, float y) {
 // The object's polyline divided by the content scale factor; "" or what is wrong with it.
 std::string readPoints(const ValueMap& object, float k, std::vector<Vec2>& points) {
     auto it = object.find("polylinePoints");
-    if (it == object.end() || it->second.getType() != engine::Value::Type::Vector)
-        return "is not a polyline";
+    if (it == object.end() || it->second.getType() != engine::Value::Type::Vector) return "is not a polyline";
     const ValueVector& raw = it->second.asVector();
     if (raw.size() < 2) return "has a polyline of fewer than two points";
     for (size_t i = 0; i < raw.size(); ++i) {
@@ -53,7 +52,7 @@ std::string readPoints(const ValueMap& object, float k, std::vector<Vec2>& point
     return {};
 }
 
-} // namespace
+}  // namespace
 
 bool loadCourse(const std::string& fileName, float contentScaleFactor, Course& out) {
     auto refuse = [&](const std::string& fault) {
@@ -69,11 +68,9 @@ bool loadCourse(const std::string& fileName, float contentScaleFactor, Course& o
     const float k = 1.0f / contentScaleFactor;
     const ValueMap& properties = map->getProperties();
     const PieceSettings settings{
-        floatOf(properties, "BlinkCount"),  floatOf(properties, "BlinkDelay"),
-        floatOf(properties, "BlinkTime"),   floatOf(properties, "BlinkCanSee"),
-        floatOf(properties, "MaxScale"),    floatOf(properties, "MinScale"),
-        floatOf(properties, "ScaleDelay"),  floatOf(properties, "ScaleDownTime"),
-        floatOf(properties, "ScaleUpTime"),
+        floatOf(properties, "BlinkCount"),  floatOf(properties, "BlinkDelay"),    floatOf(properties, "BlinkTime"),
+        floatOf(properties, "BlinkCanSee"), floatOf(properties, "MaxScale"),      floatOf(properties, "MinScale"),
+        floatOf(properties, "ScaleDelay"),  floatOf(properties, "ScaleDownTime"), floatOf(properties, "ScaleUpTime"),
     };
 
     Course course;

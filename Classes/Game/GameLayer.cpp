@@ -43,7 +43,7 @@ RefPtr<LineData> builtInStart(float width) {
     piece->setPoints({{0, 0}, {ring, 0}, {ring + 40, 20}, {ring + 100, 20}, {ring + 300, 0}, {width * 2.5f, 0}});
     return piece;
 }
-} // namespace
+}  // namespace
 
 void GameLayer::setCourseFile(const std::string& fileName) { g_courseFile = fileName; }
 const std::string& GameLayer::getCourseFile() { return g_courseFile; }
@@ -112,8 +112,8 @@ void GameLayer::initLevels() {
     defaultLineWidth = course.defaultLineWidth;
     if (!(defaultLineWidth > 0)) {
         // A wire of no width could not be seen, yet it would still kill.
-        log("Course %s: \"DefaultLineWidth\" is missing or not positive; the wire is %g wide",
-            g_courseFile.c_str(), kFallbackLineWidth);
+        log("Course %s: \"DefaultLineWidth\" is missing or not positive; the wire is %g wide", g_courseFile.c_str(),
+            kFallbackLineWidth);
         defaultLineWidth = kFallbackLineWidth;
     }
 }
@@ -275,22 +275,24 @@ void GameLayer::randomNewLine() {
     }
     if (!chosen) return;  // the course always has pieces; nothing to add otherwise
 
-    const size_t index = chosen->size() <= 1 ? 0 : static_cast<size_t>(RandomHelper::getRandInt(0, static_cast<int>(chosen->size()) - 1));
+    const size_t index = chosen->size() <= 1
+                             ? 0
+                             : static_cast<size_t>(RandomHelper::getRandInt(0, static_cast<int>(chosen->size()) - 1));
     LineData* piece = (*chosen)[index];
     nextLinePoints = piece->getPoints();
 
     if (distance > RunRules::kFirstAnimatedDistance && line) {
         switch (piece->randomAnimationType()) {
-        case 1:
-            line->startScaling(piece->getMinScale(), piece->getMaxScale(), piece->getScaleUpTime(),
-                               piece->getScaleDownTime(), piece->getScaleDelay());
-            break;
-        case 2:
-            line->startBlinking(static_cast<int>(piece->getBlinkCount()), piece->getBlinkTime(),
-                                piece->getBlinkDelay(), piece->getBlinkCanSee());
-            break;
-        default:
-            break;
+            case 1:
+                line->startScaling(piece->getMinScale(), piece->getMaxScale(), piece->getScaleUpTime(),
+                                   piece->getScaleDownTime(), piece->getScaleDelay());
+                break;
+            case 2:
+                line->startBlinking(static_cast<int>(piece->getBlinkCount()), piece->getBlinkTime(),
+                                    piece->getBlinkDelay(), piece->getBlinkCanSee());
+                break;
+            default:
+                break;
         }
     }
 }
@@ -326,8 +328,8 @@ void GameLayer::saveReplays() const {
     // The best run is replaced by a longer one, or by any run once it no longer plays here.
     Replay stored;
     std::string error;
-    const bool keep = Replay::load(best, stored, error) && stored.whyNotPlayable().empty() &&
-                      stored.distance >= record.distance;
+    const bool keep =
+        Replay::load(best, stored, error) && stored.whyNotPlayable().empty() && stored.distance >= record.distance;
     if (!keep && !record.save(best)) log("Replay: cannot write %s", best.c_str());
 }
 

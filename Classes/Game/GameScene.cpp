@@ -26,7 +26,7 @@ namespace {
 const char* kFont = "fonts/Mirelo_Basic.ttf";
 
 void buttonSound() { SoundManager::getInstance()->playSound("SE_Enter.mp3", false, 1.0f, 0.0f, 1.0f); }
-} // namespace
+}  // namespace
 
 RefPtr<GameScene> GameScene::sceneWithGameMode(GameMode mode) { return createWithGameMode(mode); }
 
@@ -58,6 +58,8 @@ bool GameScene::initWithGameMode(GameMode mode, const Replay* replay) {
     std::snprintf(text, sizeof text, "0%s", "m");
     auto label = Label::createWithTTF(text, kFont, 20, Size(), TextHAlignment::Left, TextVAlignment::Top);
     if (label) {
+        // The distance changes twice a second for the whole run.
+        label->setDrawsFromGlyphAtlas(true);
         label->setAnchorPoint({1, 0.5f});
         label->setPosition(win.width - 20, frameMidY);
         addChild(label, kTagScoreLabel, kTagScoreLabel);
@@ -227,15 +229,21 @@ void GameScene::moreAppsTouched() {
 
 long long GameScene::getBestPoint(GameMode mode, int rank) {
     switch (mode) {
-    case GameMode::Normal: return PrivateUserDefault::getNormalBestScore(rank);
-    case GameMode::Premium: return PrivateUserDefault::getPremiumBestScore(rank);
+        case GameMode::Normal:
+            return PrivateUserDefault::getNormalBestScore(rank);
+        case GameMode::Premium:
+            return PrivateUserDefault::getPremiumBestScore(rank);
     }
     return 0;
 }
 
 void GameScene::setBestPoint(GameMode mode, int rank, long long score) {
     switch (mode) {
-    case GameMode::Normal: PrivateUserDefault::setNormalBestScore(rank, score); break;
-    case GameMode::Premium: PrivateUserDefault::setPremiumBestScore(rank, score); break;
+        case GameMode::Normal:
+            PrivateUserDefault::setNormalBestScore(rank, score);
+            break;
+        case GameMode::Premium:
+            PrivateUserDefault::setPremiumBestScore(rank, score);
+            break;
     }
 }

@@ -9,7 +9,7 @@ namespace engine {
 class Label;
 class Menu;
 class Ref;
-} // namespace engine
+}  // namespace engine
 
 enum class GameMode : int32_t {
     Normal = 0,   // the mode the title and the result screen's retry start

@@ -171,12 +171,12 @@ void Corridor::chainGood(int frame, int k, HeightSet& result) const {
                 result.add(lo, hi);
                 return;
             }
-            const std::vector<HeightSet::Span>& next = afterTap[static_cast<size_t>(g + 1)].getSpans();
+            const std::vector<HeightSet::Span>& next = afterTap[static_cast<size_t>(g) + 1].getSpans();
             const float dy = -(offset + motion.rise(1));
             for (const HeightSet::Span& s : next) result.add(std::max(lo, s.lo + dy), std::min(hi, s.hi + dy));
             if (!next.empty() && result.covers(HeightSet::Span{lo, hi})) return;
             offset += motion.rise(k + (g - frame) + 1);
-            const HeightSet& band = safe[static_cast<size_t>(g + 1)];
+            const HeightSet& band = safe[static_cast<size_t>(g) + 1];
             if (band.empty()) return;
             lo = std::max(lo, band.lowest() - offset);
             hi = std::min(hi, band.highest() - offset);
@@ -191,7 +191,7 @@ void Corridor::chainGood(int frame, int k, HeightSet& result) const {
             break;
         }
         // Tap in the next frame...
-        const HeightSet& next = afterTap[static_cast<size_t>(g + 1)];
+        const HeightSet& next = afterTap[static_cast<size_t>(g) + 1];
         if (!next.empty()) {
             HeightSet::intersectShifted(run, next, -(offset + motion.rise(1)), part);
             result.unite(part);
@@ -200,7 +200,7 @@ void Corridor::chainGood(int frame, int k, HeightSet& result) const {
         }
         // ...or fall on.
         offset += motion.rise(k + (g - frame) + 1);
-        HeightSet::intersectShifted(run, safe[static_cast<size_t>(g + 1)], -offset, narrowed);
+        HeightSet::intersectShifted(run, safe[static_cast<size_t>(g) + 1], -offset, narrowed);
         std::swap(run, narrowed);
     }
 }
@@ -208,7 +208,8 @@ void Corridor::chainGood(int frame, int k, HeightSet& result) const {
 void Corridor::solve() {
     if (afterTap.size() < static_cast<size_t>(frameCount)) afterTap.resize(static_cast<size_t>(frameCount));
     singleBands = true;
-    for (int f = 0; f < frameCount; ++f) singleBands = singleBands && safe[static_cast<size_t>(f)].getSpans().size() <= 1;
+    for (int f = 0; f < frameCount; ++f)
+        singleBands = singleBands && safe[static_cast<size_t>(f)].getSpans().size() <= 1;
     for (int f = frameCount - 1; f >= 0; --f) chainGood(f, 1, afterTap[static_cast<size_t>(f)]);
     solved = true;
 }
@@ -221,7 +222,7 @@ HeightSet Corridor::goodFrom(int frame, int k) const {
 
 bool Corridor::tapWorks(int frame, float y) const {
     if (frame + 1 >= getFrameCount()) return false;
-    return afterTap[static_cast<size_t>(frame + 1)].contains(y + motion.rise(1));
+    return afterTap[static_cast<size_t>(frame) + 1].contains(y + motion.rise(1));
 }
 
 bool Corridor::chooseTap(int frame, int k, float y) const {

@@ -63,8 +63,8 @@ bool RunRules::passesWire(const std::vector<Vec2>& points, const Vec2 circles[2]
     return false;
 }
 
-bool RunRules::hitsWire(const std::vector<Vec2>& points, const Vec2 circles[2], float radius, float halfWidth,
-                        float x, Vec2* contact) {
+bool RunRules::hitsWire(const std::vector<Vec2>& points, const Vec2 circles[2], float radius, float halfWidth, float x,
+                        Vec2* contact) {
     return touchesWire(points, circles, radius, halfWidth, contact) || passesWire(points, circles, x, contact);
 }
 

@@ -26,8 +26,8 @@ struct LevelBounds {
 // the course checker all play by these; nothing here needs a node, a texture or a director.
 class RunRules {
 public:
-    static constexpr float kScrollSpeed = 120;     // the wire, design points per second
-    static constexpr float kMetresPerSecond = 2;   // the score
+    static constexpr float kScrollSpeed = 120;    // the wire, design points per second
+    static constexpr float kMetresPerSecond = 2;  // the score
     static constexpr float kCollisionRadius = 8;
     // Pieces join the wire without an effect until the run is this far (2.5 s of running).
     static constexpr float kFirstAnimatedDistance = 5;

@@ -199,8 +199,8 @@ void ClearLayer::setScoreLabelNew(float y) {
 }
 
 void ClearLayer::setBestScoreLabelNew(float y) {
-    Group g = buildGroup({GameScene::getBestPoint(gameMode, 1), 22, 18, "BEST", 18, kTagBestTitle, kTagBest,
-                          kTagBestUnit});
+    Group g =
+        buildGroup({GameScene::getBestPoint(gameMode, 1), 22, 18, "BEST", 18, kTagBestTitle, kTagBest, kTagBestUnit});
     if (!g.number) return;
     bestTitleLabel = g.caption;
     bestLabel = g.number;

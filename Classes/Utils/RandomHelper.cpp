@@ -44,7 +44,7 @@ uint32_t systemRandom() { return arc4random(); }
 #else
 // Without arc4random (the web's C library) the system's entropy is read a block at a time.
 uint32_t systemRandom() {
-    thread_local uint32_t block[64]; // getentropy's most per call
+    thread_local uint32_t block[64];  // getentropy's most per call
     thread_local size_t left = 0;
     if (left == 0) {
         if (getentropy(block, sizeof block) != 0) {
@@ -65,7 +65,7 @@ uint32_t nextRandom() {
     if (!g_seeded) RandomHelper::seedRun(RandomHelper::makeSeed());
     return g_generator.next();
 }
-} // namespace
+}  // namespace
 
 int RandomHelper::getRandInt(int min, int max) {
     if (max <= min) {

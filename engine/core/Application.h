@@ -17,4 +17,4 @@ public:
     virtual bool pausesOnFocusLoss() { return false; }
 };
 
-} // namespace engine
+}  // namespace engine

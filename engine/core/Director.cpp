@@ -33,7 +33,7 @@ struct Director::State {
 namespace {
 // Kept reachable for the whole process; nodes dying in its destructor still find it.
 Director* g_director = nullptr;
-}
+}  // namespace
 
 Director* Director::getInstance() {
     if (!g_director) g_director = new Director();
@@ -124,13 +124,9 @@ void Director::setNextScene() {
     next->onEnterTransitionDidFinish();
 }
 
-void Director::pause() {
-    paused_ = true;
-}
+void Director::pause() { paused_ = true; }
 
-void Director::resume() {
-    paused_ = false;
-}
+void Director::resume() { paused_ = false; }
 
 void Director::mainLoop(float dt) {
     step(dt);
@@ -172,7 +168,9 @@ void Director::drawScene() {
             if (c.callback) c.callback(false, c.path);
         return;
     }
-    target_->begin({0, 0, 0, 255});
+    const Size pixels = target_->getPixelSize();
+    target_->begin(r.paintsEveryPixel(pixels.width, pixels.height) ? std::nullopt
+                                                                   : std::optional<Color4B>({0, 0, 0, 255}));
     r.flush(*target_);
     if (!s_->captures.empty()) {
         auto captures = std::move(s_->captures);
@@ -186,11 +184,11 @@ void Director::drawScene() {
 }
 
 void Director::captureScreen(std::function<void(bool, const std::string&)> callback, const std::string& fileName) {
-    std::string path = !fileName.empty() && fileName[0] == '/' ? fileName
-                                                               : FileUtils::getInstance()->getWritablePath() + fileName;
+    std::string path =
+        !fileName.empty() && fileName[0] == '/' ? fileName : FileUtils::getInstance()->getWritablePath() + fileName;
     s_->captures.push_back({std::move(callback), path});
 }
 
 bool Director::hasPendingCapture() const { return !s_->captures.empty(); }
 
-} // namespace engine
+}  // namespace engine

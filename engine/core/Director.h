@@ -98,4 +98,4 @@ private:
     float lastDt_ = 0;
 };
 
-} // namespace engine
+}  // namespace engine

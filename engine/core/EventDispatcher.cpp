@@ -29,8 +29,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     listeners_.emplace_back(listener);
 }
 
-EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& name,
-                                                             std::function<void(void*)> cb) {
+EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& name, std::function<void(void*)> cb) {
     RefPtr<EventListenerCustom> l(new EventListenerCustom());
     l->name_ = name;
     l->callback_ = std::move(cb);
@@ -78,8 +77,7 @@ namespace {
 void collectDrawOrder(Node* node, std::vector<std::pair<const Node*, int>>& order, int& counter) {
     const auto& children = node->getSortedChildren();
     size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
-        collectDrawOrder(children[i], order, counter);
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectDrawOrder(children[i], order, counter);
     for (auto& [n, at] : order)
         if (n == node) at = counter;
     ++counter;
@@ -87,11 +85,12 @@ void collectDrawOrder(Node* node, std::vector<std::pair<const Node*, int>>& orde
 }
 
 // A stable sort that needs no buffer: the lists are a few listeners long.
-template <class It, class Less> void insertionSort(It first, It last, Less less) {
+template <class It, class Less>
+void insertionSort(It first, It last, Less less) {
     for (It i = first; i != last; ++i)
         for (It j = i; j != first && less(*j, *(j - 1)); --j) std::iter_swap(j, j - 1);
 }
-} // namespace
+}  // namespace
 
 EventDispatcher::Scratch::Scratch(const EventDispatcher& d) : d(d) {
     // Handlers may dispatch again: each depth has its own list, kept for its storage.
@@ -190,4 +189,4 @@ void EventDispatcher::dispatchCustomEvent(const std::string& name, void* userDat
     }
 }
 
-} // namespace engine
+}  // namespace engine

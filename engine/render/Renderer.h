@@ -25,8 +25,8 @@ public:
 
     void beginFrame();
     // Positions in world design points; uv in 0..1 of the texture.
-    void drawTriangles(Texture* texture, BlendMode mode, const Vertex* vertices, int count,
-                       const int* indices, int indexCount);
+    void drawTriangles(Texture* texture, BlendMode mode, const Vertex* vertices, int count, const int* indices,
+                       int indexCount);
     // Corners in order bottom-left, bottom-right, top-left, top-right.
     void drawQuad(Texture* texture, BlendMode mode, const Vertex quad[4]);
     // Room for `count` vertices at the end of the current batch, for the caller to write in
@@ -34,6 +34,9 @@ public:
     Vertex* appendVertices(Texture* texture, BlendMode mode, int count, const int* indices, int indexCount);
     // Gives back the last vertices and indices asked for that the caller did not fill (culled).
     void dropLast(int vertexCount, int indexCount);
+    // Whether the frame's first, unblended quads cover a target of that many pixels: then
+    // nothing of an earlier frame or a clear can show.
+    bool paintsEveryPixel(float width, float height) const;
     // Hands the batches to the target; returns how many there were.
     int flush(RenderTarget& target);
     int getBatchCount() const { return lastBatchCount_; }
@@ -41,6 +44,7 @@ public:
     int getTriangleCount() const { return lastTriangleCount_; }
 
 private:
+    static constexpr size_t kReservedVertices = 8192;
     struct Batch {
         Texture* texture = nullptr;
         BlendMode mode = BlendMode::Normal;
@@ -57,4 +61,4 @@ private:
     int lastTriangleCount_ = 0;
 };
 
-} // namespace engine
+}  // namespace engine

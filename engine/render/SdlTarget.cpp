@@ -76,8 +76,9 @@ Size SdlTarget::getPixelSize() const {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-void SdlTarget::begin(Color4B c) {
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+void SdlTarget::begin(std::optional<Color4B> clear) {
+    if (!clear) return;
+    SDL_SetRenderDrawColor(renderer_, clear->r, clear->g, clear->b, clear->a);
     SDL_RenderClear(renderer_);
 }
 
@@ -95,7 +96,7 @@ void SdlTarget::drawBatch(Texture* texture, BlendMode mode, std::span<const Vert
         tex = copy.tex;
     }
     SDL_BlendMode bm = mode == BlendMode::Additive ? SDL_BLENDMODE_ADD
-                     : mode == BlendMode::Opaque   ? SDL_BLENDMODE_NONE
+                       : mode == BlendMode::Opaque ? SDL_BLENDMODE_NONE
                                                    : SDL_BLENDMODE_BLEND;
     if (tex) SDL_SetTextureBlendMode(tex, bm);
     SDL_SetRenderDrawBlendMode(renderer_, bm);
@@ -139,4 +140,4 @@ bool SdlTarget::saveLastFrame(const std::string& path) {
     return ok;
 }
 
-} // namespace engine
+}  // namespace engine

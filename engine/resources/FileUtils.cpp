@@ -65,7 +65,7 @@ bool staysInside(const std::string& name) {
     fs::path folded = fs::path(name).lexically_normal();
     return folded.empty() || *folded.begin() != "..";
 }
-} // namespace
+}  // namespace
 
 FileUtils* FileUtils::getInstance() {
     static FileUtils instance;
@@ -144,4 +144,4 @@ void FileUtils::setDataFolderName(const std::string& organisation, const std::st
     dataFolder_ = folder;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -49,4 +49,4 @@ private:
     std::string organisation_, dataFolder_;
 };
 
-} // namespace engine
+}  // namespace engine

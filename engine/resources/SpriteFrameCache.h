@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/SpriteFrame.h"
+#include "engine/render/SpriteFrame.h"
 
 namespace engine {
 
@@ -33,4 +33,4 @@ private:
     std::map<std::string, std::vector<std::string>> namesByFile_;
 };
 
-} // namespace engine
+}  // namespace engine

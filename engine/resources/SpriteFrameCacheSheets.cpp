@@ -116,7 +116,7 @@ bool readSheet(const std::string& plistFile, std::string& path, Value& root, int
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool SpriteFrameCache::readFrameSize(const std::string& plistFile, const std::string& frameName, Size& pixels) {
     std::string path, why;
@@ -183,4 +183,4 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
     return true;
 }
 
-} // namespace engine
+}  // namespace engine

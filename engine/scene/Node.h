@@ -5,6 +5,7 @@
 
 #include "engine/base/Math.h"
 #include "engine/base/Ref.h"
+#include "engine/render/RenderTarget.h"
 
 namespace engine {
 
@@ -15,7 +16,7 @@ class Scene;
 // What a parent hands its children while drawing.
 struct VisitState {
     AffineTransform nodeToWorld;
-    float opacity = 1;             // inherited opacity factor, 0..1
+    float opacity = 1;                 // inherited opacity factor, 0..1
     Color3B color = Color3B::white();  // inherited colour factor
 };
 
@@ -44,8 +45,14 @@ public:
     const Vec2& getAnchorPoint() const { return anchor_; }
     virtual void setContentSize(const Size& s);
     virtual const Size& getContentSize() const { return contentSize_; }
-    void setScale(float s) { setScaleX(s); setScaleY(s); }
-    void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
+    void setScale(float s) {
+        setScaleX(s);
+        setScaleY(s);
+    }
+    void setScale(float sx, float sy) {
+        setScaleX(sx);
+        setScaleY(sy);
+    }
     virtual void setScaleX(float s);
     virtual void setScaleY(float s);
     float getScaleX() const { return scaleX_; }
@@ -136,11 +143,18 @@ public:
 
     // Drawing.
     virtual void visit(Renderer& renderer, const VisitState& parent);
-    virtual void draw(Renderer& renderer, const VisitState& state) { (void)renderer; (void)state; }
+    virtual void draw(Renderer& renderer, const VisitState& state) {
+        (void)renderer;
+        (void)state;
+    }
 
 protected:
     // Colours of this node's own vertices: displayed colour and opacity from the visit.
     static Color4B vertexColor(const VisitState& s);
+    // An opaque picture faded by its node's opacity must blend after all.
+    static BlendMode effectiveBlend(BlendMode mode, Color4B vertex) {
+        return mode == BlendMode::Opaque && vertex.a < 255 ? BlendMode::Normal : mode;
+    }
 
 private:
     void sortChildren();
@@ -163,4 +177,4 @@ private:
     bool running_ = false;
 };
 
-} // namespace engine
+}  // namespace engine

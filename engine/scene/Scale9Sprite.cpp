@@ -23,7 +23,7 @@ void bands(float first, float last, float target, float out[3]) {
         out[2] = last * k;
     }
 }
-} // namespace
+}  // namespace
 
 Scale9Sprite::Scale9Sprite() { setAnchorPoint({0.5f, 0.5f}); }
 
@@ -43,7 +43,7 @@ bool Scale9Sprite::init(const std::string& file, const Rect& capInsets) {
 bool Scale9Sprite::initWithTexture(Texture* texture, const Rect& capInsets) {
     if (!texture) return false;
     texture_ = texture;
-    original_ = texture->getContentSize();
+    original_ = texture->getContentSize(Director::getInstance()->getContentScaleFactor());
     insets_ = capInsets;
     const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
     uniformX_ = texture->isUniformAlongX(0, 0, w, h);
@@ -101,7 +101,8 @@ void Scale9Sprite::mergeSlices() {
     for (const Slice& s : slices_) {
         // Row by row from the left: the slice before is the left neighbour in the same row.
         Slice* left = drawn_.empty() ? nullptr : &drawn_.back();
-        if (uniformX_ && left && left->dest.getMinY() == s.dest.getMinY() && left->dest.size.height == s.dest.size.height) {
+        if (uniformX_ && left && left->dest.getMinY() == s.dest.getMinY() &&
+            left->dest.size.height == s.dest.size.height) {
             left->dest.size.width = s.dest.getMaxX() - left->dest.getMinX();
             left->source.size.width = s.source.getMaxX() - left->source.getMinX();
             continue;
@@ -143,10 +144,11 @@ void Scale9Sprite::draw(Renderer& renderer, const VisitState& state) {
     static const int quad[6] = {0, 1, 2, 2, 1, 3};
     const AffineTransform toPixels = renderer.getProjection() * m;
     float k = Director::getInstance()->getContentScaleFactor();
+    const BlendMode mode = effectiveBlend(blend_, c);
     for (const Slice& s : drawn_) {
         float u0 = s.source.getMinX() * k / tw, u1 = s.source.getMaxX() * k / tw;
         float v0 = s.source.getMinY() * k / th, v1 = s.source.getMaxY() * k / th;  // v0 is the top
-        Vertex* v = renderer.appendVertices(texture_.get(), blend_, 4, quad, 6);
+        Vertex* v = renderer.appendVertices(texture_.get(), mode, 4, quad, 6);
         v[0] = {toPixels.apply(Vec2(s.dest.getMinX(), s.dest.getMinY())), c, {u0, v1}};
         v[1] = {toPixels.apply(Vec2(s.dest.getMaxX(), s.dest.getMinY())), c, {u1, v1}};
         v[2] = {toPixels.apply(Vec2(s.dest.getMinX(), s.dest.getMaxY())), c, {u0, v0}};
@@ -154,4 +156,4 @@ void Scale9Sprite::draw(Renderer& renderer, const VisitState& state) {
     }
 }
 
-} // namespace engine
+}  // namespace engine

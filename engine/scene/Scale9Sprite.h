@@ -59,4 +59,4 @@ private:
     std::vector<Slice> drawn_;  // slices_ as drawn: merged where the image allows
 };
 
-} // namespace engine
+}  // namespace engine

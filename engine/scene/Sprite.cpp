@@ -11,7 +11,7 @@
 namespace engine {
 namespace {
 float csf() { return Director::getInstance()->getContentScaleFactor(); }
-} // namespace
+}  // namespace
 
 Sprite::Sprite() { setAnchorPoint({0.5f, 0.5f}); }
 
@@ -46,7 +46,7 @@ bool Sprite::initWithFile(const std::string& fileName) {
 
 bool Sprite::initWithTexture(Texture* texture) {
     if (!texture) return false;
-    Size s = texture->getContentSize();
+    Size s = texture->getContentSize(csf());
     return initWithTexture(texture, Rect(0, 0, s.width, s.height));
 }
 
@@ -85,7 +85,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     rotated_ = frame->isRotated();
     const Rect& px = frame->getRectInPixels();
     rect_ = Rect(px.origin.x * k, px.origin.y * k, px.size.width * k, px.size.height * k);
-    Size original = frame->getOriginalSize();
+    Size original = frame->getOriginalSize(csf());
     Vec2 offset = frame->getOffsetInPixels() * k;
     // The trimmed picture sits inside the untrimmed box, moved by the frame's offset.
     quadOrigin_ = {offset.x + (original.width - rect_.size.width) / 2,
@@ -107,10 +107,16 @@ void Sprite::draw(Renderer& renderer, const VisitState& state) {
     Vec2 bl, br, tl, tr;
     if (rotated_) {
         float l = u(x), r = u(x + h), t = v(y), b = v(y + w);
-        bl = {l, t}; br = {l, b}; tl = {r, t}; tr = {r, b};
+        bl = {l, t};
+        br = {l, b};
+        tl = {r, t};
+        tr = {r, b};
     } else {
         float l = u(x), r = u(x + w), t = v(y), b = v(y + h);
-        bl = {l, b}; br = {r, b}; tl = {l, t}; tr = {r, t};
+        bl = {l, b};
+        br = {r, b};
+        tl = {l, t};
+        tr = {r, t};
     }
     const AffineTransform& m = state.nodeToWorld;
     float x0 = quadOrigin_.x, y0 = quadOrigin_.y, x1 = x0 + rect_.size.width, y1 = y0 + rect_.size.height;
@@ -118,7 +124,7 @@ void Sprite::draw(Renderer& renderer, const VisitState& state) {
                    {m.apply(Vec2(x1, y0)), c, br},
                    {m.apply(Vec2(x0, y1)), c, tl},
                    {m.apply(Vec2(x1, y1)), c, tr}};
-    if (renderer.mayShow(q, 4)) renderer.drawQuad(texture_.get(), blend_, q);
+    if (renderer.mayShow(q, 4)) renderer.drawQuad(texture_.get(), effectiveBlend(blend_, c), q);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "engine/render/RenderTarget.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/SpriteFrame.h"
 
 namespace engine {
 
@@ -47,4 +47,4 @@ protected:
     BlendMode blend_ = BlendMode::Normal;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -28,4 +28,4 @@ private:
     bool finished_ = false;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -33,7 +33,8 @@ std::string formatFloat(float v) {
     return std::string(buf, r.ptr);
 }
 
-template <class T> bool parseNumber(const char* s, T& v) {
+template <class T>
+bool parseNumber(const char* s, T& v) {
     const char* e = s + std::strlen(s);
     auto r = fromChars(s, e, v);
     return s != e && r.ec == std::errc() && r.ptr == e;
@@ -137,7 +138,7 @@ bool writeAll(int fd, const std::string& text) {
     }
     return true;
 }
-} // namespace
+}  // namespace
 
 SettingsStore* SettingsStore::getInstance() {
     if (!g_instance) {
@@ -158,7 +159,7 @@ void SettingsStore::load() {
     std::string text;
     int err = 0;
     if (!readWhole(path_, text, err)) {
-        if (err == ENOENT) return; // first run
+        if (err == ENOENT) return;  // first run
         std::string aside = asideName(path_);
         if (std::rename(path_.c_str(), aside.c_str()) == 0) {
             log("SettingsStore: cannot read \"%s\" (%s); moved it to \"%s\" and started empty", path_.c_str(),
@@ -232,10 +233,21 @@ bool SettingsStore::flush() {
         const char* type = "string";
         std::string text;
         switch (v.getType()) {
-        case Value::Type::Bool: type = "bool"; text = v.asBool() ? "true" : "false"; break;
-        case Value::Type::Int: type = "int"; text = std::to_string(v.asInt()); break;
-        case Value::Type::Double: type = "float"; text = formatFloat(v.asFloat()); break;
-        default: text = v.asString(); break;
+            case Value::Type::Bool:
+                type = "bool";
+                text = v.asBool() ? "true" : "false";
+                break;
+            case Value::Type::Int:
+                type = "int";
+                text = std::to_string(v.asInt());
+                break;
+            case Value::Type::Double:
+                type = "float";
+                text = formatFloat(v.asFloat());
+                break;
+            default:
+                text = v.asString();
+                break;
         }
         pugi::xml_node n = root.append_child(type);
         n.append_attribute("key") = key.c_str();
@@ -250,7 +262,8 @@ bool SettingsStore::flush() {
     std::string tmp = path_ + ".XXXXXX";
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) {
-        log("SettingsStore: cannot write \"%s\": cannot create a temporary file (%s)", path_.c_str(), std::strerror(errno));
+        log("SettingsStore: cannot write \"%s\": cannot create a temporary file (%s)", path_.c_str(),
+            std::strerror(errno));
         return false;
     }
     bool ok = writeAll(fd, out.text) && ::fsync(fd) == 0;
@@ -281,4 +294,4 @@ bool SettingsStore::flush() {
     return true;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -58,4 +58,4 @@ private:
     bool writeBlocked_ = false;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -23,7 +23,7 @@ struct BoxCase {
     float sx, sy, rotation;
     Rect expected;
 };
-} // namespace
+}  // namespace
 
 // A handle that dies at the end of the expression must not hand out its pointer (`Node* n =
 // create<Node>();` would dangle); one that lives on may, and so may a handle's copy.

@@ -166,8 +166,9 @@ TEST_F(AppFlow, EffectsHeldByTheBackgroundStopWhenTheRunResumes) {
     GameScene* game = startRun();
     ASSERT_NE(game, nullptr);
     std::vector<std::string> calls;
-    AudioEngine::getInstance()->setObserver(
-        [&](const std::string& call, const std::string& file) { calls.push_back(file.empty() ? call : call + " " + file); });
+    AudioEngine::getInstance()->setObserver([&](const std::string& call, const std::string& file) {
+        calls.push_back(file.empty() ? call : call + " " + file);
+    });
     step(1);  // the run's first jump sounds
     app->applicationDidEnterBackground();
     app->applicationWillEnterForeground();

@@ -28,7 +28,7 @@ std::string tempDir(const std::string& name) {
     fs::create_directories(d);
     return d.string();
 }
-} // namespace
+}  // namespace
 
 TEST(Player, HeadlessScreenshotHasTheFramesOrTheWindowsSize) {
     struct Case {
@@ -62,8 +62,8 @@ TEST(Player, HeadlessScreenshotHasTheFramesOrTheWindowsSize) {
 }
 
 TEST(Player, BadOptionsFailWithAClearMessage) {
-    const char* bad[] = {"--frames abc", "--size 12", "--window 9000x10", "--tap x@1,2", "--bogus", "--screenshot",
-                         "--replay"};
+    const char* bad[] = {"--frames abc", "--size 12",    "--window 9000x10", "--tap x@1,2",
+                         "--bogus",      "--screenshot", "--replay"};
     for (const char* args : bad) {
         SCOPED_TRACE(args);
         PlayerRun r = runPlayer(std::string("--headless ") + args);
@@ -91,7 +91,8 @@ TEST(Player, ARecordedRunReplaysHeadlessToItsResultScreen) {
 
     std::string watchDir = tempDir("player-replay");
     std::string shot = watchDir + "/result.png";
-    PlayerRun watched = runPlayer("--headless --replay " + replay + " --screenshot " + shot + " --data-dir " + watchDir);
+    PlayerRun watched =
+        runPlayer("--headless --replay " + replay + " --screenshot " + shot + " --data-dir " + watchDir);
     EXPECT_EQ(watched.exitCode, 0) << watched.output;
     EXPECT_NE(watched.output.find(", as recorded"), std::string::npos) << watched.output;
     SDL_Surface* img = IMG_Load(shot.c_str());

@@ -273,7 +273,8 @@ TEST_F(GameLayerTest, ABlinkingPieceHandsTheCourseBlinkSettingsToTheWire) {
 }
 
 TEST_F(GameLayerTest, ARefusedCourseIsReplacedByAStraightOne) {
-    for (const char* file : {"/course_no_start.tmx", "/course_broken.tmx", "/course_repeated_point.tmx", "/no_such_course.tmx"}) {
+    for (const char* file :
+         {"/course_no_start.tmx", "/course_broken.tmx", "/course_repeated_point.tmx", "/no_such_course.tmx"}) {
         SCOPED_TRACE(file);
         useCourse(std::string(TEST_FIXTURES) + file);
         logLines.clear();
@@ -317,4 +318,4 @@ TEST_F(GameLayerTest, WithoutItsSheetNoLayerIsMade) {
     EXPECT_TRUE(logged("main_gameimage.plist"));
 }
 
-} // namespace
+}  // namespace

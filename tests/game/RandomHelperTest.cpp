@@ -27,12 +27,12 @@ struct ModuloCase {
 
 TEST_F(RandomHelperTest, MapsSourceValueByModuloOfRange) {
     const ModuloCase cases[] = {
-        {0, 99, 0xFFFFFFFFu, 95},        // 4294967295 % 100
+        {0, 99, 0xFFFFFFFFu, 95},  // 4294967295 % 100
         {0, 99, 100, 0},
         {-5, 5, 10, 5},
-        {-5, 5, 11, -5},                 // wraps to the low end
+        {-5, 5, 11, -5},  // wraps to the low end
         {10, 11, 3, 11},
-        {INT_MIN, INT_MAX, 5, INT_MIN + 5}, // all 2^32 values: no modulo by zero
+        {INT_MIN, INT_MAX, 5, INT_MIN + 5},  // all 2^32 values: no modulo by zero
         {INT_MIN, INT_MAX, 0xFFFFFFFFu, INT_MAX},
         {-2, INT_MAX, 0, -2},
     };
@@ -124,12 +124,11 @@ TEST(RandomHelperDeathTest, ReversedOrEmptyRangeReturnsMinAndReportsOnce) {
                 ++sourceCalls;
                 return 12345u;
             });
-            bool allMin = RandomHelper::getRandInt(0, 0) == 0 &&
-                          RandomHelper::getRandInt(5, -3) == 5 &&
+            bool allMin = RandomHelper::getRandInt(0, 0) == 0 && RandomHelper::getRandInt(5, -3) == 5 &&
                           RandomHelper::getRandInt(INT_MAX, INT_MIN) == INT_MAX;
             std::exit(allMin && sourceCalls == 0 ? reports : 100);
         },
         ::testing::ExitedWithCode(1), "");
 }
 
-} // namespace
+}  // namespace

@@ -241,4 +241,4 @@ TEST_F(RunTest, ARunAndItsEndAreDrawn) {
     director->setRenderTarget(nullptr);
 }
 
-} // namespace
+}  // namespace

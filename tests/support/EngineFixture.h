@@ -35,7 +35,8 @@ protected:
         auto* d = engine::Director::getInstance();
         d->setView(engine::View::create("test", {w, h}));
         d->setContentScaleFactor(2);
-        d->getView()->setDesignResolutionSize(w < h ? 320 : 480, w < h ? 480 : 320, engine::ResolutionPolicy::FixedWidth);
+        d->getView()->setDesignResolutionSize(w < h ? 320 : 480, w < h ? 480 : 320,
+                                              engine::ResolutionPolicy::FixedWidth);
     }
     // Runs n frames of 1/60 s.
     void step(int n = 1, float dt = 1.0f / 60) {

@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <map>
-#include <deque>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -113,7 +113,7 @@ private:
     float end = 0;
     float lastShift = 0;
 };
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     int runs = 20;
@@ -127,17 +127,28 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* v = nullptr;
-        if (a == "--runs" && (v = next())) runs = std::atoi(v);
-        else if (a == "--minutes" && (v = next())) minutes = std::atof(v);
-        else if (a == "--reaction" && (v = next())) skill.reactionFrames = std::atoi(v);
-        else if (a == "--spread" && (v = next())) skill.timingSpread = static_cast<float>(std::atof(v));
-        else if (a == "--swell" && (v = next())) skill.swellFactor = static_cast<float>(std::atof(v));
-        else if (a == "--seed" && (v = next())) seed = static_cast<unsigned>(std::atol(v));
-        else if (a == "--course" && (v = next())) GameLayer::setCourseFile(fileFromCommandLine(v));
-        else if (a == "--levels" && (v = next())) Level::setTableFile(fileFromCommandLine(v));
-        else if (a == "--shots" && (v = next())) shots = v;
-        else if (a == "--replays" && (v = next())) replays = v;
-        else if (a == "--trace") traceOn = true;
+        if (a == "--runs" && (v = next()))
+            runs = std::atoi(v);
+        else if (a == "--minutes" && (v = next()))
+            minutes = std::atof(v);
+        else if (a == "--reaction" && (v = next()))
+            skill.reactionFrames = std::atoi(v);
+        else if (a == "--spread" && (v = next()))
+            skill.timingSpread = static_cast<float>(std::atof(v));
+        else if (a == "--swell" && (v = next()))
+            skill.swellFactor = static_cast<float>(std::atof(v));
+        else if (a == "--seed" && (v = next()))
+            seed = static_cast<unsigned>(std::atol(v));
+        else if (a == "--course" && (v = next()))
+            GameLayer::setCourseFile(fileFromCommandLine(v));
+        else if (a == "--levels" && (v = next()))
+            Level::setTableFile(fileFromCommandLine(v));
+        else if (a == "--shots" && (v = next()))
+            shots = v;
+        else if (a == "--replays" && (v = next()))
+            replays = v;
+        else if (a == "--trace")
+            traceOn = true;
         else {
             std::cerr << kUsage;
             return a == "--help" ? 0 : 2;
@@ -258,22 +269,26 @@ int main(int argc, char** argv) {
         if (frameLimit > 0 ? played >= frameLimit : static_cast<int>(distances.size()) >= runs) break;
     }
     if (frameLimit > 0)
-        std::printf("soak: %.1f minutes of play in %ld frames; resident %ld KB after the first minute, %ld KB at the "
-                    "end, %ld KB at most; wire at most %zu points, %zu bars pooled\n",
-                    static_cast<double>(played) / 3600, frames, startKb, lastMinuteKb, peakKb, peakPoints, peakBars);
+        std::printf(
+            "soak: %.1f minutes of play in %ld frames; resident %ld KB after the first minute, %ld KB at the "
+            "end, %ld KB at most; wire at most %zu points, %zu bars pooled\n",
+            static_cast<double>(played) / 3600, frames, startKb, lastMinuteKb, peakKb, peakPoints, peakBars);
     if (!distances.empty()) {
         std::vector<long long> sorted = distances;
         std::sort(sorted.begin(), sorted.end());
-        auto at = [&](double q) { return sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5)]; };
+        auto at = [&](double q) {
+            return sorted[static_cast<size_t>(std::lround(q * static_cast<double>(sorted.size() - 1)))];
+        };
         std::printf("runs %zu: median %lld m, quartiles %lld..%lld m, best %lld m\n", sorted.size(), at(0.5), at(0.25),
                     at(0.75), sorted.back());
         const auto past = [&](long long metres) {
-            return 100.0 * static_cast<double>(std::count_if(sorted.begin(), sorted.end(),
-                                                             [&](long long d) { return d >= metres; })) /
+            return 100.0 *
+                   static_cast<double>(
+                       std::count_if(sorted.begin(), sorted.end(), [&](long long d) { return d >= metres; })) /
                    static_cast<double>(sorted.size());
         };
-        std::printf("past 60 m (half a minute): %.0f%%, past 180 m: %.0f%%, past 500 m: %.0f%%\n", past(60),
-                    past(180), past(500));
+        std::printf("past 60 m (half a minute): %.0f%%, past 180 m: %.0f%%, past 500 m: %.0f%%\n", past(60), past(180),
+                    past(500));
         std::vector<float> blinks;
         for (float b : firstBlinks)
             if (b >= 0) blinks.push_back(b);

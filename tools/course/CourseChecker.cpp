@@ -1,9 +1,9 @@
 #include "course/CourseChecker.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <unordered_map>
@@ -56,7 +56,7 @@ float levelRun(const std::vector<Vec2>& p, bool atEnd) {
 
 double normalCdf(double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); }
 
-} // namespace
+}  // namespace
 
 std::string PieceReport::label() const {
     if (group == "start") return format("start \"%s\" (object %d)", name.c_str(), objectId);
@@ -81,27 +81,28 @@ void CourseReport::print(std::ostream& out) const {
     if (maxFlashesPerSecond > 0)
         out << format("Blinking: at most %d flashes in any second; hidden for up to %.2f s at a time\n",
                       maxFlashesPerSecond, longestHidden);
-    out << format("Arrival states: %d scroll phase(s); %.1f points of height over all tap phases at width %g, "
-                  "%.1f at %g\n",
-                  arrivalPhases, arrivalMeasure[0], defaultWidth, arrivalMeasure[1], widestWidth);
+    out << format(
+        "Arrival states: %d scroll phase(s); %.1f points of height over all tap phases at width %g, "
+        "%.1f at %g\n",
+        arrivalPhases, arrivalMeasure[0], defaultWidth, arrivalMeasure[1], widestWidth);
     out << "Pieces that break a rule are not searched (-) until fixed.\n";
     out << "Window: frames in which the tightest tap of the best path may fall (slack = window - 1), at: where "
            "along the piece (px) that tap lands; worst: the window from the least convenient arrival; miss: chance "
            "(%) that a steady player misses; lengths in px.\n";
-    out << format("%-7s %3s %4s %-16s %5s | %-4s %6s %5s %5s %4s | %-4s %6s %5s %5s %4s | %6s %6s %5s\n", "group",
-                  "#", "obj", "name", "len", "w20", "window", "at", "worst", "taps", "wide", "window", "at", "worst",
-                  "taps", "hidden", "miss%", "diff");
+    out << format("%-7s %3s %4s %-16s %5s | %-4s %6s %5s %5s %4s | %-4s %6s %5s %5s %4s | %6s %6s %5s\n", "group", "#",
+                  "obj", "name", "len", "w20", "window", "at", "worst", "taps", "wide", "window", "at", "worst", "taps",
+                  "hidden", "miss%", "diff");
     auto window = [](int w) { return w == INT_MAX ? std::string("free") : std::to_string(w); };
     auto verdict = [](const WidthResult& w) { return w.lineWidth == 0 ? "-" : w.passable ? "ok" : "NO"; };
     for (const PieceReport& p : pieces) {
         const WidthResult& a = p.atDefault;
         const WidthResult& b = p.atWidest;
-        out << format("%-7s %3d %4d %-16.16s %5.0f | %-4s %6s %5.0f %5s %4d | %-4s %6s %5.0f %5s %4d | %5.2fs %6.1f "
-                      "%5.1f\n",
-                      p.group.c_str(), p.index, p.objectId, p.name.c_str(), p.length * 2, verdict(a),
-                      window(a.window).c_str(), a.tightAt, window(a.worstWindow).c_str(), a.taps, verdict(b),
-                      window(b.window).c_str(), b.tightAt, window(b.worstWindow).c_str(), b.taps, p.hiddenAhead,
-                      100 * a.missChance, p.difficulty);
+        out << format(
+            "%-7s %3d %4d %-16.16s %5.0f | %-4s %6s %5.0f %5s %4d | %-4s %6s %5.0f %5s %4d | %5.2fs %6.1f "
+            "%5.1f\n",
+            p.group.c_str(), p.index, p.objectId, p.name.c_str(), p.length * 2, verdict(a), window(a.window).c_str(),
+            a.tightAt, window(a.worstWindow).c_str(), a.taps, verdict(b), window(b.window).c_str(), b.tightAt,
+            window(b.worstWindow).c_str(), b.taps, p.hiddenAhead, 100 * a.missChance, p.difficulty);
     }
     out << "Difficulty by group (mean chance, %, that a steady player misses on a piece):";
     for (const auto& [group, d] : groupDifficulty) out << format(" %s %.1f", group.c_str(), d);
@@ -232,8 +233,7 @@ void CourseChecker::checkRules(CourseReport& report) {
     const float halfRing = model.getRingSize().height * 0.5f;
     const float r = model.getCollisionRadius();
     const float lowest = model.getUpperOffset() - r + halfRing - model.getWireY();
-    const float highest =
-        model.getScreen().height - halfRing + model.getLowerOffset() + r - model.getWireY();
+    const float highest = model.getScreen().height - halfRing + model.getLowerOffset() + r - model.getWireY();
 
     auto pieceRules = [&](LineData* d, PieceReport& p, bool isStart) {
         const std::vector<Vec2>& pts = d->getPoints();
@@ -245,10 +245,11 @@ void CourseChecker::checkRules(CourseReport& report) {
                 p.faults.push_back(format("x goes backwards at point %zu (%g, %g) px", i, pts[i].x * 2, pts[i].y * 2));
         for (size_t i = 0; i < pts.size(); ++i)
             if (pts[i].y < lowest || pts[i].y > highest) {
-                p.faults.push_back(format("point %zu (%g, %g) px takes the threaded ring off a %gx%g screen "
-                                          "(keep y within %g..%g px)",
-                                          i, pts[i].x * 2, pts[i].y * 2, model.getScreen().width,
-                                          model.getScreen().height, lowest * 2, highest * 2));
+                p.faults.push_back(
+                    format("point %zu (%g, %g) px takes the threaded ring off a %gx%g screen "
+                           "(keep y within %g..%g px)",
+                           i, pts[i].x * 2, pts[i].y * 2, model.getScreen().width, model.getScreen().height, lowest * 2,
+                           highest * 2));
                 break;
             }
         if (!isStart && levelRun(pts, false) < need)
@@ -293,13 +294,13 @@ void CourseChecker::checkLevelTable(CourseReport& report) {
         const LevelBounds b = RunRules::levelBounds(row->getLevel1Probability(), row->getLevel2Probability(),
                                                     row->getLevel3Probability());
         if (b.b3 < 1)
-            report.faults.push_back(format("level table row %d (from %g m): its weights add up to less than 1", i + 1,
-                                           row->getDistance()));
+            report.faults.push_back(
+                format("level table row %d (from %g m): its weights add up to less than 1", i + 1, row->getDistance()));
         if (row->getLevel1Probability() < 0 || row->getLevel2Probability() < 0 || row->getLevel3Probability() < 0)
             report.faults.push_back(format("level table row %d: a weight is negative", i + 1));
         if (row->getDistance() < previous)
-            report.faults.push_back(format("level table row %d: its distance %g m is below the row before it", i + 1,
-                                           row->getDistance()));
+            report.faults.push_back(
+                format("level table row %d: its distance %g m is below the row before it", i + 1, row->getDistance()));
         previous = row->getDistance();
     }
     Level::resetLevels();
@@ -312,8 +313,9 @@ void CourseChecker::checkBlinking(CourseReport& report) {
     LineData* d = levelPieces.front().data;
     const int count = static_cast<int>(d->getBlinkCount());
     if (!(count >= 1 && d->getBlinkTime() > 0 && d->getBlinkDelay() > 0 && d->getBlinkCanSee() > 0)) {
-        report.faults.push_back("blinking pieces need \"BlinkCount\" of 1 or more and \"BlinkTime\", "
-                                "\"BlinkDelay\" and \"BlinkCanSee\" above 0");
+        report.faults.push_back(
+            "blinking pieces need \"BlinkCount\" of 1 or more and \"BlinkTime\", "
+            "\"BlinkDelay\" and \"BlinkCanSee\" above 0");
         return;
     }
 
@@ -348,9 +350,10 @@ void CourseChecker::checkBlinking(CourseReport& report) {
     }
     report.maxFlashesPerSecond = (worst + 1) / 2;
     if (worst > 6)
-        report.faults.push_back(format("blinking flashes %d times in one second; keep it to 3 at most "
-                                       "(\"BlinkCount\" per \"BlinkTime\")",
-                                       report.maxFlashesPerSecond));
+        report.faults.push_back(
+            format("blinking flashes %d times in one second; keep it to 3 at most "
+                   "(\"BlinkCount\" per \"BlinkTime\")",
+                   report.maxFlashesPerSecond));
 
     auto longestHidden = [&](int upTo) {
         int best = 0, run = 0;
@@ -472,7 +475,8 @@ public:
         int kk = k;
         while (g < c.getFrameCount() - 1 && c.getSafe(g).contains(h)) {
             if (g >= exitFrame) {
-                if (g == exitFrame && exitGood[static_cast<size_t>(kk)].contains(h)) return Value{true, 0, INT_MAX, 0, -1};
+                if (g == exitFrame && exitGood[static_cast<size_t>(kk)].contains(h))
+                    return Value{true, 0, INT_MAX, 0, -1};
                 break;
             }
             if (c.tapWorks(g, h)) {
@@ -523,7 +527,7 @@ private:
     std::unordered_map<long long, Value> memo;
 };
 
-} // namespace
+}  // namespace
 
 void CourseChecker::measurePaths(const Stretch& s, const std::vector<HeightSet>& arrivals, int startFrame,
                                  WidthResult& out) {
@@ -617,10 +621,11 @@ std::string CourseChecker::describeFailure(const Stretch& s, const std::vector<H
                             : format("every path hits the wire by x = %.0f px of the piece",
                                      s.piecePixelAt(std::min(lastAlive + 1, s.corridor->getFrameCount() - 1)));
     const float share = total > 0 ? 100 * std::min(bad, total) / total : 100;
-    return format("at width %g, no way through for a ring arriving %.1f points %s the middle of its reach, %s at "
-                  "%.0f points/s (%.0f%% of the arrival states fail); %s",
-                  lineWidth, std::fabs(above), above >= 0 ? "above" : "below", speed >= 0 ? "rising" : "falling",
-                  std::fabs(speed), share, where.c_str());
+    return format(
+        "at width %g, no way through for a ring arriving %.1f points %s the middle of its reach, %s at "
+        "%.0f points/s (%.0f%% of the arrival states fail); %s",
+        lineWidth, std::fabs(above), above >= 0 ? "above" : "below", speed >= 0 ? "rising" : "falling",
+        std::fabs(speed), share, where.c_str());
 }
 
 std::string CourseChecker::replay(const Stretch& s, int frame, int k, float y) {
@@ -634,10 +639,11 @@ std::string CourseChecker::replay(const Stretch& s, int frame, int k, float y) {
         float speed = tap ? physics.jumpSpeed : model.getSpeedAt(k);
         y += RunRules::stepRing(speed, physics, model.getFrameTime());
         k = tap ? 1 : m.clampIndex(k + 1);
-        if (model.hits(model.pointsNearRing(s.wireX[static_cast<size_t>(t + 1)]), y))
-            return format("at width %g, the way the proof found hits the wire when played with the game's own "
-                          "frame step, at x = %.0f px of the piece",
-                          s.lineWidth, s.piecePixelAt(t + 1));
+        if (model.hits(model.pointsNearRing(s.wireX[static_cast<size_t>(t) + 1]), y))
+            return format(
+                "at width %g, the way the proof found hits the wire when played with the game's own "
+                "frame step, at x = %.0f px of the piece",
+                s.lineWidth, s.piecePixelAt(t + 1));
     }
     return {};
 }
@@ -695,8 +701,9 @@ void CourseChecker::checkPassable(CourseReport& report, int widthIndex, float li
     auto stretchFor = [&](size_t piece, long key) -> Stretch& {
         auto it = stretches.find({piece, key});
         if (it == stretches.end())
-            it = stretches.emplace(std::make_pair(piece, key),
-                                   buildStretch(levelPieces[piece].data->getPoints(), false, phases[key], lineWidth))
+            it = stretches
+                     .emplace(std::make_pair(piece, key),
+                              buildStretch(levelPieces[piece].data->getPoints(), false, phases[key], lineWidth))
                      .first;
         return it->second;
     };
@@ -734,7 +741,8 @@ void CourseChecker::checkPassable(CourseReport& report, int widthIndex, float li
             Stretch& s = stretchFor(i, key);
             bool covered = true;
             for (size_t k = 1; k <= kMax && covered; ++k)
-                if (!sets[k].empty()) covered = s.corridor->goodFrom(0, static_cast<int>(k)).covers(sets[k], kCoverTolerance);
+                if (!sets[k].empty())
+                    covered = s.corridor->goodFrom(0, static_cast<int>(k)).covers(sets[k], kCoverTolerance);
             if (!covered) {
                 r.passable = false;
                 r.failure = describeFailure(s, sets, 0, lineWidth);
@@ -753,8 +761,8 @@ void CourseChecker::scoreDifficulty(CourseReport& report) {
     for (PieceReport& p : report.pieces) {
         const float s = std::clamp(p.scaleChance, 0.0f, 1.0f);
         const float b = std::clamp(p.blinkChance, 0.0f, 1.0f - s);
-        p.difficulty = 100 * ((1 - s - b) * p.atDefault.missChance + s * p.atWidest.missChance +
-                              b * p.atDefault.blindMissChance);
+        p.difficulty =
+            100 * ((1 - s - b) * p.atDefault.missChance + s * p.atWidest.missChance + b * p.atDefault.blindMissChance);
         // Only pieces with a way through at both widths have a figure.
         if (p.group == "start" || !p.atDefault.passable || !p.atWidest.passable) continue;
         sums[p.group].first += p.difficulty;
@@ -765,6 +773,6 @@ void CourseChecker::scoreDifficulty(CourseReport& report) {
     const float d1 = report.groupDifficulty["level1"], d2 = report.groupDifficulty["level2"],
                 d3 = report.groupDifficulty["level3"];
     if (!(d1 < d2 && d2 < d3))
-        report.faults.push_back(format("the groups' difficulty must rise from level1 to level3 (%.1f, %.1f, %.1f)", d1,
-                                       d2, d3));
+        report.faults.push_back(
+            format("the groups' difficulty must rise from level1 to level3 (%.1f, %.1f, %.1f)", d1, d2, d3));
 }

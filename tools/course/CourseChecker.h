@@ -24,12 +24,12 @@ struct CheckOptions {
 struct WidthResult {
     float lineWidth = 0;
     bool passable = false;
-    std::string failure;   // what is impossible and where, when not passable
-    int window = 0;        // tightest tap window on the best path, in frames (slack = window - 1)
-    float tightAt = -1;    // where along the piece (file pixels) the ring is when that tap lands
-    int worstWindow = 0;   // the same from the least convenient arrival state
-    int taps = 0;          // taps on the best path
-    float missChance = 0;  // chance (0..1) that a steady player misses a window of the best path
+    std::string failure;        // what is impossible and where, when not passable
+    int window = 0;             // tightest tap window on the best path, in frames (slack = window - 1)
+    float tightAt = -1;         // where along the piece (file pixels) the ring is when that tap lands
+    int worstWindow = 0;        // the same from the least convenient arrival state
+    int taps = 0;               // taps on the best path
+    float missChance = 0;       // chance (0..1) that a steady player misses a window of the best path
     float blindMissChance = 0;  // the same with twice the timing spread (the wire hidden)
 };
 
@@ -38,7 +38,7 @@ struct PieceReport {
     int index = 0;      // within its group, from 1
     int objectId = 0;
     std::string name;
-    float length = 0;   // design points
+    float length = 0;  // design points
     float scaleChance = 0, blinkChance = 0;
     std::vector<std::string> faults;
     WidthResult atDefault, atWidest;

@@ -12,7 +12,7 @@ namespace {
 const float kNearRing = 48;
 // Safe bands are narrowed by this much at each end, so that every height inside passes the test.
 const float kBandMargin = 1e-3f;
-} // namespace
+}  // namespace
 
 bool RunModel::init() {
     Size pixels;
@@ -88,11 +88,14 @@ HeightSet RunModel::safeBand(const std::vector<Vec2>& points) const {
     };
     const float hi = edge(1.0f), lo = edge(-1.0f);
     // The band is one interval for any wire that runs left to right; make sure of it.
-    for (float y = lo; y < hi; y += 0.5f)
-        if (hits(points, y)) {
+    // (Integer counters: a float stepped by a fraction drifts, and the count of steps with it.)
+    for (int row = 0; lo + 0.5f * static_cast<float>(row) < hi; ++row)
+        if (hits(points, lo + 0.5f * static_cast<float>(row))) {
             HeightSet scanned;
             float runStart = NAN;
-            for (float s = seed - span; s <= seed + span; s += 0.05f) {
+            const long steps = std::lround(2 * span / 0.05f);
+            for (long i = 0; i <= steps; ++i) {
+                const float s = seed - span + 0.05f * static_cast<float>(i);
                 const bool ok = !hits(points, s);
                 if (ok && std::isnan(runStart)) runStart = s;
                 if (!ok && !std::isnan(runStart)) {

@@ -65,7 +65,8 @@ TEST_F(RunModelTest, HitsWhereTheGameLayerHits) {
     for (const auto& points : wires)
         for (float width : {20.0f, 30.0f})
             for (float wireX : {-20.0f, 0.0f, 13.5f})
-                for (float y = 150; y < 330; y += 1.37f) {
+                for (int row = 0; row < 132; ++row) {
+                    const float y = 150 + 1.37f * static_cast<float>(row);  // 150 up to 330
                     wire->setLineWidth(width);
                     wire->setPolylinePoints(points);
                     wire->setPositionX(wireX);
@@ -73,7 +74,8 @@ TEST_F(RunModelTest, HitsWhereTheGameLayerHits) {
                     model.setWire(points, width);
                     const bool game = world->checkCollision(wire->getPolylinePoints());
                     ASSERT_EQ(model.hits(model.pointsNearRing(wireX), y), game)
-                        << "wire " << &points - &wires[0] << ", width " << width << ", x " << wireX << ", ring at " << y;
+                        << "wire " << &points - &wires[0] << ", width " << width << ", x " << wireX << ", ring at "
+                        << y;
                     (game ? hits : misses)++;
                 }
     // Both answers came up often.
@@ -81,4 +83,4 @@ TEST_F(RunModelTest, HitsWhereTheGameLayerHits) {
     EXPECT_GT(misses, 100);
 }
 
-} // namespace
+}  // namespace

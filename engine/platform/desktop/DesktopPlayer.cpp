@@ -65,9 +65,11 @@ int runHeadless(Application& app, const PlayerOptions& o) {
     };
     std::vector<Release> releases;
     auto captureLast = [&] {
-        d->captureScreen([](bool ok, const std::string& path) {
-            if (!ok) std::fprintf(stderr, "player: could not write the screenshot %s\n", path.c_str());
-        }, absolutePath(o.screenshot));
+        d->captureScreen(
+            [](bool ok, const std::string& path) {
+                if (!ok) std::fprintf(stderr, "player: could not write the screenshot %s\n", path.c_str());
+            },
+            absolutePath(o.screenshot));
     };
     for (long f = 0; f < frames; ++f) {
         EventDispatcher* events = Director::getInstance()->getEventDispatcher();
@@ -105,7 +107,7 @@ int runHeadless(Application& app, const PlayerOptions& o) {
     offscreen.reset();
     return 0;
 }
-} // namespace
+}  // namespace
 
 const PlayerOptions& currentOptions() { return g_options; }
 
@@ -186,4 +188,4 @@ int runPlayer(Application& app, const PlayerConfig& config, int argc, char** arg
     return rc;
 }
 
-} // namespace engine::desktop
+}  // namespace engine::desktop

@@ -35,31 +35,34 @@ bool parseTaps(const std::string& s, std::vector<Tap>& taps) {
             size_t c2 = s.find(',', c1 + 1);
             float x = 0, y = 0;
             if (!parseFloat(s.substr(at + 1, c1 - at - 1), x)) return false;
-            if (!parseFloat(s.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1), y)) return false;
+            if (!parseFloat(s.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1), y))
+                return false;
             t.at = Vec2(x, y);
             i = c2 == std::string::npos ? s.size() : c2 + 1;
         } else {
-            if (!parseLong(s.substr(i, comma == std::string::npos ? std::string::npos : comma - i), t.frame)) return false;
+            if (!parseLong(s.substr(i, comma == std::string::npos ? std::string::npos : comma - i), t.frame))
+                return false;
             i = comma == std::string::npos ? s.size() : comma + 1;
         }
         taps.push_back(t);
     }
     return !taps.empty();
 }
-} // namespace
+}  // namespace
 
 std::string playerUsage(const std::vector<PlayerFlag>& flags) {
-    std::string usage = "Usage: player [options]\n"
-           "  --headless            no window: offscreen drawing (640x960 unless --size)\n"
-           "  --size WxH            frame size in pixels (the window's first size)\n"
-           "  --window WxH          headless: draw the frame fitted into a window of WxH\n"
-           "  --frames N            run N frames at a fixed 1/60 s, then exit\n"
-           "  --screenshot PATH     write a PNG of the last frame\n"
-           "  --tap FRAME[@X,Y]     tap on that frame (down, up on the next) at design point X,Y\n"
-           "                        (origin bottom left; the centre if left out); repeatable,\n"
-           "                        or several separated by commas\n"
-           "  --data-dir DIR        writable folder (settings, captures, logs)\n"
-           "  --resources DIR       the folder holding the game's resources\n";
+    std::string usage =
+        "Usage: player [options]\n"
+        "  --headless            no window: offscreen drawing (640x960 unless --size)\n"
+        "  --size WxH            frame size in pixels (the window's first size)\n"
+        "  --window WxH          headless: draw the frame fitted into a window of WxH\n"
+        "  --frames N            run N frames at a fixed 1/60 s, then exit\n"
+        "  --screenshot PATH     write a PNG of the last frame\n"
+        "  --tap FRAME[@X,Y]     tap on that frame (down, up on the next) at design point X,Y\n"
+        "                        (origin bottom left; the centre if left out); repeatable,\n"
+        "                        or several separated by commas\n"
+        "  --data-dir DIR        writable folder (settings, captures, logs)\n"
+        "  --resources DIR       the folder holding the game's resources\n";
     for (const PlayerFlag& f : flags) {
         std::string line = "  " + f.name + (f.text ? " " + f.argument : "");
         line.resize(std::max<size_t>(line.size() + 1, 24), ' ');
@@ -127,4 +130,4 @@ bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, 
     return true;
 }
 
-} // namespace engine::desktop
+}  // namespace engine::desktop

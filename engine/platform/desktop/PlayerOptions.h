@@ -15,10 +15,10 @@ struct Tap {
 // Command-line options of the desktop player.
 struct PlayerOptions {
     bool headless = false;
-    int width = 0, height = 0;  // frame size in pixels; 0: the default
+    int width = 0, height = 0;              // frame size in pixels; 0: the default
     int windowWidth = 0, windowHeight = 0;  // headless: the frame fitted into a window this size
-    long frames = -1;           // run this many frames at a fixed 1/60 s, then exit
-    std::string screenshot;     // PNG of the last frame
+    long frames = -1;                       // run this many frames at a fixed 1/60 s, then exit
+    std::string screenshot;                 // PNG of the last frame
     std::vector<Tap> taps;
     std::string dataDir, resourceDir;
     bool help = false;
@@ -40,4 +40,4 @@ bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& out
                         const std::vector<PlayerFlag>& flags = {});
 std::string playerUsage(const std::vector<PlayerFlag>& flags = {});
 
-} // namespace engine::desktop
+}  // namespace engine::desktop
