@@ -1,36 +1,18 @@
 #include "web/WebHost.h"
 
-#include <emscripten.h>
-
 #include "Platform/HostCallLog.h"
 #include "engine/base/Log.h"
 
-namespace {
-EM_JS(void, webRecordHostCall, (const char* line), {
-  var text = UTF8ToString(line);
-  (Module['hostCalls'] = Module['hostCalls'] || []).push(JSON.parse(text));
-  console.log(text);
-});
-
-EM_JS(void, webOpenTab, (const char* url), {
-  window.open(UTF8ToString(url), '_blank', 'noopener');
-});
-
-// True when the share sheet took the text.
-EM_JS(int, webShareSheet, (const char* text), {
-  if (typeof navigator.share !== 'function') return 0;
-  navigator.share({ text: UTF8ToString(text) }).catch(function(e) {
-    // The player closing the sheet is no fault.
-    if (e.name !== 'AbortError') console.warn('share sheet: ' + e);
-  });
-  return 1;
-});
-
-EM_JS(int, webIsOnline, (), { return navigator.onLine ? 1 : 0; });
-}  // namespace
+// WebHost.js
+extern "C" {
+void web_host_record_call(const char* line);
+void web_host_open_tab(const char* url);
+int web_host_share_sheet(const char* text);
+int web_host_is_online();
+}
 
 WebHost::WebHost() {
-    setUrlOpener([](const std::string& url) { webOpenTab(url.c_str()); });
+    setUrlOpener([](const std::string& url) { web_host_open_tab(url.c_str()); });
 }
 
 WebHost* WebHost::getInstance() {
@@ -39,12 +21,12 @@ WebHost* WebHost::getInstance() {
 }
 
 void WebHost::install() {
-    static HostCallLog log(*getInstance(), [](const std::string& line) { webRecordHostCall(line.c_str()); });
+    static HostCallLog log(*getInstance(), [](const std::string& line) { web_host_record_call(line.c_str()); });
     HostServices::install(&log);
 }
 
 void WebHost::share(const std::string& text) {
-    if (!webShareSheet(text.c_str())) webOpenTab(shareUrl(text).c_str());
+    if (!web_host_share_sheet(text.c_str())) web_host_open_tab(shareUrl(text).c_str());
 }
 
 void WebHost::launchTwitter(int32_t, int64_t, const std::string& text) { share(text); }
@@ -54,4 +36,4 @@ void WebHost::launchTwitterWithImage(const std::string& message, const std::stri
 void WebHost::oauthLaunchTwitterWithMessage(const std::string& message) { share(message); }
 void WebHost::oauthLaunchTwitterWithImage(const std::string& message, const std::string&) { share(message); }
 
-bool WebHost::getIsConnected() { return webIsOnline() != 0; }
+bool WebHost::getIsConnected() { return web_host_is_online() != 0; }

@@ -68,8 +68,9 @@ bool start() {
     if (cssW < 1 || cssH < 1) cssW = 320, cssH = 480;
     // With a CSS size of its own and these flags, SDL makes the backing store the CSS size times
     // the device pixel ratio, and keeps it so when the page resizes.
-    g_page.window = SDL_CreateWindow(g_page.title.c_str(), 0, 0, static_cast<int>(std::lround(cssW)),
-                                     static_cast<int>(std::lround(cssH)), SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
+    g_page.window =
+        SDL_CreateWindow(g_page.title.c_str(), 0, 0, static_cast<int>(std::lround(cssW)),
+                         static_cast<int>(std::lround(cssH)), SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (!g_page.window) {
         log("cannot open the canvas: %s", SDL_GetError());
         return false;
