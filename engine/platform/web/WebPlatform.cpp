@@ -17,6 +17,14 @@
 #include "engine/resources/FileUtils.h"
 #include "engine/storage/SettingsStore.h"
 
+// WebPage.js
+extern "C" {
+void engine_web_storage_load(const char* folder);
+void engine_web_storage_save();
+void engine_web_install_page_hooks();
+void engine_web_first_frame_drawn();
+}
+
 namespace engine::web {
 namespace {
 constexpr const char* kCanvas = "#canvas";
@@ -32,17 +40,6 @@ struct Page {
 };
 Page g_page;
 
-}  // namespace
-
-// WebPage.js
-extern "C" {
-void engine_web_storage_load(const char* folder);
-void engine_web_storage_save();
-void engine_web_install_page_hooks();
-void engine_web_first_frame_drawn();
-}
-
-namespace {
 EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     if (!g_page.loop) return 0;
     // The browser stops animation frames while hidden, so this cannot wait for the next one.

@@ -6,10 +6,10 @@ namespace engine::web {
 
 // Runs the application in the page's canvas (element id "canvas"), for the browser's main loop.
 //
-// The data folder is kept in the browser's persistent storage (IndexedDB under the emscripten
-// file system): it is loaded before start-up and written back after every flush of the settings
-// store. A storage that is refused or full costs one log line; the game goes on in memory.
-// The canvas keeps its CSS size from the page and gets a backing store of that size times the
+// The data folder's files are kept in the browser's persistent storage (IndexedDB): they are
+// loaded into the folder before start-up and written back, all in one transaction, after every
+// flush of the settings store. A storage that is refused or full costs one log line; the game
+// goes on in memory. The canvas keeps its CSS size from the page and gets a backing store of that size times the
 // device pixel ratio. The page going hidden is the background (the store flushed), shown again
 // the foreground. The browser's back navigation is the back key. Audio, which browsers hold until
 // a gesture, is let go on the first tap or key, and that tap still reaches the game.
