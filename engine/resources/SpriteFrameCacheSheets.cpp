@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/base/CheckedNumber.h"
 #include "engine/base/Log.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/PropertyList.h"
@@ -110,18 +111,20 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
         return false;
     }
     const Value& metadata = root["metadata"];
-    int format = metadata.has("format") ? metadata["format"].asInt() : 0;
-    if (format < 1 || format > 3) {
-        log("SpriteFrameCache: \"%s\" has sheet format %d; formats 1 to 3 are read", plistFile.c_str(), format);
+    if (!metadata.has("format")) {
+        log("SpriteFrameCache: \"%s\" names no sheet format; formats 1 to 3 are read", plistFile.c_str());
         return false;
     }
+    std::optional<int> format = requiredInt(metadata["format"].asDouble(), 1, 3,
+                                            {"SpriteFrameCache: \"" + plistFile + "\"", "format"}, "the sheet is not loaded");
+    if (!format) return false;
 
     // Check every frame before touching the cache, so a bad sheet adds nothing.
     std::vector<std::pair<std::string, FrameInfo>> parsed;
     for (const auto& [name, entry] : frames.asMap()) {
         FrameInfo info;
         std::string why;
-        if (!readFrame(entry, format, info, why)) {
+        if (!readFrame(entry, *format, info, why)) {
             log("SpriteFrameCache: frame \"%s\" of \"%s\" has %s", name.c_str(), plistFile.c_str(), why.c_str());
             return false;
         }

@@ -147,7 +147,7 @@ bool CourseChecker::load(CourseReport& report) {
     std::vector<std::string> lines;
     engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
     const bool harnessOk = harness.init(options.courseFile, options.levelsFile);
-    const bool loaded = harnessOk && loadCourse(options.courseFile, 2.0f, course);
+    const bool loaded = harnessOk && readCourse(options.courseFile, 2.0f, course);
     engine::setLogSink(nullptr);
     if (!loaded) {
         for (const std::string& l : lines) report.faults.push_back(l);
