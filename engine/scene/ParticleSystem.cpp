@@ -1,7 +1,6 @@
 #include "engine/scene/ParticleSystem.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/DataCodec.h"
+#include "engine/resources/EmbeddedImage.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/PropertyList.h"
 #include "engine/resources/TextureCache.h"
@@ -147,10 +147,9 @@ bool ParticleSystem::loadTexture(const ValueMap& d, const std::string& folder, c
         log("ParticleSystem: %s has damaged textureImageData: %s", name.c_str(), error.c_str());
         return false;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(image.data(), static_cast<int>(image.size()));
-    SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    SDL_Surface* surface = decodeEmbeddedImage(image, error);
     if (!surface) {
-        log("ParticleSystem: %s has textureImageData that is not an image: %s", name.c_str(), IMG_GetError());
+        log("ParticleSystem: %s has textureImageData that cannot be used: %s", name.c_str(), error.c_str());
         return false;
     }
     texture_ = Texture::createWithSurface(surface);

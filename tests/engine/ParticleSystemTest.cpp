@@ -173,6 +173,28 @@ TEST_F(ParticleSystemTest, TextureComesFromBesideTheListOrFromTheEmbeddedImage) 
     EXPECT_TRUE(logged("absent.plist"));
 }
 
+TEST_F(ParticleSystemTest, AnEmbeddedImageIsMeasuredBeforeItIsDecoded) {
+    auto tiff = ParticleSystem::create("particles/embedded_tiff.plist");
+    ASSERT_TRUE(tiff);
+    ASSERT_TRUE(tiff->getTexture());
+    EXPECT_EQ(tiff->getTexture()->getPixelsWide(), 8);
+
+    // Headers that would have the image library allocate terabytes, and hundreds of petabytes.
+    const struct {
+        const char* file;
+        const char* claim;
+    } hostile[] = {
+        {"particles/huge_png.plist", "claims 1000000x1000000 pixels; at most 2048 a side"},
+        {"particles/huge_tiff.plist", "claims 268435456x268435456 pixels; at most 2048 a side"},
+    };
+    for (const auto& c : hostile) {
+        SCOPED_TRACE(c.file);
+        logLines.clear();
+        EXPECT_FALSE(ParticleSystem::create(c.file));
+        EXPECT_TRUE(logged(c.claim)) << (logLines.empty() ? "" : logLines.back());
+    }
+}
+
 TEST_F(ParticleSystemTest, GameParticleFilesLoad) {
     FileUtils::getInstance()->setResourceRoot(TEST_RESOURCES);
     FileUtils::getInstance()->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
