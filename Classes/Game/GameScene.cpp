@@ -149,16 +149,12 @@ void GameScene::gameEnd(bool) {
     isGameOver_ = true;
     setPauseMenuEnabled(false);
     SoundManager::getInstance()->stopBackgroundMusic();
+    // On disk at once: the app may go to the background and be killed during the wait.
+    recordBestScore();
     runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([this] { gameClear(); })}));
 }
 
-void GameScene::gameClear() {
-    SoundManager::getInstance()->stopAllSound();
-    isGameOver_ = true;
-    setPauseMenuEnabled(false);
-    if (InputLayer* input = getInputLayer()) input->setTouchEnabled(false);
-    rankingReportScore(score_, 1);
-
+void GameScene::recordBestScore() {
     for (int rank = 1; rank <= 3; ++rank) {
         if (getBestPoint(mode_, rank) < score_) {
             // The old values from this rank down move one place; the last one drops out.
@@ -172,6 +168,14 @@ void GameScene::gameClear() {
             break;
         }
     }
+}
+
+void GameScene::gameClear() {
+    SoundManager::getInstance()->stopAllSound();
+    isGameOver_ = true;
+    setPauseMenuEnabled(false);
+    if (InputLayer* input = getInputLayer()) input->setTouchEnabled(false);
+    rankingReportScore(score_, 1);
     Director::getInstance()->replaceScene(TransitionFade::create(0.3f, ClearLayer::sceneWithResult(mode_, score_)));
 }
 

@@ -13,4 +13,7 @@ public:
 
     // The folders below the resource root where the game's files are looked for.
     static const std::vector<std::string>& searchPaths();
+
+private:
+    bool inBackground = false;
 };
