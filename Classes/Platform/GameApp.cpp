@@ -47,9 +47,17 @@ bool GameApp::applicationDidFinishLaunching() {
     for (const char* music : {"BGM_InGame.mp3", "BGM_Result.mp3", "BGM_Title.mp3"}) audio->preloadBackgroundMusic(music);
     for (const char* effect : {"SE_Enter.mp3", "SE_Jump.mp3", "SE_Miss.mp3"}) audio->preloadEffect(effect);
 
+    // Every sprite of the title and of a run is cut from these: without one of them the screens
+    // would show up without their buttons or their ring, and could be neither played nor left.
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    std::string missing;
     for (const char* sheet : {"main_gameimage.plist", "title_gameimage.plist", "help_gameimage.plist"})
-        frames->addSpriteFramesWithFile(sheet);
+        if (!frames->addSpriteFramesWithFile(sheet)) missing += std::string(missing.empty() ? "" : ", ") + "\"" + sheet + "\"";
+    if (!missing.empty()) {
+        log("GameApp: cannot start without the art of %s: missing or damaged (resources in \"%s\")", missing.c_str(),
+            FileUtils::getInstance()->getResourceRoot().c_str());
+        return false;
+    }
 
     director->runWithScene(TitleLayer::scene());
     return true;

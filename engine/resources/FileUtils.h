@@ -12,7 +12,8 @@ public:
     static FileUtils* getInstance();
 
     // The folder holding particle/, images/, data/, ... Unless set: a "Resources" folder beside
-    // the running program or in the folder above it, else the source tree's Resources/.
+    // the running program or in the folder above it, else the source tree's Resources/. A
+    // relative folder is taken from the working folder of that moment and kept absolute.
     void setResourceRoot(const std::string& dir);
     const std::string& getResourceRoot() const;
 

@@ -42,6 +42,11 @@ Vec2 centre() {
 
 void flushSettings() { SettingsStore::getInstance()->flush(); }
 
+int startFailed() {
+    std::fprintf(stderr, "player: the game could not start; the log above says why\n");
+    return 1;
+}
+
 void shutdown() {
     flushSettings();
     Director::resetInstance();
@@ -74,7 +79,7 @@ int runHeadless(Application& app, const PlayerOptions& o) {
     }
     Director* d = Director::getInstance();
     d->setView(View::create("headless", Size(static_cast<float>(w), static_cast<float>(h))));
-    app.applicationDidFinishLaunching();
+    if (!app.applicationDidFinishLaunching()) return startFailed();
     long frames = o.frames >= 0 ? o.frames : 600;
     const float dt = 1.0f / 60;
     struct Release {
@@ -82,6 +87,7 @@ int runHeadless(Application& app, const PlayerOptions& o) {
         Vec2 at;
     };
     std::vector<Release> releases;
+    bool shotWritten = false;
     for (long f = 0; f < frames; ++f) {
         EventDispatcher* events = Director::getInstance()->getEventDispatcher();
         // A tap goes down on its frame and up on the next.
@@ -100,9 +106,8 @@ int runHeadless(Application& app, const PlayerOptions& o) {
                 releases.push_back({f + 1, p});
             }
         if (f == frames - 1 && !o.screenshot.empty()) {
-            d->captureScreen([](bool ok, const std::string& path) {
-                if (!ok) std::fprintf(stderr, "player: could not write the screenshot %s\n", path.c_str());
-            }, absolutePath(o.screenshot));
+            d->captureScreen([&shotWritten](bool ok, const std::string&) { shotWritten = ok; },
+                             absolutePath(o.screenshot));
         }
         // Pixels cost tens of milliseconds at this size: draw them only for captured frames.
         d->setRenderTarget(d->hasPendingCapture() ? offscreen.get() : nullptr);
@@ -111,6 +116,10 @@ int runHeadless(Application& app, const PlayerOptions& o) {
     }
     d->setRenderTarget(nullptr);
     offscreen.reset();
+    if (!o.screenshot.empty() && !shotWritten) {
+        std::fprintf(stderr, "player: could not write the screenshot %s\n", absolutePath(o.screenshot).c_str());
+        return 1;
+    }
     return 0;
 }
 } // namespace
@@ -142,22 +151,27 @@ int runPlayer(Application& app, int argc, char** argv) {
     // Without a display SDL may still start a driver that shows nothing; only take one the
     // user asked for.
     const char* driver = nullptr;
+    // Taken before SDL_Quit, which clears SDL's error.
+    std::string why;
     bool initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (initialised) {
         driver = SDL_GetCurrentVideoDriver();
         const char* requested = SDL_getenv("SDL_VIDEODRIVER");
         bool real = driver && (std::string(driver) == "x11" || std::string(driver) == "wayland");
         if (!real && !(requested && *requested)) {
-            SDL_SetError("no X11 or Wayland display (the video driver would be %s)", driver ? driver : "none");
+            why = std::string("no X11 or Wayland display; the video driver would be ") + (driver ? driver : "none");
             SDL_Quit();
             initialised = false;
         }
+    } else {
+        why = SDL_GetError();
+        if (why.empty()) why = "SDL's video could not start and gave no reason";
     }
     if (!initialised) {
         std::fprintf(stderr,
                      "player: no display (%s); run headless instead: --headless [--frames N] "
                      "[--screenshot PATH] [--tap FRAME[@X,Y]] [--size WxH] [--data-dir DIR]\n",
-                     SDL_GetError());
+                     why.c_str());
         return 1;
     }
     int winW = o.width, winH = o.height;
@@ -184,7 +198,13 @@ int runPlayer(Application& app, int argc, char** argv) {
     d->setView(View::create("desktop", target->getPixelSize()));
     d->setRenderTarget(target.get());
     SDL_SetEventFilter(lifecycleFilter, &app);
-    app.applicationDidFinishLaunching();
+    if (!app.applicationDidFinishLaunching()) {
+        d->setRenderTarget(nullptr);
+        shutdown();
+        target.reset();
+        SDL_DestroyWindow(window);
+        return startFailed();
+    }
 
     auto toDesign = [&](int x, int y) {
         int ww = 1, wh = 1;
