@@ -4,7 +4,8 @@
 
 #include "BenchSupport.h"
 #include "engine/core/Director.h"
-#include "engine/render/RenderTarget.h"
+#include "engine/render/NullTarget.h"
+#include "engine/render/SdlTarget.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -37,7 +38,7 @@ void BM_FrameNullTarget(benchmark::State& state) {
 
 void BM_FrameOffscreenTarget(benchmark::State& state) {
     buildScene(static_cast<int>(state.range(0)));
-    std::unique_ptr<SdlTarget> target(SdlTarget::createOffscreen(640, 960));
+    auto target = SdlTarget::createOffscreen(640, 960);
     Director::getInstance()->setRenderTarget(target.get());
     for (auto _ : state) Director::getInstance()->mainLoop(1.0f / 60);
     Director::getInstance()->setRenderTarget(nullptr);

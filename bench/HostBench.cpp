@@ -20,6 +20,7 @@ void useTempWritableFolder() {
     std::filesystem::create_directories(dir);
     engine::FileUtils::getInstance()->setWritablePath(dir.string());
     engine::setLogQuiet(true);
+    DesktopHost::install();
 }
 }  // namespace
 

@@ -4,7 +4,7 @@
 
 #include "BenchSupport.h"
 #include "engine/core/Director.h"
-#include "engine/render/RenderTarget.h"
+#include "engine/render/NullTarget.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/scene/Label.h"

@@ -189,7 +189,9 @@ void GameLayer::update(float dt) {
 
     // Trimming, extending and the collision test all look at the wire as it stood after the
     // move: a change made here shows in the next frame's test.
-    const std::vector<Vec2> points = line->getPolylinePoints();
+    // A copy, as trimming and extending change the wire's own list; kept to reuse its storage.
+    framePoints = line->getPolylinePoints();
+    const std::vector<Vec2>& points = framePoints;
     if (points.size() >= 2 && points[1].x < 0) line->removePointAtIndex(0);
     if (!points.empty() && points.back().x < windowSize.width + step) {
         randomNewLine();

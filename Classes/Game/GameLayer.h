@@ -103,6 +103,7 @@ private:
     std::vector<engine::RefPtr<LineData>> level2Lines;
     std::vector<engine::RefPtr<LineData>> level3Lines;
     std::vector<engine::Vec2> nextLinePoints;
+    std::vector<engine::Vec2> framePoints;
     bool isJumpRequested = false;
     bool isJumpEnabled = false;
     float scrollSpeed = 120;

@@ -26,6 +26,8 @@ const std::vector<std::string>& GameApp::searchPaths() {
     return paths;
 }
 
+engine::sdl::AppConfig GameApp::platformConfig() { return {"Ring", "vexmond", "ringwire"}; }
+
 bool GameApp::applicationDidFinishLaunching() {
     Director* director = Director::getInstance();
     if (!director->getView()) director->setView(View::create("Mirelo Game"));

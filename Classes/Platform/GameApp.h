@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/platform/sdl/AppConfig.h"
 
 // The one application object: start-up, and the freeze and thaw around the background.
 class GameApp : public engine::Application {
@@ -13,6 +14,9 @@ public:
 
     // The folders below the resource root where the game's files are looked for.
     static const std::vector<std::string>& searchPaths();
+
+    // How the game names itself to the platform layer: window title, data folder.
+    static engine::sdl::AppConfig platformConfig();
 
 private:
     bool inBackground = false;

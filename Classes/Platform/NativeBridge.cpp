@@ -1,96 +1,133 @@
 #include "Platform/NativeBridge.h"
 
-#include <initializer_list>
 #include <string>
 
-#include "Platform/HostDispatch.h"
+#include "Platform/HostServices.h"
 
 namespace {
-bool send(const char* method, const char* signature, std::initializer_list<HostArg> args = {}) {
-    return HostDispatch::call(HostCall{method, signature, std::vector<HostArg>(args)});
+std::string text(const char* s) { return s ? s : ""; }
+
+template <class F>
+void send(F&& call) {
+    if (HostServices* host = HostServices::installed()) call(*host);
 }
 
-HostArg text(const char* s) { return std::string(s ? s : ""); }
-HostArg i32(int v) { return static_cast<int32_t>(v); }
-HostArg i64(int64_t v) { return v; }
+template <class F>
+bool ask(F&& call) {
+    HostServices* host = HostServices::installed();
+    return host && call(*host);
+}
 }  // namespace
 
 extern "C" {
 
-void setWindowSize(float width, float height) { send("setWindowSize", "(FF)V", {width, height}); }
+void setWindowSize(float width, float height) {
+    send([&](HostServices& h) { h.setWindowSize(width, height); });
+}
 
-void onSceneEnter(int code) { send("onSceneEnter", "(I)V", {i32(code)}); }
+void onSceneEnter(int code) {
+    send([&](HostServices& h) { h.onSceneEnter(code); });
+}
 
-void rankingShowLeaderBoard(int board) { send("rankingShowLeaderBoard", "(I)V", {i32(board)}); }
+void rankingShowLeaderBoard(int board) {
+    send([&](HostServices& h) { h.rankingShowLeaderBoard(board); });
+}
 
-void rankingReportScore(int64_t score, int board) { send("rankingReportScore", "(JI)V", {i64(score), i32(board)}); }
+void rankingReportScore(int64_t score, int board) {
+    send([&](HostServices& h) { h.rankingReportScore(score, board); });
+}
 
-void launchWebView(const char* page) { send("launchWebView", "(Ljava/lang/String;)V", {text(page)}); }
+void launchWebView(const char* page) {
+    send([&](HostServices& h) { h.launchWebView(text(page)); });
+}
 
-void addWebViewJNI(const char* page) { send("addWebView", "(Ljava/lang/String;)V", {text(page)}); }
+void addWebViewJNI(const char* page) {
+    send([&](HostServices& h) { h.addWebView(text(page)); });
+}
 
-void closeWebViewJNI() { send("closeWebView", "()V"); }
+void closeWebViewJNI() {
+    send([&](HostServices& h) { h.closeWebView(); });
+}
 
 void launchTwitter(int value, int64_t number, const char* message) {
-    send("launchTwitter", "(IJLjava/lang/String;)V", {i32(value), i64(number), text(message)});
+    send([&](HostServices& h) { h.launchTwitter(value, number, text(message)); });
 }
 
 void launchTwitterWithMessage(const char* message) {
-    send("launchTwitterWithMessage", "(Ljava/lang/String;)V", {text(message)});
+    send([&](HostServices& h) { h.launchTwitterWithMessage(text(message)); });
 }
 
 void launchTwitterWithImage(const char* message, const char* imagePath) {
-    send("launchTwitterWithImage", "(Ljava/lang/String;Ljava/lang/String;)V", {text(message), text(imagePath)});
+    send([&](HostServices& h) { h.launchTwitterWithImage(text(message), text(imagePath)); });
 }
 
 void oauthLaunchTwitterWithMessage(const char* message) {
-    send("oauthLaunchTwitterWithMessage", "(Ljava/lang/String;)V", {text(message)});
+    send([&](HostServices& h) { h.oauthLaunchTwitterWithMessage(text(message)); });
 }
 
 void oauthLaunchTwitterWithImage(const char* message, const char* imagePath) {
-    send("oauthLaunchTwitterWithImage", "(Ljava/lang/String;Ljava/lang/String;)V", {text(message), text(imagePath)});
+    send([&](HostServices& h) { h.oauthLaunchTwitterWithImage(text(message), text(imagePath)); });
 }
 
-void showReviewPopup() { send("showReviewPopup", "()V"); }
+void showReviewPopup() {
+    send([&](HostServices& h) { h.showReviewPopup(); });
+}
 
 bool showPopAdReviewRequestWithTag(const char* tag) {
-    return send("showPopAdReviewRequestWithTag", "(Ljava/lang/String;)Z", {text(tag)});
+    return ask([&](HostServices& h) { return h.showPopAdReviewRequestWithTag(text(tag)); });
 }
 
-void reportFlurryWithGameCount(int count) { send("reportFlurryWithGameCount", "(I)V", {i32(count)}); }
+void reportFlurryWithGameCount(int count) {
+    send([&](HostServices& h) { h.reportFlurryWithGameCount(count); });
+}
 
-void reportFlurryWithEvent(const char* event) { send("reportFlurryWithEvent", "(Ljava/lang/String;)V", {text(event)}); }
+void reportFlurryWithEvent(const char* event) {
+    send([&](HostServices& h) { h.reportFlurryWithEvent(text(event)); });
+}
 
-void showWallAd() { send("showWallAd", "()V"); }
+void showWallAd() {
+    send([&](HostServices& h) { h.showWallAd(); });
+}
 
-void showInterstitialAdWithCount(int count) { send("showOptionalAd", "(I)V", {i32(count)}); }
+void showInterstitialAdWithCount(int count) {
+    send([&](HostServices& h) { h.showOptionalAd(count); });
+}
 
-void showInterstitialAdEveryTime() { send("showOptionalAdRank", "()V"); }
+void showInterstitialAdEveryTime() {
+    send([&](HostServices& h) { h.showOptionalAdRank(); });
+}
 
-void showExitAd() { send("showExitAd", "()V"); }
+void showExitAd() {
+    send([&](HostServices& h) { h.showExitAd(); });
+}
 
 void showPopAdInterstitialWithTag(const char* tag) {
-    send("showPopAdInterstitialWithTag", "(Ljava/lang/String;)V", {text(tag)});
+    send([&](HostServices& h) { h.showPopAdInterstitialWithTag(text(tag)); });
 }
 
 void showNuvelLocalNotification(const char* message, int seconds, const char* key) {
-    send("showNuvelLocalNotification", "(Ljava/lang/String;ILjava/lang/String;)V",
-         {text(message), i32(seconds), text(key)});
+    send([&](HostServices& h) { h.showNuvelLocalNotification(text(message), seconds, text(key)); });
 }
 
 void cancelNuvelLocalNotification(const char* key) {
-    send("cancelNuvelLocalNotification", "(Ljava/lang/String;)V", {text(key)});
+    send([&](HostServices& h) { h.cancelNuvelLocalNotification(text(key)); });
 }
 
-void showIndicator() { send("showIndicator", "()V"); }
+void showIndicator() {
+    send([&](HostServices& h) { h.showIndicator(); });
+}
 
-void hideIndicator() { send("hideIndicator", "()V"); }
+void hideIndicator() {
+    send([&](HostServices& h) { h.hideIndicator(); });
+}
 
 void showHintAlert(const char* message, int value) {
-    send("showHintAlert", "(Ljava/lang/String;I)V", {text(message), i32(value)});
+    send([&](HostServices& h) { h.showHintAlert(text(message), value); });
 }
 
-bool getIsConnected() { return send("getIsConnected", "()Z"); }
+bool getIsConnected() {
+    return ask([&](HostServices& h) { return h.getIsConnected(); });
+}
 
 bool getIsNeedToDisplay() { return true; }
 

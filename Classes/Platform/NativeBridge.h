@@ -1,10 +1,11 @@
 #pragma once
 #include <cstdint>
 
-// What the game asks of the host app. Each function calls one static method of the host's
-// activity class (on the phone through JNI; on the desktop the desktop host services answer).
-// Nothing is cached: each call looks its method up again, and a call the host cannot take
-// does nothing (boolean functions then answer false). Strings are UTF-8; null counts as "".
+// What the game asks of the host app. Each function passes its call to the host services
+// installed at start-up (HostServices.h): on the phone one static method of the host's
+// activity class through JNI, on the desktop and the web page their own services. A call the
+// host cannot take does nothing (boolean functions then answer false), and so does every call
+// while no services are installed. Strings are UTF-8; null counts as "".
 
 // Scene codes sent with onSceneEnter; 2 and 5 are never sent.
 enum class GameSceneCode : int32_t {

@@ -12,6 +12,6 @@ public:
     static int getRandInt(int min, int max);
 
     // Replaces the source of uniform 32-bit values (tests feed fixed sequences); an empty
-    // function goes back to the C library's self-seeding arc4random().
+    // function goes back to the system's random source (arc4random, or getentropy without it).
     static void setSource(std::function<uint32_t()> source);
 };

@@ -5,11 +5,13 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/GameThread.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/View.h"
-#include "engine/render/RenderTarget.h"
+#include "engine/render/NullTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/resources/TextureCache.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -54,7 +56,7 @@ void Director::resetInstance() {
     g_director = nullptr;
 }
 
-Director::Director() : s_(std::make_unique<State>()) {}
+Director::Director() : s_(std::make_unique<State>()) { GameThread::adoptCurrent(); }
 Director::~Director() {
     // Nodes talk to the scheduler and dispatcher as they die: drop them while those still exist.
     s_->next.reset();
@@ -131,17 +133,32 @@ void Director::resume() {
 }
 
 void Director::mainLoop(float dt) {
+    step(dt);
+    drawFrame();
+}
+
+void Director::step(float dt) {
+    GameThread::adoptCurrent();
+    GameThread::runPending();
     lastDt_ = dt;
     if (s_->next) setNextScene();
     if (!paused_) s_->scheduler.update(dt);
     if (s_->next) setNextScene();
+}
+
+void Director::drawFrame() {
     drawScene();
     ++frames_;
+    // Sheets that the shown screen does not draw are decoded one a frame after it, not at launch.
+    TextureCache::getInstance()->decodeNextDeferred();
 }
 
 void Director::drawScene() {
     Renderer& r = s_->renderer;
-    if (s_->view) r.setProjection(s_->view->getDesignToPixels());
+    if (s_->view) {
+        r.setProjection(s_->view->getDesignToPixels());
+        r.setCullRect(s_->view->getVisibleRect());
+    }
     r.beginFrame();
     if (s_->running) s_->running->visit(r, VisitState{});
     if (!target_) {

@@ -61,8 +61,13 @@ public:
     EventDispatcher* getEventDispatcher() const;
     Renderer* getRenderer() const;
 
-    // One frame: scene switch, scheduler tick (unless paused), drawing into the target.
+    // One frame: step(dt), then drawFrame().
     void mainLoop(float dt);
+    // The game's time moves on by dt seconds: work queued for the game thread, scene switch,
+    // scheduler tick (unless paused). A platform may step several times per drawn frame.
+    void step(float dt);
+    // Draws the running scene into the target.
+    void drawFrame();
     // Where frames are drawn; null draws nothing (the visit still runs for batch counts).
     void setRenderTarget(RenderTarget* target) { target_ = target; }
     RenderTarget* getRenderTarget() const { return target_; }

@@ -1,5 +1,8 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
+#include <span>
+
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -11,20 +14,50 @@ void Renderer::beginFrame() {
     keepAlive_.clear();
 }
 
-void Renderer::drawTriangles(Texture* texture, BlendMode mode, const Vertex* vertices, int count,
-                             const int* indices, int indexCount) {
-    if (count <= 0 || indexCount <= 0) return;
+bool Renderer::mayShow(const Vertex* v, int count) const {
+    if (count <= 0) return false;
+    float x0 = v[0].pos.x, x1 = x0, y0 = v[0].pos.y, y1 = y0;
+    for (int i = 1; i < count; ++i) {
+        x0 = std::min(x0, v[i].pos.x);
+        x1 = std::max(x1, v[i].pos.x);
+        y0 = std::min(y0, v[i].pos.y);
+        y1 = std::max(y1, v[i].pos.y);
+    }
+    return x1 >= cull_.getMinX() && x0 <= cull_.getMaxX() && y1 >= cull_.getMinY() && y0 <= cull_.getMaxY();
+}
+
+Vertex* Renderer::appendVertices(Texture* texture, BlendMode mode, int count, const int* indices, int indexCount) {
+    if (count <= 0 || indexCount <= 0) return nullptr;
     if (batches_.empty() || batches_.back().texture != texture || batches_.back().mode != mode) {
         batches_.push_back({texture, mode, vertices_.size(), indices_.size()});
         if (texture) keepAlive_.emplace_back(texture);
     }
-    int base = static_cast<int>(vertices_.size() - batches_.back().firstVertex);
+    const size_t first = vertices_.size();
+    const int base = static_cast<int>(first - batches_.back().firstVertex);
+    vertices_.resize(first + static_cast<size_t>(count));
+    const size_t firstIndex = indices_.size();
+    indices_.resize(firstIndex + static_cast<size_t>(indexCount));
+    int* out = indices_.data() + firstIndex;
+    for (int i = 0; i < indexCount; ++i) out[i] = base + indices[i];
+    return vertices_.data() + first;
+}
+
+void Renderer::dropLast(int vertexCount, int indexCount) {
+    if (vertexCount <= 0 && indexCount <= 0) return;
+    vertices_.resize(vertices_.size() - static_cast<size_t>(std::max(vertexCount, 0)));
+    indices_.resize(indices_.size() - static_cast<size_t>(std::max(indexCount, 0)));
+    // A batch left empty would reach the target as nothing.
+    if (!batches_.empty() && batches_.back().firstIndex == indices_.size()) batches_.pop_back();
+}
+
+void Renderer::drawTriangles(Texture* texture, BlendMode mode, const Vertex* vertices, int count,
+                             const int* indices, int indexCount) {
+    Vertex* out = appendVertices(texture, mode, count, indices, indexCount);
+    if (!out) return;
     for (int i = 0; i < count; ++i) {
-        Vertex v = vertices[i];
-        v.pos = projection_.apply(v.pos);
-        vertices_.push_back(v);
+        out[i] = vertices[i];
+        out[i].pos = projection_.apply(vertices[i].pos);
     }
-    for (int i = 0; i < indexCount; ++i) indices_.push_back(base + indices[i]);
 }
 
 void Renderer::drawQuad(Texture* texture, BlendMode mode, const Vertex quad[4]) {
@@ -37,11 +70,12 @@ int Renderer::flush(RenderTarget& target) {
         const Batch& batch = batches_[b];
         size_t vEnd = b + 1 < batches_.size() ? batches_[b + 1].firstVertex : vertices_.size();
         size_t iEnd = b + 1 < batches_.size() ? batches_[b + 1].firstIndex : indices_.size();
-        batchVertices_.assign(vertices_.begin() + batch.firstVertex, vertices_.begin() + vEnd);
-        batchIndices_.assign(indices_.begin() + batch.firstIndex, indices_.begin() + iEnd);
-        target.drawBatch(batch.texture, batch.mode, batchVertices_, batchIndices_);
+        target.drawBatch(batch.texture, batch.mode,
+                         std::span<const Vertex>(vertices_.data() + batch.firstVertex, vEnd - batch.firstVertex),
+                         std::span<const int>(indices_.data() + batch.firstIndex, iEnd - batch.firstIndex));
     }
     lastBatchCount_ = static_cast<int>(batches_.size());
+    lastTriangleCount_ = static_cast<int>(indices_.size() / 3);
     return lastBatchCount_;
 }
 

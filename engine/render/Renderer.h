@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -9,12 +10,18 @@
 namespace engine {
 
 // Collects the triangles of one frame, in drawing order, and merges neighbours that share a
-// texture and blend mode into one batch for the target.
+// texture and blend mode into one batch for the target. Its arrays are kept from frame to frame,
+// so a steady frame allocates nothing.
 class Renderer {
 public:
     // Design points (y up) to target pixels (y down).
     void setProjection(const AffineTransform& designToPixels) { projection_ = designToPixels; }
     const AffineTransform& getProjection() const { return projection_; }
+    // What is on screen, in world design points; drawing wholly outside it may be skipped.
+    void setCullRect(const Rect& world) { cull_ = world; }
+    const Rect& getCullRect() const { return cull_; }
+    // Whether a shape with these corners (world design points) may show on screen.
+    bool mayShow(const Vertex* corners, int count) const;
 
     void beginFrame();
     // Positions in world design points; uv in 0..1 of the texture.
@@ -22,9 +29,16 @@ public:
                        const int* indices, int indexCount);
     // Corners in order bottom-left, bottom-right, top-left, top-right.
     void drawQuad(Texture* texture, BlendMode mode, const Vertex quad[4]);
+    // Room for `count` vertices at the end of the current batch, for the caller to write in
+    // target pixels (the projection applied); the indices count from the first of them.
+    Vertex* appendVertices(Texture* texture, BlendMode mode, int count, const int* indices, int indexCount);
+    // Gives back the last vertices and indices asked for that the caller did not fill (culled).
+    void dropLast(int vertexCount, int indexCount);
     // Hands the batches to the target; returns how many there were.
     int flush(RenderTarget& target);
     int getBatchCount() const { return lastBatchCount_; }
+    // Triangles handed over by the last flush.
+    int getTriangleCount() const { return lastTriangleCount_; }
 
 private:
     struct Batch {
@@ -33,13 +47,14 @@ private:
         size_t firstVertex = 0, firstIndex = 0;
     };
     AffineTransform projection_;
+    Rect cull_{-std::numeric_limits<float>::max() / 2, -std::numeric_limits<float>::max() / 2,
+               std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
     std::vector<Batch> batches_;
     std::vector<Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<RefPtr<Texture>> keepAlive_;
-    std::vector<Vertex> batchVertices_;
-    std::vector<int> batchIndices_;
     int lastBatchCount_ = 0;
+    int lastTriangleCount_ = 0;
 };
 
 } // namespace engine

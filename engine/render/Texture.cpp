@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/render/RenderTarget.h"
@@ -26,6 +30,38 @@ RefPtr<Texture> Texture::createWithFile(const std::string& fileName) {
     return t;
 }
 
+RefPtr<Texture> Texture::createDeferred(const std::string& fileName) {
+    std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
+    if (path.empty()) return createWithFile(fileName);
+    // A PNG's width and height are the two big-endian words after its signature and IHDR tag.
+    unsigned char head[24] = {};
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    const size_t got = rw ? SDL_RWread(rw, head, 1, sizeof head) : 0;
+    if (rw) SDL_RWclose(rw);
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (got != sizeof head || std::memcmp(head, kPng, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return createWithFile(fileName);
+    auto word = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+    RefPtr<Texture> t(new Texture());
+    t->width_ = word(16);
+    t->height_ = word(20);
+    t->path_ = path;
+    t->deferred_ = true;
+    return t;
+}
+
+bool Texture::decode() const {
+    if (!deferred_) return surface_ != nullptr;
+    deferred_ = false;
+    SDL_Surface* s = IMG_Load(path_.c_str());
+    if (!s) {
+        log("Texture: cannot read image \"%s\": %s", path_.c_str(), IMG_GetError());
+        return false;
+    }
+    const_cast<Texture*>(this)->replaceSurface(s);
+    return surface_ != nullptr;
+}
+
 RefPtr<Texture> Texture::createWithSurface(SDL_Surface* surface) {
     if (!surface) return {};
     RefPtr<Texture> t(new Texture());
@@ -42,6 +78,7 @@ RefPtr<Texture> Texture::createSolid(int w, int h, Color4B c) {
 }
 
 void Texture::replaceSurface(SDL_Surface* surface) {
+    deferred_ = false;
     SDL_Surface* rgba = surface;
     if (surface && surface->format->format != SDL_PIXELFORMAT_RGBA32) {
         rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
@@ -62,6 +99,48 @@ Size Texture::getContentSize() const {
 Texture::~Texture() {
     RenderTarget::textureDestroyed(this);
     if (surface_) SDL_FreeSurface(surface_);
+}
+
+namespace {
+// Calls f(row pointer, first column, last column) for each row of the rectangle clipped to the
+// surface; false as soon as f does, or when the rectangle holds no pixel.
+template <class F> bool everyRow(SDL_Surface* s, int x, int y, int w, int h, F f) {
+    if (!s) return false;
+    int x0 = std::max(x, 0), y0 = std::max(y, 0), x1 = std::min(x + w, s->w), y1 = std::min(y + h, s->h);
+    if (x0 >= x1 || y0 >= y1) return false;
+    for (int row = y0; row < y1; ++row) {
+        auto* p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + row * s->pitch);
+        if (!f(p, x0, x1)) return false;
+    }
+    return true;
+}
+} // namespace
+
+bool Texture::isUniformAlongY(int x, int y, int w, int h) const {
+    const uint32_t* first = nullptr;
+    return everyRow(getSurface(), x, y, w, h, [&](const uint32_t* p, int x0, int x1) {
+        if (!first) first = p;
+        for (int i = x0; i < x1; ++i)
+            if (p[i] != first[i]) return false;
+        return true;
+    });
+}
+
+bool Texture::isOpaque(int x, int y, int w, int h) const {
+    return everyRow(getSurface(), x, y, w, h, [](const uint32_t* p, int x0, int x1) {
+        // RGBA32 keeps alpha in the fourth byte.
+        for (int i = x0; i < x1; ++i)
+            if (reinterpret_cast<const uint8_t*>(p + i)[3] != 255) return false;
+        return true;
+    });
+}
+
+bool Texture::isUniformAlongX(int x, int y, int w, int h) const {
+    return everyRow(getSurface(), x, y, w, h, [](const uint32_t* p, int x0, int x1) {
+        for (int i = x0 + 1; i < x1; ++i)
+            if (p[i] != p[x0]) return false;
+        return true;
+    });
 }
 
 } // namespace engine

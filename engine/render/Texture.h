@@ -15,6 +15,9 @@ public:
     // Loads a PNG (or any format SDL_image reads) through FileUtils; empty handle and a log line
     // when the file is missing or unreadable.
     static RefPtr<Texture> createWithFile(const std::string& fileName);
+    // A PNG whose size is read from its header now and whose pixels are decoded when first
+    // asked for (or by decode()); any other file, or a header that cannot be read, loads at once.
+    static RefPtr<Texture> createDeferred(const std::string& fileName);
     // Takes ownership of the surface (converted to RGBA).
     static RefPtr<Texture> createWithSurface(SDL_Surface* surface);
     // A w x h texture of one colour (blank 1x1 white serves untextured drawing in tests).
@@ -25,18 +28,36 @@ public:
     int getPixelsHigh() const { return height_; }
     // Size in design points at the director's content scale factor.
     Size getContentSize() const;
-    SDL_Surface* getSurface() const { return surface_; }
+    SDL_Surface* getSurface() const {
+        if (deferred_) decode();
+        return surface_;
+    }
+    bool isDecoded() const { return !deferred_; }
+    // Decodes a deferred texture now; false when its file could not be read.
+    bool decode() const;
     // Bumps whenever the pixels change, so targets refresh their copy.
     unsigned getVersion() const { return version_; }
     void replaceSurface(SDL_Surface* surface);
     const std::string& getPath() const { return path_; }
+    // Sampled with linear filtering where the target can (pictures drawn at other sizes).
+    void setSmooth(bool on) { smooth_ = on; }
+    bool isSmooth() const { return smooth_; }
+    // Whether every pixel of the rectangle (pixels, y down) is fully opaque.
+    bool isOpaque(int x, int y, int w, int h) const;
+    // Whether every row of the rectangle is one colour, so it can be stretched along x freely.
+    bool isUniformAlongX(int x, int y, int w, int h) const;
+    // Whether every column of the rectangle is one colour.
+    bool isUniformAlongY(int x, int y, int w, int h) const;
 
     Texture() = default;
 
 private:
-    SDL_Surface* surface_ = nullptr;
+    // Decoding a deferred texture fills in what it was created without.
+    mutable SDL_Surface* surface_ = nullptr;
+    mutable bool deferred_ = false;
     int width_ = 0, height_ = 0;
     unsigned version_ = 0;
+    bool smooth_ = false;
     std::string path_;
 };
 

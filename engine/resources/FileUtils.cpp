@@ -32,17 +32,18 @@ std::string findDefaultRoot() {
 #endif
 }
 
-std::string defaultWritablePath() {
-    if (char* pref = SDL_GetPrefPath("vexmond", "ringwire")) {
+std::string defaultWritablePath(const std::string& organisation, const std::string& folder) {
+    if (folder.empty()) return "engine-data";
+    if (char* pref = SDL_GetPrefPath(organisation.c_str(), folder.c_str())) {
         std::string path = pref;
         SDL_free(pref);
         return path;
     }
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg) return std::string(xdg) + "/ringwire";
+    if (xdg && *xdg) return std::string(xdg) + "/" + folder;
     const char* home = std::getenv("HOME");
-    if (home && *home) return std::string(home) + "/.local/share/ringwire";
-    return "ringwire-data";
+    if (home && *home) return std::string(home) + "/.local/share/" + folder;
+    return folder + "-data";
 }
 
 // A relative name, folded lexically, must not start by climbing: "images/../x" is fine,
@@ -124,7 +125,7 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
 }
 
 std::string FileUtils::getWritablePath() const {
-    if (writable_.empty()) writable_ = defaultWritablePath();
+    if (writable_.empty()) writable_ = defaultWritablePath(organisation_, dataFolder_);
     if (writable_.back() != '/') writable_ += '/';
     // Made again if something removed it since.
     std::error_code ec;
@@ -134,5 +135,10 @@ std::string FileUtils::getWritablePath() const {
 }
 
 void FileUtils::setWritablePath(const std::string& dir) { writable_ = dir; }
+
+void FileUtils::setDataFolderName(const std::string& organisation, const std::string& folder) {
+    organisation_ = organisation;
+    dataFolder_ = folder;
+}
 
 } // namespace engine

@@ -33,14 +33,19 @@ public:
     std::vector<uint8_t> getDataFromFile(const std::string& name) const;
 
     // Folder for settings, captures and logs; always ends with '/', created on first use.
-    // Unless set (the player's --data-dir), the user's data folder for this game.
+    // Unless set (the player's --data-dir), the user's data folder named by
+    // setDataFolderName.
     std::string getWritablePath() const;
     void setWritablePath(const std::string& dir);
+    // The user's data folder for this game: SDL's preference path for the pair (on Linux
+    // ~/.local/share/<folder>). Unnamed, it is "engine-data" in the working folder.
+    void setDataFolderName(const std::string& organisation, const std::string& folder);
 
 private:
     mutable std::string root_;
     std::vector<std::string> searchPaths_;
     mutable std::string writable_;
+    std::string organisation_, dataFolder_;
 };
 
 } // namespace engine

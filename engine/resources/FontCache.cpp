@@ -43,6 +43,7 @@ void FontCache::removeAllFonts() {
     if (TTF_WasInit())
         for (auto& [key, font] : fonts_) TTF_CloseFont(font);
     fonts_.clear();
+    ++generation_;
 }
 
 } // namespace engine

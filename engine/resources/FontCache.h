@@ -19,8 +19,11 @@ public:
     size_t getFontCount() const { return fonts_.size(); }
     // Closes every font; labels open theirs again when they next render.
     void removeAllFonts();
+    // Moves at each removeAllFonts: a font kept from before is closed when it differs.
+    unsigned getGeneration() const { return generation_; }
 
 private:
+    unsigned generation_ = 0;
     std::map<std::pair<std::string, int>, _TTF_Font*> fonts_;
 };
 

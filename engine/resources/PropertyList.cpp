@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "engine/base/CharConv.h"
 #include "engine/base/Log.h"
 #include "engine/resources/DataCodec.h"
 #include "engine/resources/FileUtils.h"
@@ -34,7 +35,7 @@ bool parseReal(const std::string& t, double& v) {
     const char* b = t.data();
     const char* e = b + t.size();
     if (b != e && *b == '+') ++b;
-    auto r = std::from_chars(b, e, v);
+    auto r = fromChars(b, e, v);
     return b != e && r.ec == std::errc() && r.ptr == e;
 }
 

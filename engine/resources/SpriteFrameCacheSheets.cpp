@@ -132,7 +132,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
     }
 
     std::string texPath = texturePathFor(path, metadata);
-    RefPtr<Texture> texture = TextureCache::getInstance()->addImage(texPath);
+    RefPtr<Texture> texture = TextureCache::getInstance()->addImageDeferred(texPath);
     if (!texture) {
         log("SpriteFrameCache: the image of \"%s\" (\"%s\") cannot be loaded", plistFile.c_str(), texPath.c_str());
         return false;

@@ -14,13 +14,26 @@ std::string TextureCache::keyFor(const std::string& fileName) const {
     return full.empty() ? fileName : full;
 }
 
-RefPtr<Texture> TextureCache::addImage(const std::string& fileName) {
+RefPtr<Texture> TextureCache::addImage(const std::string& fileName) { return add(fileName, false); }
+
+RefPtr<Texture> TextureCache::addImageDeferred(const std::string& fileName) { return add(fileName, true); }
+
+RefPtr<Texture> TextureCache::add(const std::string& fileName, bool deferred) {
     std::string key = keyFor(fileName);
     auto it = textures_.find(key);
     if (it != textures_.end()) return it->second;
-    RefPtr<Texture> tex = Texture::createWithFile(fileName);
+    RefPtr<Texture> tex = deferred ? Texture::createDeferred(fileName) : Texture::createWithFile(fileName);
     if (tex) textures_[key] = tex;
     return tex;
+}
+
+bool TextureCache::decodeNextDeferred() {
+    for (auto& [key, tex] : textures_)
+        if (!tex->isDecoded()) {
+            tex->decode();
+            return true;
+        }
+    return false;
 }
 
 Texture* TextureCache::getTextureForKey(const std::string& fileName) const {

@@ -13,6 +13,11 @@ public:
     static TextureCache* getInstance();
     // Loads once; later calls return the same texture. Empty handle when the file is missing.
     RefPtr<Texture> addImage(const std::string& fileName);
+    // The same, but a PNG's pixels are decoded only when first drawn or by decodeNextDeferred.
+    RefPtr<Texture> addImageDeferred(const std::string& fileName);
+    // Decodes one texture still waiting to be; false when none waits. The director calls it
+    // after each frame, so sheets loaded for later screens are decoded while the first one shows.
+    bool decodeNextDeferred();
     Texture* getTextureForKey(const std::string& fileName) const;
     void removeTextureForKey(const std::string& fileName);
     void removeAllTextures() { textures_.clear(); }
@@ -20,6 +25,7 @@ public:
 
 private:
     std::string keyFor(const std::string& fileName) const;
+    RefPtr<Texture> add(const std::string& fileName, bool deferred);
     std::map<std::string, RefPtr<Texture>> textures_;
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/CharConv.h"
 #include "engine/base/Log.h"
 #include "engine/resources/FileUtils.h"
 
@@ -18,7 +19,7 @@ constexpr int kMaxPropertyDepth = 32;
 bool parseDouble(const char* s, double& v) {
     const char* e = s + std::strlen(s);
     if (s != e && *s == '+') ++s;
-    auto r = std::from_chars(s, e, v);
+    auto r = fromChars(s, e, v);
     return s != e && r.ec == std::errc() && r.ptr == e && std::isfinite(v);
 }
 

@@ -3,51 +3,87 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Director.h"
+#include "engine/render/DiscAtlas.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
+namespace {
+uint8_t toByte(float f) { return static_cast<uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255)); }
+Color4B toBytes(const Color4F& c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
+// a x b / 255, rounded.
+uint8_t scale(uint8_t a, int b) { return static_cast<uint8_t>((a * b + 127) / 255); }
+} // namespace
 
 void DrawNode::drawDot(Vec2 c, float radius, const Color4F& color) {
     ++dots_;
     if (radius <= 0) return;
-    // Enough segments that the rim looks round at the pixel size it is drawn.
-    float px = radius * Director::getInstance()->getContentScaleFactor();
-    int n = std::clamp(static_cast<int>(px * 1.5f), 12, 48);
-    Vec2 prev(c.x + radius, c.y);
-    for (int i = 1; i <= n; ++i) {
-        float a = 6.2831853f * i / n;
-        Vec2 p(c.x + radius * std::cos(a), c.y + radius * std::sin(a));
-        tris_.push_back({{c, prev, p}, color});
-        prev = p;
-    }
+    shapes_.push_back({c, {radius, 0}, toBytes(color), true});
 }
 
 void DrawNode::drawSolidRect(Vec2 o, Vec2 d, const Color4F& color) {
-    tris_.push_back({{o, Vec2(d.x, o.y), d}, color});
-    tris_.push_back({{o, d, Vec2(o.x, d.y)}, color});
+    shapes_.push_back({o, d, toBytes(color), false});
 }
 
 void DrawNode::clear() {
-    tris_.clear();
+    shapes_.clear();
     dots_ = 0;
 }
 
 void DrawNode::draw(Renderer& renderer, const VisitState& state) {
-    if (tris_.empty()) return;
-    scratch_.clear();
-    indices_.clear();
-    auto toByte = [](float f) { return static_cast<uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255)); };
-    for (const Tri& t : tris_) {
-        Color4B c{toByte(t.color.r * state.color.r / 255.0f), toByte(t.color.g * state.color.g / 255.0f),
-                  toByte(t.color.b * state.color.b / 255.0f), toByte(t.color.a * state.opacity)};
-        for (const Vec2& p : t.p) {
-            indices_.push_back(static_cast<int>(scratch_.size()));
-            scratch_.push_back({state.nodeToWorld.apply(p), c, {}});
+    if (shapes_.empty()) return;
+    const DiscAtlas& atlas = DiscAtlas::get();
+    Texture* texture = atlas.getTexture();
+    if (!texture) return;
+    const int opacity = static_cast<int>(std::lround(std::clamp(state.opacity, 0.0f, 1.0f) * 255));
+    if (opacity == 0) return;
+    const bool plain = opacity == 255 && state.color == Color3B::white();
+
+    const int quads = static_cast<int>(shapes_.size());
+    for (int q = static_cast<int>(indices_.size() / 6); q < quads; ++q)
+        for (int i : {0, 1, 2, 2, 1, 3}) indices_.push_back(q * 4 + i);
+    Vertex* out = renderer.appendVertices(texture, BlendMode::Normal, quads * 4, indices_.data(), quads * 6);
+    if (!out) return;
+
+    const AffineTransform& m = state.nodeToWorld;
+    const AffineTransform px = renderer.getProjection() * m;
+    // Pixels per point of this node, and world points per point, for the disc size and culling.
+    const float pixelScale = std::sqrt(std::fabs(px.a * px.d - px.b * px.c));
+    const float worldScale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+    const Rect& cull = renderer.getCullRect();
+    const Vec2 solid = atlas.getSolidUv();
+    float lastRadius = -1;
+    const DiscAtlas::Cell* cell = nullptr;
+    Vertex* v = out;
+    for (const Shape& s : shapes_) {
+        Color4B c = s.color;
+        if (!plain) c = {scale(c.r, state.color.r), scale(c.g, state.color.g), scale(c.b, state.color.b), scale(c.a, opacity)};
+        if (!s.dot) {
+            const Vec2 p[4] = {s.a, {s.b.x, s.a.y}, {s.a.x, s.b.y}, s.b};
+            for (int i = 0; i < 4; ++i) v[i] = {px.apply(p[i]), c, solid};
+            v += 4;
+            continue;
         }
+        const float r = s.b.x;
+        const Vec2 centre = m.apply(s.a);
+        const float reach = r * worldScale;
+        if (centre.x + reach < cull.getMinX() || centre.x - reach > cull.getMaxX() ||
+            centre.y + reach < cull.getMinY() || centre.y - reach > cull.getMaxY())
+            continue;
+        if (r != lastRadius) {
+            cell = &atlas.cellFor(r * pixelScale);
+            lastRadius = r;
+        }
+        const float h = r * cell->halfPerRadius;
+        const Vec2 o = px.apply(s.a), ex(px.a * h, px.b * h), ey(px.c * h, px.d * h);
+        // Texture rows run down, so the square's top edge takes the smaller v.
+        v[0] = {o - ex - ey, c, {cell->uvMin.x, cell->uvMax.y}};
+        v[1] = {o + ex - ey, c, {cell->uvMax.x, cell->uvMax.y}};
+        v[2] = {o - ex + ey, c, {cell->uvMin.x, cell->uvMin.y}};
+        v[3] = {o + ex + ey, c, {cell->uvMax.x, cell->uvMin.y}};
+        v += 4;
     }
-    renderer.drawTriangles(nullptr, BlendMode::Normal, scratch_.data(), static_cast<int>(scratch_.size()),
-                           indices_.data(), static_cast<int>(indices_.size()));
+    const int unused = quads - static_cast<int>((v - out) / 4);
+    renderer.dropLast(unused * 4, unused * 6);
 }
 
 } // namespace engine

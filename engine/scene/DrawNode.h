@@ -6,7 +6,9 @@
 
 namespace engine {
 
-// Filled shapes kept until clear(); drawn in the order they were added.
+// Filled shapes kept until clear(); drawn in the order they were added. Every shape is one quad
+// of the disc atlas (a rectangle takes its solid texel), so a node is one batch whatever it holds,
+// and a dot costs two triangles at any size.
 class DrawNode : public Node {
 public:
     static RefPtr<DrawNode> create() { return engine::create<DrawNode>(); }
@@ -17,14 +19,15 @@ public:
     void draw(Renderer& renderer, const VisitState& state) override;
 
 private:
-    struct Tri {
-        Vec2 p[3];
-        Color4F color;
+    // A dot (radius > 0) or a rectangle (its corners); the colour converted when it is added.
+    struct Shape {
+        Vec2 a, b;  // dot: centre, (radius, 0); rectangle: two opposite corners
+        Color4B color;
+        bool dot;
     };
-    std::vector<Tri> tris_;
+    std::vector<Shape> shapes_;
     size_t dots_ = 0;
-    std::vector<Vertex> scratch_;
-    std::vector<int> indices_;
+    std::vector<int> indices_;  // 0 1 2 2 1 3, 4 5 6 ... for as many quads as were ever drawn
 };
 
 } // namespace engine

@@ -30,9 +30,24 @@ RefPtr<Label> Label::createWithTTF(const TTFConfig& config, const std::string& t
         [&](Label& l) { return l.initWithTTF(text, config, {maxLineWidth, 0}, h, TextVAlignment::Top); });
 }
 
+_TTF_Font* Label::font() {
+    FontCache* cache = FontCache::getInstance();
+    const int pixels = pixelSizeFor(config_.fontSize);
+    if (!font_ || fontGeneration_ != cache->getGeneration() || fontPixels_ != pixels) {
+        font_ = cache->getFont(config_.fontFilePath, pixels);
+        fontGeneration_ = cache->getGeneration();
+        fontPixels_ = pixels;
+    }
+    return font_;
+}
+
 bool Label::initWithTTF(const std::string& text, const TTFConfig& config, Size dimensions, TextHAlignment h,
                         TextVAlignment v) {
-    if (!FontCache::getInstance()->getFont(config.fontFilePath, pixelSizeFor(config.fontSize))) return false;
+    TTF_Font* f = FontCache::getInstance()->getFont(config.fontFilePath, pixelSizeFor(config.fontSize));
+    if (!f) return false;
+    font_ = f;
+    fontGeneration_ = FontCache::getInstance()->getGeneration();
+    fontPixels_ = pixelSizeFor(config.fontSize);
     text_ = text;
     config_ = config;
     dimensions_ = dimensions;
@@ -49,7 +64,11 @@ void Label::setString(const std::string& text) {
 }
 
 bool Label::setTTFConfig(const TTFConfig& config) {
-    if (!FontCache::getInstance()->getFont(config.fontFilePath, pixelSizeFor(config.fontSize))) return false;
+    TTF_Font* f = FontCache::getInstance()->getFont(config.fontFilePath, pixelSizeFor(config.fontSize));
+    if (!f) return false;
+    font_ = f;
+    fontGeneration_ = FontCache::getInstance()->getGeneration();
+    fontPixels_ = pixelSizeFor(config.fontSize);
     config_ = config;
     render();
     return true;
@@ -70,8 +89,8 @@ void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
 bool Label::render() {
     hasText_ = false;
     textSize_ = {};
-    TTF_Font* font = FontCache::getInstance()->getFont(config_.fontFilePath, pixelSizeFor(config_.fontSize));
-    if (font && !text_.empty()) {
+    TTF_Font* font = text_.empty() ? nullptr : this->font();
+    if (font) {
         // Rendered white: the colours are applied per vertex when drawn.
         SDL_Color white{255, 255, 255, 255};
         SDL_Surface* s = nullptr;

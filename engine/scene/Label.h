@@ -4,6 +4,8 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
 
+struct _TTF_Font;
+
 namespace engine {
 
 enum class TextHAlignment { Left, Center, Right };
@@ -61,9 +63,15 @@ public:
 private:
     bool render();
     void layout();
+    // The font of config_, looked up (through the file system) only when the config or the
+    // cache changed.
+    _TTF_Font* font();
 
     std::string text_;
     TTFConfig config_;
+    _TTF_Font* font_ = nullptr;
+    unsigned fontGeneration_ = 0;
+    int fontPixels_ = 0;
     Size dimensions_;
     TextHAlignment hAlign_ = TextHAlignment::Left;
     TextVAlignment vAlign_ = TextVAlignment::Top;

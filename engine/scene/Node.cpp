@@ -33,15 +33,16 @@ void Node::setAnchorPoint(Vec2 a) { anchor_ = a; }
 void Node::setContentSize(const Size& s) { contentSize_ = s; }
 void Node::setScaleX(float s) { scaleX_ = s; }
 void Node::setScaleY(float s) { scaleY_ = s; }
-void Node::setRotation(float degrees) { rotation_ = degrees; }
+void Node::setRotation(float degrees) {
+    if (degrees == rotation_) return;
+    rotation_ = degrees;
+    const float r = degrees * kDegToRad;
+    rotationCos_ = degrees == 0 ? 1 : std::cos(r);
+    rotationSin_ = degrees == 0 ? 0 : std::sin(r);
+}
 
 AffineTransform Node::getNodeToParentTransform() const {
-    float c = 1, s = 0;
-    if (rotation_ != 0) {
-        float r = rotation_ * kDegToRad;
-        c = std::cos(r);
-        s = std::sin(r);
-    }
+    const float c = rotationCos_, s = rotationSin_;
     const Size& cs = getContentSize();
     Vec2 ap(anchor_.x * cs.width, anchor_.y * cs.height);
     AffineTransform t{c * scaleX_, -s * scaleX_, s * scaleY_, c * scaleY_, 0, 0};

@@ -149,6 +149,7 @@ private:
     Vec2 position_, anchor_;
     Size contentSize_;
     float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
+    float rotationCos_ = 1, rotationSin_ = 0;  // of rotation_, worked out when it is set
     bool visible_ = true;
     uint8_t opacity_ = 255;
     Color3B color_ = Color3B::white();

@@ -45,12 +45,16 @@ bool Scale9Sprite::initWithTexture(Texture* texture, const Rect& capInsets) {
     texture_ = texture;
     original_ = texture->getContentSize();
     insets_ = capInsets;
+    const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+    uniformX_ = texture->isUniformAlongX(0, 0, w, h);
+    uniformY_ = texture->isUniformAlongY(0, 0, w, h);
     Node::setContentSize(original_);
     layout();
     return true;
 }
 
 void Scale9Sprite::setContentSize(const Size& size) {
+    if (size == getContentSize()) return;
     Node::setContentSize(size);
     layout();
 }
@@ -89,30 +93,65 @@ void Scale9Sprite::layout() {
         }
         top -= rows[j];
     }
+    mergeSlices();
+}
+
+void Scale9Sprite::mergeSlices() {
+    drawn_.clear();
+    for (const Slice& s : slices_) {
+        // Row by row from the left: the slice before is the left neighbour in the same row.
+        Slice* left = drawn_.empty() ? nullptr : &drawn_.back();
+        if (uniformX_ && left && left->dest.getMinY() == s.dest.getMinY() && left->dest.size.height == s.dest.size.height) {
+            left->dest.size.width = s.dest.getMaxX() - left->dest.getMinX();
+            left->source.size.width = s.source.getMaxX() - left->source.getMinX();
+            continue;
+        }
+        drawn_.push_back(s);
+    }
+    if (!uniformY_) return;
+    // Top to bottom: a slice joins the one above it in its column.
+    std::vector<Slice>::iterator out = drawn_.begin();
+    for (auto it = drawn_.begin(); it != drawn_.end(); ++it) {
+        auto above = std::find_if(drawn_.begin(), out, [&](const Slice& a) {
+            return a.dest.getMinX() == it->dest.getMinX() && a.dest.size.width == it->dest.size.width &&
+                   a.dest.getMinY() == it->dest.getMaxY();
+        });
+        if (above != out) {
+            above->dest.size.height += it->dest.size.height;
+            above->dest.origin.y = it->dest.origin.y;
+            above->source.size.height = it->source.getMaxY() - above->source.getMinY();
+        } else {
+            *out++ = *it;
+        }
+    }
+    drawn_.erase(out, drawn_.end());
 }
 
 void Scale9Sprite::draw(Renderer& renderer, const VisitState& state) {
-    if (!texture_ || slices_.empty()) return;
+    if (!texture_ || drawn_.empty()) return;
     Color4B c = vertexColor(state);
     if (c.a == 0) return;
     float tw = static_cast<float>(texture_->getPixelsWide()), th = static_cast<float>(texture_->getPixelsHigh());
     if (tw <= 0 || th <= 0) return;
-    float k = Director::getInstance()->getContentScaleFactor();
     const AffineTransform& m = state.nodeToWorld;
-    vertices_.clear();
-    indices_.clear();
-    for (const Slice& s : slices_) {
+    const Size& size = getContentSize();
+    const Vertex box[4] = {{m.apply(Vec2(0, 0)), c, {}},
+                           {m.apply(Vec2(size.width, 0)), c, {}},
+                           {m.apply(Vec2(0, size.height)), c, {}},
+                           {m.apply(Vec2(size.width, size.height)), c, {}}};
+    if (!renderer.mayShow(box, 4)) return;
+    static const int quad[6] = {0, 1, 2, 2, 1, 3};
+    const AffineTransform toPixels = renderer.getProjection() * m;
+    float k = Director::getInstance()->getContentScaleFactor();
+    for (const Slice& s : drawn_) {
         float u0 = s.source.getMinX() * k / tw, u1 = s.source.getMaxX() * k / tw;
         float v0 = s.source.getMinY() * k / th, v1 = s.source.getMaxY() * k / th;  // v0 is the top
-        int base = static_cast<int>(vertices_.size());
-        vertices_.push_back({m.apply(Vec2(s.dest.getMinX(), s.dest.getMinY())), c, {u0, v1}});
-        vertices_.push_back({m.apply(Vec2(s.dest.getMaxX(), s.dest.getMinY())), c, {u1, v1}});
-        vertices_.push_back({m.apply(Vec2(s.dest.getMinX(), s.dest.getMaxY())), c, {u0, v0}});
-        vertices_.push_back({m.apply(Vec2(s.dest.getMaxX(), s.dest.getMaxY())), c, {u1, v0}});
-        for (int i : {0, 1, 2, 2, 1, 3}) indices_.push_back(base + i);
+        Vertex* v = renderer.appendVertices(texture_.get(), blend_, 4, quad, 6);
+        v[0] = {toPixels.apply(Vec2(s.dest.getMinX(), s.dest.getMinY())), c, {u0, v1}};
+        v[1] = {toPixels.apply(Vec2(s.dest.getMaxX(), s.dest.getMinY())), c, {u1, v1}};
+        v[2] = {toPixels.apply(Vec2(s.dest.getMinX(), s.dest.getMaxY())), c, {u0, v0}};
+        v[3] = {toPixels.apply(Vec2(s.dest.getMaxX(), s.dest.getMaxY())), c, {u1, v0}};
     }
-    renderer.drawTriangles(texture_.get(), blend_, vertices_.data(), static_cast<int>(vertices_.size()),
-                           indices_.data(), static_cast<int>(indices_.size()));
 }
 
 } // namespace engine

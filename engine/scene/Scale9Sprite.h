@@ -47,14 +47,16 @@ public:
 
 private:
     void layout();
+    // Neighbouring slices of an image that does not change along an axis drawn as one.
+    void mergeSlices();
 
     RefPtr<Texture> texture_;
     Rect insets_;
     Size original_;
     BlendMode blend_ = BlendMode::Normal;
+    bool uniformX_ = false, uniformY_ = false;  // rows (columns) of the image are one colour
     std::vector<Slice> slices_;
-    std::vector<Vertex> vertices_;
-    std::vector<int> indices_;
+    std::vector<Slice> drawn_;  // slices_ as drawn: merged where the image allows
 };
 
 } // namespace engine

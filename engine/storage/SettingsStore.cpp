@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/base/CharConv.h"
 #include "engine/base/Log.h"
 #include "engine/resources/FileUtils.h"
 
@@ -30,13 +31,13 @@ constexpr unsigned kParseFlags = pugi::parse_default & ~pugi::parse_wconv_attrib
 
 std::string formatFloat(float v) {
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = toChars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
 
 template <class T> bool parseNumber(const char* s, T& v) {
     const char* e = s + std::strlen(s);
-    auto r = std::from_chars(s, e, v);
+    auto r = fromChars(s, e, v);
     return s != e && r.ec == std::errc() && r.ptr == e;
 }
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -18,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Platform/HostCallLog.h"
 #include "Platform/Utf8.h"
 #include "engine/base/Log.h"
 #include "engine/platform/desktop/DesktopPlayer.h"
@@ -71,83 +71,6 @@ std::string oneLine(const std::string& s) {
     std::string out = utf8::sanitize(s);
     for (char& c : out)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-    return out;
-}
-
-void appendJsonString(std::string& out, const std::string& s) {
-    out += '"';
-    for (char c : utf8::sanitize(s)) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
-                    out += buf;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
-}
-
-void appendJsonNumber(std::string& out, float v) {
-    if (!std::isfinite(v)) {
-        out += "null";
-        return;
-    }
-    // Nine significant digits give the float back exactly.
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
-    out += buf;
-}
-
-const std::string* stringArg(const HostCall& call, size_t i) {
-    return i < call.args.size() ? std::get_if<std::string>(&call.args[i]) : nullptr;
-}
-
-int64_t intArg(const HostCall& call, size_t i) {
-    if (i >= call.args.size()) return 0;
-    if (auto* v = std::get_if<int32_t>(&call.args[i])) return *v;
-    if (auto* v = std::get_if<int64_t>(&call.args[i])) return *v;
-    return 0;
-}
-
-std::string argsText(const HostCall& call) {
-    std::string out;
-    for (size_t i = 0; i < call.args.size(); ++i) {
-        if (i) out += ", ";
-        std::visit(
-            [&](const auto& v) {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, std::string>)
-                    out += "\"" + oneLine(v) + "\"";
-                else
-                    out += std::to_string(v);
-            },
-            call.args[i]);
-    }
     return out;
 }
 
@@ -229,68 +152,65 @@ std::string DesktopHost::percentEncode(std::string_view text) {
 
 std::string DesktopHost::shareUrl(std::string_view text) { return kShareUrlPrefix + percentEncode(text); }
 
-std::string DesktopHost::toJsonLine(const HostCall& call) {
-    std::string out = "{\"method\":";
-    appendJsonString(out, call.method ? call.method : "");
-    out += ",\"args\":[";
-    for (size_t i = 0; i < call.args.size(); ++i) {
-        if (i) out += ',';
-        std::visit(
-            [&](const auto& v) {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, std::string>)
-                    appendJsonString(out, v);
-                else if constexpr (std::is_same_v<T, float>)
-                    appendJsonNumber(out, v);
-                else
-                    out += std::to_string(v);
-            },
-            call.args[i]);
-    }
-    out += "]}";
-    return out;
+void DesktopHost::install() {
+    static HostCallLog log(*getInstance(), [](const std::string& line) {
+        appendLine(engine::FileUtils::getInstance()->getWritablePath() + kCallsFile, line);
+    });
+    HostServices::install(&log);
 }
 
-bool DesktopHost::handleCall(const HostCall& call) {
-    appendLine(pathOf(kCallsFile), toJsonLine(call));
-    const std::string method = call.method ? call.method : "";
-    static const std::string empty;
-    auto str = [&](size_t i) -> const std::string& {
-        const std::string* s = stringArg(call, i);
-        return s ? *s : empty;
-    };
+void DesktopHost::launchTwitter(int32_t, int64_t, const std::string& text) { share(text, ""); }
+void DesktopHost::launchTwitterWithMessage(const std::string& message) { share(message, ""); }
+void DesktopHost::launchTwitterWithImage(const std::string& message, const std::string& imagePath) {
+    share(message, imagePath);
+}
+void DesktopHost::oauthLaunchTwitterWithMessage(const std::string& message) { share(message, ""); }
+void DesktopHost::oauthLaunchTwitterWithImage(const std::string& message, const std::string& imagePath) {
+    share(message, imagePath);
+}
 
-    if (method == "setWindowSize" || method == "onSceneEnter" || method == "closeWebView") return false;
-    if (method == "launchTwitterWithMessage" || method == "oauthLaunchTwitterWithMessage") {
-        share(str(0), "");
-    } else if (method == "launchTwitterWithImage" || method == "oauthLaunchTwitterWithImage") {
-        share(str(0), str(1));
-    } else if (method == "launchTwitter") {
-        share(str(2), "");
-    } else if (method == "launchWebView" || method == "addWebView") {
-        openWebPage(str(0));
-    } else if (method == "reportFlurryWithEvent") {
-        appendAnalytics("event", str(0));
-    } else if (method == "reportFlurryWithGameCount") {
-        appendAnalytics("game_count", std::to_string(intArg(call, 0)));
-    } else if (method == "rankingReportScore") {
-        reportScore(intArg(call, 0), static_cast<int>(intArg(call, 1)));
-    } else if (method == "rankingShowLeaderBoard") {
-        showLeaderboard(static_cast<int>(intArg(call, 0)));
-    } else if (method == "showIndicator" || method == "hideIndicator") {
-        setBusyCursor(method == "showIndicator");
-    } else if (method == "showWallAd" || method == "showOptionalAd" || method == "showOptionalAdRank" ||
-               method == "showExitAd" || method == "showPopAdInterstitialWithTag") {
-        engine::logTag(kTag, "no ads on the desktop: %s(%s)", method.c_str(), argsText(call).c_str());
-    } else if (method == "showReviewPopup" || method == "showPopAdReviewRequestWithTag") {
-        engine::logTag(kTag, "no review prompt on the desktop: %s(%s)", method.c_str(), argsText(call).c_str());
-    } else if (method == "getIsConnected") {
-        // The desktop cannot vouch for the network; the game treats false as "offline".
-    } else {
-        engine::logTag(kTag, "no desktop service for %s(%s)", method.c_str(), argsText(call).c_str());
-    }
+void DesktopHost::launchWebView(const std::string& page) { openWebPage(page); }
+void DesktopHost::addWebView(const std::string& page) { openWebPage(page); }
+
+void DesktopHost::reportFlurryWithGameCount(int32_t count) { appendAnalytics("game_count", std::to_string(count)); }
+void DesktopHost::reportFlurryWithEvent(const std::string& event) { appendAnalytics("event", event); }
+
+void DesktopHost::rankingReportScore(int64_t score, int32_t board) { reportScore(score, board); }
+void DesktopHost::rankingShowLeaderBoard(int32_t board) { showLeaderboard(board); }
+
+void DesktopHost::showIndicator() { setBusyCursor(true); }
+void DesktopHost::hideIndicator() { setBusyCursor(false); }
+
+void DesktopHost::showWallAd() { engine::logTag(kTag, "no ads on the desktop: showWallAd()"); }
+void DesktopHost::showOptionalAd(int32_t count) {
+    engine::logTag(kTag, "no ads on the desktop: showOptionalAd(%d)", count);
+}
+void DesktopHost::showOptionalAdRank() { engine::logTag(kTag, "no ads on the desktop: showOptionalAdRank()"); }
+void DesktopHost::showExitAd() { engine::logTag(kTag, "no ads on the desktop: showExitAd()"); }
+void DesktopHost::showPopAdInterstitialWithTag(const std::string& tag) {
+    engine::logTag(kTag, "no ads on the desktop: showPopAdInterstitialWithTag(\"%s\")", oneLine(tag).c_str());
+}
+
+void DesktopHost::showReviewPopup() { engine::logTag(kTag, "no review prompt on the desktop: showReviewPopup()"); }
+bool DesktopHost::showPopAdReviewRequestWithTag(const std::string& tag) {
+    engine::logTag(kTag, "no review prompt on the desktop: showPopAdReviewRequestWithTag(\"%s\")",
+                   oneLine(tag).c_str());
     return false;
 }
+
+void DesktopHost::showNuvelLocalNotification(const std::string& message, int32_t seconds, const std::string& key) {
+    engine::logTag(kTag, "no notifications on the desktop: \"%s\" in %d s (\"%s\")", oneLine(message).c_str(),
+                   seconds, oneLine(key).c_str());
+}
+void DesktopHost::cancelNuvelLocalNotification(const std::string& key) {
+    engine::logTag(kTag, "no notifications on the desktop: cancel \"%s\"", oneLine(key).c_str());
+}
+void DesktopHost::showHintAlert(const std::string& message, int32_t value) {
+    engine::logTag(kTag, "no hint alert on the desktop: \"%s\" (%d)", oneLine(message).c_str(), value);
+}
+
+// The desktop cannot vouch for the network; the game treats false as "offline".
+bool DesktopHost::getIsConnected() { return false; }
 
 void DesktopHost::open(const std::string& url) {
     if (opener_)

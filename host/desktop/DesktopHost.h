@@ -5,17 +5,16 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/HostCall.h"
+#include "Platform/HostServices.h"
 
 struct SDL_Cursor;
 
 // The host app's services for the desktop player: sharing opens the browser's share page,
 // web pages open configured addresses, analytics and leaderboards are kept in small files of
 // the writable folder, the busy indicator is the wait cursor, and ads and review prompts are
-// only logged. Every call is first appended to "host-calls.jsonl" in the writable folder,
-// one JSON object a line, so that tests and anyone debugging can see what reached the host.
-// Nothing here waits on another process.
-class DesktopHost {
+// only logged. Installed, every call is first appended to "host-calls.jsonl" in the writable
+// folder (HostCallLog's lines). Nothing here waits on another process.
+class DesktopHost : public HostServices {
 public:
     static constexpr const char* kCallsFile = "host-calls.jsonl";
     static constexpr const char* kAnalyticsFile = "analytics.log";
@@ -27,9 +26,8 @@ public:
     static constexpr size_t kLeaderboardSize = 10;
 
     static DesktopHost* getInstance();
-
-    // Records the call, then serves it; answers a boolean host method (false otherwise).
-    bool handleCall(const HostCall& call);
+    // Makes the desktop services, behind the call log, the host of every bridge function.
+    static void install();
 
     // Where addresses are opened. The default starts xdg-open for a player with a window and
     // only logs otherwise (headless runs and tests never open a browser); tests capture here.
@@ -46,8 +44,33 @@ public:
     static std::string shareUrl(std::string_view text);
     // Every byte but A-Z a-z 0-9 - . _ ~ as %XX; malformed UTF-8 becomes U+FFFD first.
     static std::string percentEncode(std::string_view text);
-    // The call as one JSON object, {"method":"...","args":[...]}, without a line break.
-    static std::string toJsonLine(const HostCall& call);
+    void setWindowSize(float, float) override {}
+    void onSceneEnter(int32_t) override {}
+    void rankingShowLeaderBoard(int32_t board) override;
+    void rankingReportScore(int64_t score, int32_t board) override;
+    void launchWebView(const std::string& page) override;
+    void addWebView(const std::string& page) override;
+    void closeWebView() override {}
+    void launchTwitter(int32_t value, int64_t number, const std::string& text) override;
+    void launchTwitterWithMessage(const std::string& message) override;
+    void launchTwitterWithImage(const std::string& message, const std::string& imagePath) override;
+    void oauthLaunchTwitterWithMessage(const std::string& message) override;
+    void oauthLaunchTwitterWithImage(const std::string& message, const std::string& imagePath) override;
+    void showReviewPopup() override;
+    bool showPopAdReviewRequestWithTag(const std::string& tag) override;
+    void reportFlurryWithGameCount(int32_t count) override;
+    void reportFlurryWithEvent(const std::string& event) override;
+    void showWallAd() override;
+    void showOptionalAd(int32_t count) override;
+    void showOptionalAdRank() override;
+    void showExitAd() override;
+    void showPopAdInterstitialWithTag(const std::string& tag) override;
+    void showNuvelLocalNotification(const std::string& message, int32_t seconds, const std::string& key) override;
+    void cancelNuvelLocalNotification(const std::string& key) override;
+    void showIndicator() override;
+    void hideIndicator() override;
+    void showHintAlert(const std::string& message, int32_t value) override;
+    bool getIsConnected() override;
 
 private:
     void open(const std::string& url);

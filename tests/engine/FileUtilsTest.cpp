@@ -140,7 +140,8 @@ TEST_F(FileUtilsTest, WritablePathEndsWithSlashAndIsCreated) {
     EXPECT_EQ(got, dir.string() + "/");
     EXPECT_TRUE(fs::is_directory(dir));
 
-    // The default follows the user's data folder.
+    // The default follows the user's data folder, named by the game.
+    fu->setDataFolderName("maker", "some-game");
     const char* oldXdg = std::getenv("XDG_DATA_HOME");
     std::string keep = oldXdg ? oldXdg : "";
     setenv("XDG_DATA_HOME", (base / "xdg").c_str(), 1);
@@ -148,8 +149,9 @@ TEST_F(FileUtilsTest, WritablePathEndsWithSlashAndIsCreated) {
     got = fu->getWritablePath();
     EXPECT_EQ(got.rfind((base / "xdg").string(), 0), 0u) << got;
     EXPECT_EQ(got.back(), '/');
-    EXPECT_NE(got.find("ringwire"), std::string::npos);
+    EXPECT_NE(got.find("some-game"), std::string::npos);
     EXPECT_TRUE(fs::is_directory(got));
+    fu->setDataFolderName("", "");
     if (oldXdg)
         setenv("XDG_DATA_HOME", keep.c_str(), 1);
     else

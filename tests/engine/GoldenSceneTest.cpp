@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/render/RenderTarget.h"
+#include "engine/render/SdlTarget.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
 #include "engine/scene/Label.h"
@@ -101,7 +101,7 @@ protected:
         tap(menu->convertToWorldSpace(toggle->getPosition()));
         EXPECT_EQ(toggle->getSelectedIndex(), 1u);
         step(11);
-        std::unique_ptr<SdlTarget> target(SdlTarget::createOffscreen(640, 960));
+        auto target = SdlTarget::createOffscreen(640, 960);
         Director::getInstance()->setRenderTarget(target.get());
         step();
         Director::getInstance()->setRenderTarget(nullptr);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/render/RenderTarget.h"
+#include "engine/render/SdlTarget.h"
 #include "engine/resources/FontCache.h"
 #include "engine/scene/Label.h"
 #include "support/EngineFixture.h"
@@ -61,7 +61,7 @@ protected:
     }
     // Draws one frame of just this label (white on black unless coloured) and reads it back.
     SDL_Surface* drawAlone(Label* label) {
-        if (!target) target.reset(SdlTarget::createOffscreen(640, 960));
+        if (!target) target = SdlTarget::createOffscreen(640, 960);
         Director::getInstance()->setRenderTarget(target.get());
         auto scene = Scene::create();
         scene->addChild(label);
@@ -185,7 +185,7 @@ TEST_F(LabelTest, TextColourAndNodeColourBothTintTheText) {
     auto scene = Scene::create();
     scene->addChild(LayerColor::create({255, 255, 255, 255}));
     scene->addChild(label);
-    target.reset(SdlTarget::createOffscreen(640, 960));
+    target = SdlTarget::createOffscreen(640, 960);
     Director::getInstance()->setRenderTarget(target.get());
     runScene(scene);
     step();

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/render/RenderTarget.h"
+#include "engine/render/NullTarget.h"
 #include "engine/resources/TextureCache.h"
 #include "engine/scene/ParticleSystem.h"
 #include "support/EngineFixture.h"

@@ -5,7 +5,8 @@
 
 #include <memory>
 
-#include "engine/render/RenderTarget.h"
+#include "engine/render/NullTarget.h"
+#include "engine/render/SdlTarget.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/Sprite.h"
@@ -46,8 +47,35 @@ TEST_F(RenderTest, ManySpritesOfOneTextureMakeOneBatch) {
     Director::getInstance()->setRenderTarget(nullptr);
 }
 
+namespace {
+// Counts the texture deaths it is told of; it does nothing itself to leave the live list.
+class ForgetCounter : public NullTarget {
+public:
+    explicit ForgetCounter(int& told) : NullTarget({1, 1}), told_(told) {}
+
+protected:
+    void forgetTexture(const Texture*) override { ++told_; }
+
+private:
+    int& told_;
+};
+} // namespace
+
+TEST_F(RenderTest, OnlyLiveTargetsHearOfDyingTextures) {
+    int toldGone = 0, toldLive = 0;
+    ForgetCounter live(toldLive);
+    {
+        ForgetCounter gone(toldGone);
+        Texture::createSolid(1, 1, {});  // dies at once
+        EXPECT_EQ(toldGone, 1);
+    }
+    Texture::createSolid(1, 1, {});
+    EXPECT_EQ(toldGone, 1);
+    EXPECT_EQ(toldLive, 2);
+}
+
 TEST_F(RenderTest, OffscreenPixelsLandWhereTheSpriteIsWithYUp) {
-    std::unique_ptr<SdlTarget> target(SdlTarget::createOffscreen(320, 480));
+    auto target = SdlTarget::createOffscreen(320, 480);
     ASSERT_TRUE(target);
     Director::getInstance()->setRenderTarget(target.get());
     // 40x40 texture pixels are 20x20 points at content scale 2; one point is one pixel here.
@@ -69,7 +97,7 @@ TEST_F(RenderTest, OffscreenPixelsLandWhereTheSpriteIsWithYUp) {
 }
 
 TEST_F(RenderTest, HalfOpacityBlendsAndDotsFill) {
-    std::unique_ptr<SdlTarget> target(SdlTarget::createOffscreen(320, 480));
+    auto target = SdlTarget::createOffscreen(320, 480);
     Director::getInstance()->setRenderTarget(target.get());
     scene->addChild(LayerColor::create({0, 0, 255, 255}), -1);
     auto dots = DrawNode::create();
@@ -87,7 +115,7 @@ TEST_F(RenderTest, HalfOpacityBlendsAndDotsFill) {
 }
 
 TEST_F(RenderTest, CaptureWritesAPngThatDecodesAndReportsItsPath) {
-    std::unique_ptr<SdlTarget> target(SdlTarget::createOffscreen(320, 480));
+    auto target = SdlTarget::createOffscreen(320, 480);
     Director::getInstance()->setRenderTarget(target.get());
     scene->addChild(LayerColor::create({0, 200, 0, 255}));
     std::string dir = ::testing::TempDir() + "capture-test/";

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/render/RenderTarget.h"
+#include "engine/render/SdlTarget.h"
 #include "engine/resources/TextureCache.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "support/EngineFixture.h"
@@ -85,7 +85,7 @@ TEST_F(Scale9SpriteTest, InsetsOutsideTheImageAreClampedAndAWholeImageCentreIsOn
 }
 
 TEST_F(Scale9SpriteTest, DrawsNinePiecesInOneBatchWithCornersUnstretched) {
-    std::unique_ptr<SdlTarget> target(SdlTarget::createOffscreen(640, 960));
+    auto target = SdlTarget::createOffscreen(640, 960);
     ASSERT_TRUE(target);
     Director::getInstance()->setRenderTarget(target.get());
     auto scene = Scene::create();

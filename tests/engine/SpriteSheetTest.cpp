@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/render/RenderTarget.h"
+#include "engine/render/SdlTarget.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
 #include "engine/scene/Sprite.h"
@@ -35,7 +35,7 @@ protected:
 // pixels must equal those of the untrimmed, upright picture drawn from its own file.
 TEST_F(SpriteSheetTest, FramesDrawWhereTheUntrimmedUprightPictureWould) {
     ASSERT_TRUE(frames()->addSpriteFramesWithFile("sheets/sheet_v2.plist"));
-    std::unique_ptr<SdlTarget> target(SdlTarget::createOffscreen(640, 960));
+    auto target = SdlTarget::createOffscreen(640, 960);
     ASSERT_TRUE(target);
     Director::getInstance()->setRenderTarget(target.get());
     auto scene = Scene::create();

@@ -37,6 +37,7 @@ protected:
         std::filesystem::remove_all(dataDir);
         engine::FileUtils::getInstance()->setWritablePath(dataDir.string());
         engine::FileUtils::getInstance()->setResourceRoot(TEST_RESOURCES);
+        DesktopHost::install();
         DesktopHost::getInstance()->setUrlOpener([this](const std::string& url) { openedUrls.push_back(url); });
         launch();
     }

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "Platform/HostDispatch.h"
 #include "Platform/NativeBridge.h"
 #include "desktop/DesktopHost.h"
 #include "engine/base/Log.h"
@@ -50,7 +50,7 @@ std::string percentDecode(const std::string& s) {
 class DesktopHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(HostDispatch::hasJniRoute());
+        DesktopHost::install();
         dir = fs::path(::testing::TempDir()) /
               ("desktop-host-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
@@ -205,6 +205,49 @@ TEST_F(DesktopHostTest, EveryCallIsRecordedAsAJsonLine) {
         EXPECT_EQ(parsed, expected[i]);
     }
     EXPECT_EQ(lines[1], R"({"method":"onSceneEnter","args":[1]})");
+}
+
+TEST_F(DesktopHostTest, EveryBridgeFunctionIsRecordedUnderItsHostMethodName) {
+    using nlohmann::json;
+    const std::pair<std::function<void()>, json> cases[] = {
+        {[] { setWindowSize(320, 480); }, {"setWindowSize", {320, 480}}},
+        {[] { onSceneEnter(GameSceneCode::Result); }, {"onSceneEnter", {6}}},
+        {[] { rankingShowLeaderBoard(1); }, {"rankingShowLeaderBoard", {1}}},
+        {[] { rankingReportScore(42, 1); }, {"rankingReportScore", {42, 1}}},
+        {[] { launchWebView("p"); }, {"launchWebView", {"p"}}},
+        {[] { addWebViewJNI("q"); }, {"addWebView", {"q"}}},
+        {[] { closeWebViewJNI(); }, {"closeWebView", json::array()}},
+        {[] { launchTwitter(1, 2, "t"); }, {"launchTwitter", {1, 2, "t"}}},
+        {[] { launchTwitterWithMessage("m"); }, {"launchTwitterWithMessage", {"m"}}},
+        {[] { launchTwitterWithImage("m", "/i.png"); }, {"launchTwitterWithImage", {"m", "/i.png"}}},
+        {[] { oauthLaunchTwitterWithMessage("o"); }, {"oauthLaunchTwitterWithMessage", {"o"}}},
+        {[] { oauthLaunchTwitterWithImage("o", "/j.png"); }, {"oauthLaunchTwitterWithImage", {"o", "/j.png"}}},
+        {[] { showReviewPopup(); }, {"showReviewPopup", json::array()}},
+        {[] { showPopAdReviewRequestWithTag("r"); }, {"showPopAdReviewRequestWithTag", {"r"}}},
+        {[] { reportFlurryWithGameCount(3); }, {"reportFlurryWithGameCount", {3}}},
+        {[] { reportFlurryWithEvent("T_HELP"); }, {"reportFlurryWithEvent", {"T_HELP"}}},
+        {[] { showWallAd(); }, {"showWallAd", json::array()}},
+        {[] { showInterstitialAdWithCount(5); }, {"showOptionalAd", {5}}},
+        {[] { showInterstitialAdEveryTime(); }, {"showOptionalAdRank", json::array()}},
+        {[] { showExitAd(); }, {"showExitAd", json::array()}},
+        {[] { showPopAdInterstitialWithTag("x"); }, {"showPopAdInterstitialWithTag", {"x"}}},
+        {[] { showNuvelLocalNotification("n", 60, "k"); }, {"showNuvelLocalNotification", {"n", 60, "k"}}},
+        {[] { cancelNuvelLocalNotification("k"); }, {"cancelNuvelLocalNotification", {"k"}}},
+        {[] { showIndicator(); }, {"showIndicator", json::array()}},
+        {[] { hideIndicator(); }, {"hideIndicator", json::array()}},
+        {[] { showHintAlert("h", 2); }, {"showHintAlert", {"h", 2}}},
+        {[] { getIsConnected(); }, {"getIsConnected", json::array()}},
+    };
+    for (const auto& [call, expected] : cases) {
+        SCOPED_TRACE(expected.dump());
+        size_t before = readLines(dir / DesktopHost::kCallsFile).size();
+        call();
+        std::vector<std::string> lines = readLines(dir / DesktopHost::kCallsFile);
+        ASSERT_EQ(lines.size(), before + 1);
+        json got = json::parse(lines.back());
+        EXPECT_EQ(got["method"], expected[0]);
+        EXPECT_EQ(got["args"], expected[1]);
+    }
 }
 
 TEST_F(DesktopHostTest, WebPageOpensOnlyAConfiguredWebAddress) {

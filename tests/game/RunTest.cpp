@@ -10,7 +10,7 @@
 #include "Game/Object/LineObject.h"
 #include "Game/Object/PlayerObject.h"
 #include "WorldTestSupport.h"
-#include "engine/render/RenderTarget.h"
+#include "engine/render/SdlTarget.h"
 #include "engine/scene/ParticleSystem.h"
 
 using namespace engine;
@@ -128,7 +128,7 @@ TEST_F(RunTest, WithoutTapsTheRingFallsAndDies) {
 // Pictures of a run in progress and of its end, kept in the temporary folder for people to look
 // at.
 TEST_F(RunTest, ARunAndItsEndAreDrawn) {
-    std::unique_ptr<SdlTarget> target(SdlTarget::createOffscreen(640, 960));
+    auto target = SdlTarget::createOffscreen(640, 960);
     ASSERT_TRUE(target);
     Director* director = Director::getInstance();
     director->setRenderTarget(target.get());

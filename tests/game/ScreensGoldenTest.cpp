@@ -5,7 +5,7 @@
 #include "Screens/TitleLayer.h"
 #include "ScreensTestSupport.h"
 #include "Utils/PrivateUserDefault.h"
-#include "engine/render/RenderTarget.h"
+#include "engine/render/SdlTarget.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
@@ -34,7 +34,7 @@ protected:
     }
     // The next frame's pixels.
     SDL_Surface* draw() {
-        std::unique_ptr<engine::SdlTarget> target(engine::SdlTarget::createOffscreen(GetParam().w, GetParam().h));
+        auto target = engine::SdlTarget::createOffscreen(GetParam().w, GetParam().h);
         engine::Director::getInstance()->setRenderTarget(target.get());
         step();
         engine::Director::getInstance()->setRenderTarget(nullptr);

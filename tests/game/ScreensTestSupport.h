@@ -46,6 +46,7 @@ protected:
         SoundManager::destroyInstance();
         engine::AudioEngine::getInstance()->setObserver(
             [this](const std::string& call, const std::string& file) { audio.emplace_back(call, file); });
+        DesktopHost::install();
         DesktopHost::getInstance()->setUrlOpener([this](const std::string& url) { urls.push_back(url); });
         GameViewHelper::resetForTests();
         auto* frames = engine::SpriteFrameCache::getInstance();

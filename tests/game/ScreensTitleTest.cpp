@@ -7,7 +7,8 @@
 #include "ScreensTestSupport.h"
 #include "Utils/CommonFunction.h"
 #include "Utils/PrivateUserDefault.h"
-#include "engine/render/RenderTarget.h"
+#include "engine/render/NullTarget.h"
+#include "engine/render/SdlTarget.h"
 #include "engine/resources/TextureCache.h"
 #include "engine/scene/TransitionFade.h"
 
@@ -193,7 +194,7 @@ TEST_F(TitleLayerTest, EachButtonPlaysItsSoundAndTellsTheHostInOrder) {
 
 TEST_F(TitleLayerTest, ShareCapturesTheScreenThenOpensTheComposerWithTheMessageAndThePicture) {
     engine::SettingsStore::getInstance()->setStringForKey(kStoreLinkKey, kStoreLink);
-    std::unique_ptr<engine::SdlTarget> target(engine::SdlTarget::createOffscreen(640, 960));
+    auto target = engine::SdlTarget::createOffscreen(640, 960);
     engine::Director::getInstance()->setRenderTarget(target.get());
     open();
     tapItem(11, 20);

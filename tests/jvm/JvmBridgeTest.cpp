@@ -1,21 +1,20 @@
 // The bridge against a real JVM started in this process: the library is loaded by Java as
 // the host app loads it, the calls go to the Java host classes and the recording test double,
 // and the natives are called back from Java.
+#include <dlfcn.h>
 #include <jni.h>
 
 #include <cstdarg>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 
-#include "Platform/HostDispatch.h"
-#include "Platform/JniBridge.h"
+#include "Platform/HostServices.h"
 #include "Platform/NativeBridge.h"
 #include "engine/scene/Scene.h"
+#include "jni/JniHostServices.h"
 #include "support/EngineFixture.h"
 
 // In sanitized builds: the JVM takes SIGSEGV for its own checks, and keeps what it allocates
@@ -110,13 +109,15 @@ protected:
         vm = startJvm();
         ASSERT_NE(vm, nullptr) << "the JVM did not start";
         ASSERT_EQ(vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_8), JNI_OK);
-        ASSERT_TRUE(HostDispatch::hasJniRoute()) << "JNI_OnLoad did not hand the VM over\n" << vmOutput();
-        JniBridge::setHostClassName(JniBridge::kDefaultHostClass);
+        ASSERT_EQ(HostServices::installed(), JniHostServices::getInstance())
+            << "JNI_OnLoad did not install the JNI host services\n"
+            << vmOutput();
+        JniHostServices::setHostClassName(JniHostServices::kDefaultHostClass);
         callStatic(kRecorder, "install", "()V");
         vmOutputBefore = vmOutput().size();
     }
     void TearDown() override {
-        JniBridge::setHostClassName(JniBridge::kDefaultHostClass);
+        JniHostServices::setHostClassName(JniHostServices::kDefaultHostClass);
         // Checked JNI reports misuse (a call with an exception pending, local references
         // piling up) as warnings.
         EXPECT_EQ(vmOutput().substr(vmOutputBefore).find("WARNING"), std::string::npos) << vmOutput();
@@ -312,7 +313,7 @@ TEST_F(JvmBridge, GetIsNeedToDisplayAnswersTrueWithoutCallingTheHost) {
 TEST_F(JvmBridge, MissingMethodOrClassDoesNothingAndLeavesNoException) {
     // BareActivity has onSceneEnter, rankingReportScore with (II)V instead of (JI)V, and no
     // getIsConnected. Each call looks its method up again, so the switch takes effect at once.
-    JniBridge::setHostClassName("com/vexmond/ringwire/test/BareActivity");
+    JniHostServices::setHostClassName("com/vexmond/ringwire/test/BareActivity");
     setAnswers(true, true);
     EXPECT_FALSE(getIsConnected());
     EXPECT_FALSE(env->ExceptionCheck());
@@ -323,7 +324,7 @@ TEST_F(JvmBridge, MissingMethodOrClassDoesNothingAndLeavesNoException) {
     onSceneEnter(1);
     EXPECT_EQ(lastRecorded(), "bare.onSceneEnter(I1)");
 
-    JniBridge::setHostClassName("com/vexmond/ringwire/NoSuchActivity");
+    JniHostServices::setHostClassName("com/vexmond/ringwire/NoSuchActivity");
     EXPECT_FALSE(getIsConnected());
     onSceneEnter(0);
     EXPECT_FALSE(env->ExceptionCheck());
@@ -350,7 +351,7 @@ TEST_F(JvmBridge, ManyCallsLeaveNoLocalReferencesBehind) {
         launchTwitterWithImage(kTitleShare, "/data/result.png");
         getIsConnected();
     }
-    JniBridge::setHostClassName("com/vexmond/ringwire/test/BareActivity");
+    JniHostServices::setHostClassName("com/vexmond/ringwire/test/BareActivity");
     for (int i = 0; i < 200; ++i) rankingReportScore(i, 1);
     EXPECT_EQ(recordedCount(), 400);
 }
@@ -360,23 +361,17 @@ TEST_F(JvmBridge, CallFromAThreadTheVmDoesNotKnowIsAttached) {
     EXPECT_EQ(lastRecorded(), "onSceneEnter(I3)");
 }
 
-TEST_F(JvmBridge, WithoutTheVmCallsGoToTheDesktopHost) {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::path(::testing::TempDir()) / "jvm-desktop-route";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    engine::FileUtils::getInstance()->setWritablePath(dir.string());
-    JniBridge::setJavaVM(nullptr);
+TEST_F(JvmBridge, WithoutTheVmNoHostIsCalled) {
+    setAnswers(true, true);
+    JniHostServices::setJavaVM(nullptr);
+    EXPECT_EQ(HostServices::installed(), nullptr);
     onSceneEnter(1);
-    JniBridge::setJavaVM(vm);
+    EXPECT_FALSE(getIsConnected());
+    JniHostServices::setJavaVM(vm);
     onSceneEnter(6);
-
-    std::ifstream in(dir / "host-calls.jsonl");
-    std::string line, all;
-    while (std::getline(in, line)) all += line + "\n";
-    EXPECT_EQ(all, "{\"method\":\"onSceneEnter\",\"args\":[1]}\n");
-    EXPECT_EQ(recordedCount(), 1);
-    EXPECT_EQ(lastRecorded(), "onSceneEnter(I6)");
+    EXPECT_TRUE(getIsConnected());
+    EXPECT_EQ(recordedCount(), 2);
+    EXPECT_EQ(recorded(0), "onSceneEnter(I6)");
 }
 
 TEST_F(JvmBridge, WindowSizeNativesAnswerTheEngineWindowInDesignPoints) {
@@ -400,9 +395,29 @@ protected:
     void SetUp() override {
         JvmBridge::SetUp();
         auto* events = engine::Director::getInstance()->getEventDispatcher();
-        events->addCustomEventListener("ShareDeHint", [this](void*) { ++hints; });
-        events->addCustomEventListener("XXXXX", [this](void*) { ++tweets; });
+        events->addCustomEventListener("ShareDeHint", [this](void*) {
+            ++hints;
+            offGameThread += std::this_thread::get_id() != gameThread;
+        });
+        events->addCustomEventListener("XXXXX", [this](void*) {
+            ++tweets;
+            offGameThread += std::this_thread::get_id() != gameThread;
+        });
     }
+    // The lines the natives logged, in order.
+    std::vector<std::string> nativeLines() const {
+        std::vector<std::string> out;
+        for (auto& l : logLines)
+            if (l.rfind("NativeInterface: ", 0) == 0) out.push_back(l.substr(17));
+        return out;
+    }
+    void fromPlainThread(const char* script) {
+        jstring s = env->NewStringUTF(script);
+        callStatic(kNatives, "fromPlainThread", "(Ljava/lang/String;)V", s);
+        env->DeleteLocalRef(s);
+    }
+    const std::thread::id gameThread = std::this_thread::get_id();
+    int offGameThread = 0;
     void hint(bool done) { callStatic(kNatives, "hintNormCompleted", "(Z)V", static_cast<jboolean>(done)); }
     void tweet(bool done) { callStatic(kNatives, "tweetCompleted", "(Z)V", static_cast<jboolean>(done)); }
     int hints = 0, tweets = 0;
@@ -443,6 +458,85 @@ TEST_F(JvmRewards, TweetNotCompletedOrWithoutARunningSceneDispatchesNothing) {
     EXPECT_TRUE(logged("NativeInterface: ツイートのノルマをこなしていない"));
     step(30);
     EXPECT_EQ(tweets, 0);
+}
+
+TEST_F(JvmRewards, NativesFromAPlainJavaThreadRunOnTheGameThreadAtTheNextFrameInOrderOnce) {
+    runScene(engine::Scene::create());
+    step();
+    logLines.clear();
+    fromPlainThread("HThH");
+    // Queued, not run: the other thread touched neither the scene graph nor the log.
+    EXPECT_EQ(hints, 0);
+    EXPECT_TRUE(nativeLines().empty());
+    step();
+    EXPECT_EQ(hints, 2);
+    const std::vector<std::string> expected = {"ヒントを得るためのノルマ達成", "ツイート完了",
+                                               "ヒントを得るためのノルマをこなしていない",
+                                               "ヒントを得るためのノルマ達成"};
+    EXPECT_EQ(nativeLines(), expected);
+    EXPECT_EQ(tweets, 0);
+    step(30);  // past the tweet's 0.1 s
+    EXPECT_EQ(hints, 2);
+    EXPECT_EQ(tweets, 1);
+    EXPECT_EQ(nativeLines(), expected);
+    EXPECT_EQ(offGameThread, 0);
+}
+
+TEST_F(JvmRewards, NativesArrivingWhileFramesRunAreEachRunOnce) {
+    // The host thread posts while the game thread drains: nothing lost, nothing run twice.
+    constexpr int kRounds = 500;
+    jstring script = env->NewStringUTF("Hh");
+    jclass natives = findClass(kNatives);
+    jobject thread = env->CallStaticObjectMethod(
+        natives, env->GetStaticMethodID(natives, "start", "(Ljava/lang/String;I)Ljava/lang/Thread;"), script, kRounds);
+    ASSERT_FALSE(env->ExceptionCheck());
+    ASSERT_NE(thread, nullptr);
+    for (int frame = 0; frame < 100000 && hints < kRounds; ++frame) step();
+    jclass threadClass = env->GetObjectClass(thread);
+    env->CallVoidMethod(thread, env->GetMethodID(threadClass, "join", "()V"));
+    ASSERT_FALSE(env->ExceptionCheck());
+    step();
+    EXPECT_EQ(hints, kRounds);
+    EXPECT_EQ(offGameThread, 0);
+    std::vector<std::string> lines = nativeLines();
+    ASSERT_EQ(lines.size(), 2u * kRounds);
+    for (size_t i = 0; i < lines.size(); i += 2) {
+        EXPECT_EQ(lines[i], "ヒントを得るためのノルマ達成") << i;
+        EXPECT_EQ(lines[i + 1], "ヒントを得るためのノルマをこなしていない") << i;
+    }
+    for (jobject r : {static_cast<jobject>(threadClass), thread, static_cast<jobject>(natives),
+                      static_cast<jobject>(script)})
+        env->DeleteLocalRef(r);
+}
+
+TEST_F(JvmBridge, WindowSizeFromAnotherThreadIsTheSizeLastReportedToTheHost) {
+    setWindowSize(320, 533.5f);
+    jclass natives = findClass(kNatives);
+    auto size = static_cast<jfloatArray>(
+        env->CallStaticObjectMethod(natives, env->GetStaticMethodID(natives, "windowSizeFromPlainThread", "()[F")));
+    ASSERT_FALSE(env->ExceptionCheck());
+    jfloat values[2] = {0, 0};
+    env->GetFloatArrayRegion(size, 0, 2, values);
+    EXPECT_FLOAT_EQ(values[0], 320);
+    EXPECT_FLOAT_EQ(values[1], 533.5f);
+    // The log lines are the game thread's: written at the next frame.
+    EXPECT_FALSE(logged("windowSizeX"));
+    step();
+    EXPECT_TRUE(logged("NativeInterface: windowSizeX 320.000000"));
+    EXPECT_TRUE(logged("NativeInterface: windowSizeY 533.500000"));
+    env->DeleteLocalRef(size);
+    env->DeleteLocalRef(natives);
+}
+
+TEST(JvmLibrary, ExportsTheGameEntryNextToTheBridge) {
+    // What SDL's phone activity and the host classes look up in the loaded library.
+    void* library = dlopen(RINGWIRE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    for (const char* symbol : {"SDL_main", "JNI_OnLoad", "Java_com_vexmond_ringwire_GameActivity_windowSizeX",
+                               "Java_com_vexmond_ringwire_TweetReward_tweetCompleted", "onSceneEnter",
+                               "rankingReportScore", "getIsNeedToDisplay"})
+        EXPECT_NE(dlsym(library, symbol), nullptr) << symbol;
+    dlclose(library);
 }
 
 }  // namespace

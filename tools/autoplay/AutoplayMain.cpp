@@ -24,7 +24,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/View.h"
-#include "engine/render/RenderTarget.h"
+#include "engine/render/SdlTarget.h"
 #include "engine/resources/FileUtils.h"
 
 namespace {
@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<engine::SdlTarget> pictures;
     if (!shots.empty()) {
         std::filesystem::create_directories(shots);
-        pictures.reset(engine::SdlTarget::createOffscreen(640, 960));
+        pictures = engine::SdlTarget::createOffscreen(640, 960);
     }
     for (;; ++frames) {
         // Pixels only for the frames kept: the software renderer is slow.

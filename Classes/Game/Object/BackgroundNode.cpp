@@ -1,6 +1,7 @@
 #include "Game/Object/BackgroundNode.h"
 
 #include "engine/core/Director.h"
+#include "engine/resources/SpriteFrameCache.h"
 #include "engine/scene/Sprite.h"
 
 using namespace engine;
@@ -13,14 +14,23 @@ bool BackgroundNode::initWithSpriteFrameName(const char* frameName) {
     if (!frameName) return false;
     RefPtr<Sprite> measure = Sprite::createWithSpriteFrameName(frameName);
     if (!measure) return false;
-    const float w = measure->getBoundingBox().size.width;
-    if (w <= 0) return false;
+    const float tileWidth = measure->getBoundingBox().size.width;
+    if (tileWidth <= 0) return false;
     // Enough tiles to cover the window while one of them is off screen on either side.
-    const int count = static_cast<int>(Director::getInstance()->getWinSize().width / w + 2);
+    const int count = static_cast<int>(Director::getInstance()->getWinSize().width / tileWidth + 2);
+    // Nothing shows through an opaque picture: drawn without blending, it costs the screen less.
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
+    const Rect px = frame->getRectInPixels();
+    // A turned frame lies across in its sheet.
+    const float w = frame->isRotated() ? px.size.height : px.size.width;
+    const float h = frame->isRotated() ? px.size.width : px.size.height;
+    const bool opaque = frame->getTexture()->isOpaque(static_cast<int>(px.origin.x), static_cast<int>(px.origin.y),
+                                                      static_cast<int>(w), static_cast<int>(h));
     for (int i = 0; i < count; ++i) {
         RefPtr<Sprite> tile = Sprite::createWithSpriteFrameName(frameName);
         if (!tile) return false;
-        tile->setPosition(w * static_cast<float>(i), 0);
+        if (opaque) tile->setBlendMode(BlendMode::Opaque);
+        tile->setPosition(tileWidth * static_cast<float>(i), 0);
         tile->setAnchorPoint({0, 0});
         addChild(tile);
     }
@@ -28,7 +38,8 @@ bool BackgroundNode::initWithSpriteFrameName(const char* frameName) {
 }
 
 void BackgroundNode::update(float dt) {
-    const auto tiles = getChildren();
+    // Moving tiles leaves the list of children as it is: no copy needed.
+    const auto& tiles = getChildren();
     const float n = static_cast<float>(tiles.size());
     const AffineTransform toWorld = getNodeToWorldTransform();
     for (const auto& tile : tiles) {

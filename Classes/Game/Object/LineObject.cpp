@@ -50,8 +50,11 @@ void LineObject::setLineWidth(float width) {
 Rect LineObject::getBoundingBox() const { return getNodeToParentTransform().apply(polylineBounds); }
 
 void LineObject::setPolylinePoints(const std::vector<Vec2>& points) {
-    const std::vector<Vec2> copy = points;  // points may be our own list
-    localPoints = copy;
+    if (&points != &localPoints) localPoints = points;
+    layOut();
+}
+
+void LineObject::layOut() {
     parentPoints.clear();
     const size_t bars = localPoints.empty() ? 0 : localPoints.size() - 1;
 
@@ -82,6 +85,23 @@ void LineObject::setPolylinePoints(const std::vector<Vec2>& points) {
         log("LineObject: wire images missing, bars are not drawn");
     }
 
+    // The bars' lengths and angles change only with the points, not with the width.
+    segments.resize(bars);
+    for (size_t i = 0; i < bars; ++i) {
+        const Vec2 a = localPoints[i], b = localPoints[i + 1];
+        const Vec2 d = b - a;
+        Segment& s = segments[i];
+        s.middle = (a + b) * 0.5f;
+        s.length = 0;
+        s.rotation = 0;
+        if (d == Vec2::zero()) {
+            ENGINE_ASSERT(false, "LineObject::updateLineWidth: consecutive points must not equal");
+        } else {
+            s.length = d.length();
+            // The engine turns clockwise for positive angles: this lays the bar's x axis along d.
+            s.rotation = -std::atan2(d.y, d.x) * 57.29578f;
+        }
+    }
     updateLineWidth();
 
     float minX = 2147483648.0f, minY = 2147483648.0f;
@@ -102,18 +122,9 @@ void LineObject::updateLineWidth() {
     const float w = std::max(lineWidth, 0.0f);
     const float wi = std::max(w - kOutlineRim, 0.0f);
     const size_t n = localPoints.size();
-    for (size_t i = 0; i + 1 < n; ++i) {
-        const Vec2 a = localPoints[i], b = localPoints[i + 1];
-        const Vec2 d = b - a;
-        float length = 0, rotation = 0;
-        if (d == Vec2::zero()) {
-            ENGINE_ASSERT(false, "LineObject::updateLineWidth: consecutive points must not equal");
-        } else {
-            length = d.length();
-            // The engine turns clockwise for positive angles: this lays the bar's x axis along d.
-            rotation = -std::atan2(d.y, d.x) * 57.29578f;
-        }
-        const Vec2 middle = (a + b) * 0.5f;
+    for (size_t i = 0; i + 1 < n && i < segments.size(); ++i) {
+        const float length = segments[i].length, rotation = segments[i].rotation;
+        const Vec2 middle = segments[i].middle;
         if (i < centerSprites.size()) {
             Sprite* bar = centerSprites[i];
             bar->setTextureRect(Rect(0, 0, length, wi));
@@ -150,14 +161,13 @@ void LineObject::addPolyline(const std::vector<Vec2>& piece) {
         return;
     }
     const float shift = localPoints.back().x;
-    std::vector<Vec2> points = localPoints;
     for (size_t i = 0; i < piece.size(); ++i) {
         const Vec2& p = piece[i];
         // A piece drawn from its origin starts where the wire ends.
         if (i == 0 && p == Vec2::zero()) continue;
-        points.emplace_back(p.x + shift, p.y);
+        localPoints.emplace_back(p.x + shift, p.y);
     }
-    setPolylinePoints(points);
+    layOut();
 }
 
 void LineObject::removePointAtIndex(int index) {
@@ -165,9 +175,8 @@ void LineObject::removePointAtIndex(int index) {
         ENGINE_ASSERT(false, "LineObject::removePointAtIndex: index out of range");
         return;
     }
-    std::vector<Vec2> points = localPoints;
-    points.erase(points.begin() + index);
-    setPolylinePoints(points);
+    localPoints.erase(localPoints.begin() + index);
+    layOut();
 }
 
 const std::vector<Vec2>& LineObject::getPolylinePoints() {

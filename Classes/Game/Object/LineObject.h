@@ -66,6 +66,8 @@ public:
     engine::DrawNode* getUpperDots() const { return upperDots; }
 
 private:
+    // Bars, bounds and dots for localPoints as they now are.
+    void layOut();
     // The animator that a new effect goes to: the running one when idle, else a fresh queued one
     // (the running one is told to stop).
     AnimationObject* prepareEffect(bool scaling);
@@ -86,6 +88,13 @@ private:
     float baseLineWidth = 20;
     int blinkCount = 0;
     float blinkTime = 0;
+
+    // Per segment of localPoints, for the bars' layout at any width.
+    struct Segment {
+        engine::Vec2 middle;
+        float length = 0, rotation = 0;
+    };
+    std::vector<Segment> segments;
 
     engine::DrawNode* lowerDots = nullptr;  // child, tag 0
     engine::DrawNode* upperDots = nullptr;  // child, tag 4

@@ -1,5 +1,6 @@
 #include "engine/platform/desktop/PlayerOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -53,8 +54,8 @@ bool parseTaps(const std::string& s, std::vector<Tap>& taps) {
 }
 } // namespace
 
-const char* playerUsage() {
-    return "Usage: player [options]\n"
+std::string playerUsage(const std::vector<PlayerFlag>& flags) {
+    std::string usage = "Usage: player [options]\n"
            "  --headless            no window: offscreen drawing (640x960 unless --size)\n"
            "  --size WxH            frame size in pixels\n"
            "  --frames N            run N frames at a fixed 1/60 s, then exit\n"
@@ -63,12 +64,17 @@ const char* playerUsage() {
            "                        (origin bottom left; the centre if left out); repeatable,\n"
            "                        or several separated by commas\n"
            "  --data-dir DIR        writable folder (settings, captures, logs)\n"
-           "  --resources DIR       the folder holding the game's resources\n"
-           "  --autoplay            let the autopilot play\n"
-           "  --help                this text\n";
+           "  --resources DIR       the folder holding the game's resources\n";
+    for (const PlayerFlag& f : flags) {
+        std::string line = "  " + f.name;
+        line.resize(std::max<size_t>(line.size() + 1, 24), ' ');
+        usage += line + f.help + "\n";
+    }
+    return usage + "  --help                this text\n";
 }
 
-bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, std::string& error) {
+bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, std::string& error,
+                        const std::vector<PlayerFlag>& flags) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -87,8 +93,6 @@ bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, 
         std::string v;
         if (a == "--headless") {
             o.headless = true;
-        } else if (a == "--autoplay") {
-            o.autoplay = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--size") {
@@ -121,8 +125,12 @@ bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, 
         } else if (a == "--resources") {
             if (!value(o.resourceDir)) return false;
         } else {
-            error = "unknown option \"" + a + "\"";
-            return false;
+            auto flag = std::find_if(flags.begin(), flags.end(), [&](const PlayerFlag& f) { return f.name == a; });
+            if (flag == flags.end()) {
+                error = "unknown option \"" + a + "\"";
+                return false;
+            }
+            if (flag->value) *flag->value = true;
         }
     }
     // A window runs until it is closed: these would be ignored there.

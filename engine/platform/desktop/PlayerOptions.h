@@ -20,12 +20,19 @@ struct PlayerOptions {
     std::string screenshot;     // PNG of the last frame
     std::vector<Tap> taps;
     std::string dataDir, resourceDir;
-    bool autoplay = false;
     bool help = false;
 };
 
-// False with a message for a bad option.
-bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& out, std::string& error);
-const char* playerUsage();
+// An option of the game's own, "--name" with no value: the player sets *value when it is given.
+struct PlayerFlag {
+    std::string name;
+    std::string help;
+    bool* value = nullptr;
+};
+
+// False with a message for a bad option; `flags` are the game's options besides the player's.
+bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& out, std::string& error,
+                        const std::vector<PlayerFlag>& flags = {});
+std::string playerUsage(const std::vector<PlayerFlag>& flags = {});
 
 } // namespace engine::desktop

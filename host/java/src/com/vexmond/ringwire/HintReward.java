@@ -1,6 +1,6 @@
 package com.vexmond.ringwire;
 
-/** Tells the game that the condition for a hint has been met (call it on the engine's thread). */
+/** Tells the game that the condition for a hint has been met; any thread (the game runs it on its own). */
 public final class HintReward {
     private HintReward() {}
 

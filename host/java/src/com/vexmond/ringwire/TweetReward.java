@@ -1,6 +1,6 @@
 package com.vexmond.ringwire;
 
-/** Tells the game that a tweet has been posted (call it on the engine's thread). */
+/** Tells the game that a tweet has been posted; any thread (the game runs it on its own). */
 public final class TweetReward {
     private TweetReward() {}
 

@@ -1,4 +1,4 @@
-#include "Platform/JniHelper.h"
+#include "jni/JniHelper.h"
 
 #include <atomic>
 #include <string>
