@@ -19,7 +19,7 @@ struct PlayerRun {
 
 // Runs the real player with its output captured; one that never ends is stopped after a minute.
 PlayerRun runPlayer(const std::string& args) {
-    std::string cmd = std::string("SDL_AUDIODRIVER=dummy timeout 60 ") + PLAYER_PATH + " " + args + " 2>&1";
+    std::string cmd = std::string("SDL_AUDIODRIVER=dummy timeout -k 5 60 ") + PLAYER_PATH + " " + args + " 2>&1";
     PlayerRun r{-1, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
