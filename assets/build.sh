@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Rebuilds Resources/{images,particle,fonts,sounds} from the sources in assets/.
-# Playing and testing need none of this: the outputs are committed.
-# Usage: assets/build.sh [art|sounds|check]...   (no argument: all three)
+# Rebuilds Resources/{images,particle,fonts,sounds} and the icons in share/icons from the sources
+# in assets/. Playing and testing need none of this: the outputs are committed.
+# Usage: assets/build.sh [art|sounds|icons|check]...   (no argument: all four)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -24,12 +24,23 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 steps=("$@")
-[ ${#steps[@]} -eq 0 ] && steps=(art sounds check)
+[ ${#steps[@]} -eq 0 ] && steps=(art sounds icons check)
+app_id=com.vexmond.ringwire
+icon_sizes=(16 24 32 48 64 128 192 256 512)
 for step in "${steps[@]}"; do
   case "$step" in
     art) "$py" "$here/tools/bake.py" "$here" "$res" ;;
     sounds) "$py" "$here/sounds/make.py" "$here" "$res" ;;
+    icons)
+      # The menu's and the web page's icon at the sizes desktops and browsers look for.
+      for n in "${icon_sizes[@]}"; do
+        mkdir -p "$root/share/icons/hicolor/${n}x$n/apps"
+        rsvg-convert -w "$n" -h "$n" "$here/art/icon/ringwire.svg" -o "$root/share/icons/hicolor/${n}x$n/apps/$app_id.png"
+      done
+      mkdir -p "$root/share/icons/hicolor/scalable/apps"
+      cp "$here/art/icon/ringwire.svg" "$root/share/icons/hicolor/scalable/apps/$app_id.svg"
+      ;;
     check) "$py" "$here/tools/check.py" "$here" "$res" ;;
-    *) echo "unknown step: $step (art, sounds, check)" >&2; exit 2 ;;
+    *) echo "unknown step: $step (art, sounds, icons, check)" >&2; exit 2 ;;
   esac
 done

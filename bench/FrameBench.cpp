@@ -44,7 +44,7 @@ void BM_FrameOffscreenTarget(benchmark::State& state) {
     Director::getInstance()->setRenderTarget(nullptr);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_FrameNullTarget)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameOffscreenTarget)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);

@@ -168,7 +168,7 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
         Director::getInstance()->setRenderTarget(nullptr);
     }
 }
-} // namespace
+}  // namespace
 
 // Fixed lengths of play, so every build plays the same stretch of the same course.
 BENCHMARK(BM_PlayingFrameNull)->Unit(benchmark::kMicrosecond)->Iterations(6000);

@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <string>
 
+#include "Platform/GameApp.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/PropertyList.h"
 #include "engine/resources/TmxMap.h"
 #include "engine/storage/SettingsStore.h"
-#include "Platform/GameApp.h"
 
 using namespace engine;
 
@@ -22,22 +22,25 @@ void useGameSearchPaths() {
 
 // A course file of the game's shape: `pieces` polylines of 12 points in four groups.
 std::string courseXml(int pieces) {
-    std::string xml = "<map version=\"1.8\" width=\"20\" height=\"30\" tilewidth=\"32\" tileheight=\"32\"><properties>"
-                      "<property name=\"BlinkCount\" type=\"int\" value=\"3\"/>"
-                      "<property name=\"DefaultLineWidth\" type=\"float\" value=\"20\"/></properties>";
+    std::string xml =
+        "<map version=\"1.8\" width=\"20\" height=\"30\" tilewidth=\"32\" tileheight=\"32\"><properties>"
+        "<property name=\"BlinkCount\" type=\"int\" value=\"3\"/>"
+        "<property name=\"DefaultLineWidth\" type=\"float\" value=\"20\"/></properties>";
     for (int g = 0; g < 4; ++g) {
         xml += "<objectgroup name=\"level" + std::to_string(g) + "\">";
         for (int i = 0; i < pieces / 4; ++i) {
-            xml += "<object id=\"" + std::to_string(g * 1000 + i) + "\" x=\"12.5\" y=\"480\"><properties>"
+            xml += "<object id=\"" + std::to_string(g * 1000 + i) +
+                   "\" x=\"12.5\" y=\"480\"><properties>"
                    "<property name=\"scale\" type=\"float\" value=\"0.3\"/></properties><polyline points=\"0,0";
-            for (int p = 1; p < 12; ++p) xml += " " + std::to_string(p * 64) + "," + std::to_string((p * 37) % 200 - 100) + ".5";
+            for (int p = 1; p < 12; ++p)
+                xml += " " + std::to_string(p * 64) + "," + std::to_string((p * 37) % 200 - 100) + ".5";
             xml += "\"/></object>";
         }
         xml += "</objectgroup>";
     }
     return xml + "</map>";
 }
-} // namespace
+}  // namespace
 
 // Reading the course file once per run.
 static void BM_TmxCourse(benchmark::State& state) {

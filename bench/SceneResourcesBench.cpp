@@ -27,10 +27,11 @@ Scene* freshDirector() {
 void BM_ParticleFrame(benchmark::State& state) {
     Scene* scene = freshDirector();
     int n = static_cast<int>(state.range(0));
-    ValueMap d{{"maxParticles", n},       {"duration", -1.0},      {"particleLifespan", 1.0},
-               {"angleVariance", 180.0},  {"speed", 100.0},        {"gravityy", -200.0},
-               {"startParticleSize", 8.0}, {"finishParticleSize", 2.0}, {"startColorAlpha", 1.0},
-               {"textureFileName", "particle_explosion.png"}};
+    ValueMap d{{"maxParticles", n},        {"duration", -1.0},
+               {"particleLifespan", 1.0},  {"angleVariance", 180.0},
+               {"speed", 100.0},           {"gravityy", -200.0},
+               {"startParticleSize", 8.0}, {"finishParticleSize", 2.0},
+               {"startColorAlpha", 1.0},   {"textureFileName", "particle_explosion.png"}};
     auto p = ParticleSystem::createWithDictionary(d, "");
     scene->addChild(p);
     NullTarget target({640, 960});
@@ -70,7 +71,7 @@ void BM_SheetFrames(benchmark::State& state) {
         cache->removeSpriteFramesFromFile("main_gameimage.plist");
     }
 }
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_ParticleFrame)->Arg(90)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LabelSetString)->Unit(benchmark::kMicrosecond);

@@ -56,7 +56,7 @@ void BM_WireLayoutWhileScaling(benchmark::State& state) {
     for (auto _ : state) line->update(1.0f / 60);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_GameLayerFrame)->Arg(12)->Arg(40)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CollisionTest)->Arg(12)->Arg(40)->Unit(benchmark::kMicrosecond);

@@ -22,15 +22,6 @@ namespace {
 
 const char* const kScheduleKey = "autopilot";
 const int kTouchId = 7;
-// The ring's feel, as a practised player knows it: a tap throws it up at this speed, it falls
-// under this gravity and never faster than the last speed (points per second).
-const float kJumpSpeed = 212.5f;
-const float kGravity = -540;
-const float kFastestFall = -960;
-// Its rims as drawn: round bars of this radius, this far inside its bottom and top edges and this
-// far left of its middle; and the wire between them where it stands.
-const float kRimRadius = 8;
-const float kLowerRim = 14, kUpperRim = 10, kRimShift = -2;
 // The stretch of wire around the ring that can touch it (more than its rims reach).
 const float kNear = 30;
 const int kMaxHorizon = 90;
@@ -39,16 +30,6 @@ const int kStartTapEvery = 40;
 const int kTitleWait = 60, kResultWait = 150;
 
 RefPtr<Autopilot> g_installed;
-
-float wireHeightAt(const std::vector<Vec2>& p, float x, bool& found) {
-    for (size_t i = 0; i + 1 < p.size(); ++i)
-        if (p[i].x <= x && x <= p[i + 1].x && p[i].x < p[i + 1].x) {
-            found = true;
-            return p[i].y + (p[i + 1].y - p[i].y) * (x - p[i].x) / (p[i + 1].x - p[i].x);
-        }
-    found = false;
-    return 0;
-}
 
 // How far the wire moved between two looks: the same points, shifted left.
 float measureShift(const std::vector<Vec2>& before, const std::vector<Vec2>& now) {
@@ -67,9 +48,12 @@ Vec2 screenMiddleOf(Node* n) {
     return n->getParent() ? n->getParent()->convertToWorldSpace(mid) : mid;
 }
 
+}  // namespace
+
 // The best way on through a corridor for a player whose taps land a little early or late: the
 // way whose narrowest window (the frames a tap may land in) leaves the most room either side.
-// Windows are tried at their middle and a quarter in from each end.
+// Windows are tried at their middle and a quarter in from each end. It keeps its working storage
+// from one plan to the next.
 class WindowPlanner {
 public:
     struct Choice {
@@ -78,19 +62,25 @@ public:
         int windowStart = -1, windowEnd = -1;
     };
 
-    WindowPlanner(const Corridor& c, const RingMotion& m) : c(c), m(m), last(c.getFrameCount() - 1) {}
+    explicit WindowPlanner(const RingMotion& m) : m(m), scans(kMaxDepth), memo(kMemoSize) {}
 
     // From the state now (k-th frame after a tap, height y) with taps no sooner than `earliest`
     // frames from now; a window open now that opened `openedAt` frames from now (0 or less) is
     // measured from there.
-    Choice first(int k, float y, int earliest, int openedAt) {
-        Scan scan = walk(0, k, y);
+    Choice first(const Corridor& corridor, int k, float y, int earliest, int openedAt) {
+        c = &corridor;
+        last = c->getFrameCount() - 1;
+        ++generation;
+        depth = 0;
+        const Scan& scan = walk(0, k, y);
         Choice best;
         for (const Window& w : scan.windows) {
             if (w.end < earliest) continue;
             const int start = w.start <= earliest && openedAt >= 0 && openedAt <= w.start ? openedAt : w.start;
             const int end = w.end == last ? w.end + kFree : w.end;
-            for (int g : picks(std::max(start, earliest), std::min(end, w.end), start, end)) {
+            const Picks p = picks(std::max(start, earliest), std::min(end, w.end), start, end);
+            for (int i = 0; i < p.n; ++i) {
+                const int g = p.at[i];
                 const int margin = std::min(g - start, end - g) + 1;
                 const int v = std::min(margin, afterTap(g, scan.heightBefore(g) + m.rise(1)));
                 if (v > best.margin) best = {g, v, w.start, w.end};
@@ -101,6 +91,9 @@ public:
 
 private:
     static constexpr int kFree = 16;  // room taken for a way that runs past what can be seen
+    // Every tap after the first lies at least a frame later: the corridor's length bounds the depth.
+    static constexpr int kMaxDepth = kMaxHorizon + 4;
+    static constexpr size_t kMemoSize = 4096;
     struct Window {
         int start, end;
     };
@@ -111,20 +104,33 @@ private:
         bool reachesEnd = false;
         float heightBefore(int tapFrame) const { return heights[static_cast<size_t>(tapFrame - 1 - from)]; }
     };
+    struct Picks {
+        int n = 0;
+        int at[4] = {};
+    };
+    struct Memo {
+        long long key = 0;
+        unsigned generation = 0;
+        int value = 0;
+    };
 
-    // The ring's fall from a state, and the frames along it in which a tap could land.
-    Scan walk(int frame, int k, float y) const {
-        Scan s;
+    // The ring's fall from a state, and the frames along it in which a tap could land; the scan
+    // of the current depth.
+    const Scan& walk(int frame, int k, float y) {
+        Scan& s = scans[static_cast<size_t>(depth)];
         s.from = frame;
+        s.heights.clear();
+        s.windows.clear();
+        s.reachesEnd = false;
         float h = y;
         for (int t = frame;; ++t) {
-            if (t > frame && !c.getSafe(t).contains(h)) break;
+            if (t > frame && !c->getSafe(t).contains(h)) break;
             s.heights.push_back(h);
             if (t == last) {
                 s.reachesEnd = true;
                 break;
             }
-            if (c.tapWorks(t, h)) {
+            if (c->tapWorks(t, h)) {
                 if (!s.windows.empty() && s.windows.back().end == t) {
                     s.windows.back().end = t + 1;
                 } else {
@@ -137,50 +143,79 @@ private:
         return s;
     }
 
-    static std::vector<int> picks(int lo, int hi, int start, int end) {
-        std::vector<int> out;
+    static Picks picks(int lo, int hi, int start, int end) {
+        Picks out;
         const int w = end - start + 1;
         for (int g : {start + (w - 1) / 2, start + w / 4, end - w / 4, lo})
-            if (g >= lo && g <= hi && std::find(out.begin(), out.end(), g) == out.end()) out.push_back(g);
+            if (g >= lo && g <= hi && std::find(out.at, out.at + out.n, g) == out.at + out.n) out.at[out.n++] = g;
         return out;
+    }
+
+    // The memo's entry for a key, claimed if new; none when the table is crowded.
+    Memo* entry(long long key, bool& found) {
+        size_t i = static_cast<size_t>(static_cast<unsigned long long>(key) * 0x9E3779B97F4A7C15ull >> 52);
+        for (int probe = 0; probe < 32; ++probe, i = (i + 1) % kMemoSize) {
+            Memo& e = memo[i];
+            if (e.generation != generation) {
+                e = {key, generation, 0};
+                found = false;
+                return &e;
+            }
+            if (e.key == key) {
+                found = true;
+                return &e;
+            }
+        }
+        return nullptr;
     }
 
     int afterTap(int frame, float y) {
         const long long key = (static_cast<long long>(frame) << 32) + std::llround(y * 2.0f);
-        auto it = memo.find(key);
-        if (it != memo.end()) return it->second;
-        memo[key] = 0;
-        const Scan scan = walk(frame, 1, y);
+        bool found = false;
+        Memo* e = entry(key, found);
+        if (found) return e->value;
+        if (depth + 1 >= kMaxDepth) return 0;
+        ++depth;
+        const Scan& scan = walk(frame, 1, y);
         int best = scan.reachesEnd ? kFree : 0;
         for (const Window& w : scan.windows) {
             const int end = w.end == last ? w.end + kFree : w.end;
-            for (int g : picks(w.start, w.end, w.start, end)) {
+            const Picks p = picks(w.start, w.end, w.start, end);
+            for (int i = 0; i < p.n; ++i) {
+                const int g = p.at[i];
                 const int margin = std::min(g - w.start, end - g) + 1;
                 if (margin <= best) continue;
                 best = std::max(best, std::min(margin, afterTap(g, scan.heightBefore(g) + m.rise(1))));
             }
         }
-        memo[key] = best;
+        --depth;
+        // The entry may have been taken over while the table was crowded: look it up again.
+        if (e && e->generation == generation && e->key == key) e->value = best;
         return best;
     }
 
-    const Corridor& c;
     const RingMotion& m;
-    const int last;
-    std::unordered_map<long long, int> memo;
+    const Corridor* c = nullptr;
+    int last = 0;
+    int depth = 0;
+    unsigned generation = 0;
+    std::vector<Scan> scans;
+    std::vector<Memo> memo;
 };
-
-} // namespace
 
 RefPtr<Autopilot> Autopilot::create(const AutopilotSkill& skill) { return engine::create<Autopilot>(skill); }
 
 bool Autopilot::init(const AutopilotSkill& s) {
     if (!Node::init()) return false;
     skill = s;
-    motion = RingMotion::fromPhysics(kJumpSpeed, kGravity, kFastestFall, -kFastestFall, 1.0f / 60);
+    // The ring's feel, as a practised player knows it: the run's own rules.
+    motion = RingMotion::fromPhysics(RingPhysics(), 1.0f / 60);
+    corridor.setMotion(motion);
+    planner = std::make_unique<WindowPlanner>(motion);
+    bandCache.assign(kBandCacheSize, {});
+    guessCache.assign(kBandCacheSize, {});
     noise.seed(skill.seed);
-    rimRadius = kRimRadius;
-    rimShift = kRimShift;
+    rimRadius = RunRules::kCollisionRadius;
     reset();
     return true;
 }
@@ -231,8 +266,9 @@ void Autopilot::reset() {
     drawnWidth = 0;
     widthSeenAt = 0;
     restingWidth = 0;
-    bands.clear();
-    guesses.clear();
+    // Cached bands are keyed by run frame, which starts again.
+    for (CachedBand& c : bandCache) c.key = -1;
+    for (CachedBand& c : guessCache) c.key = -1;
 }
 
 void Autopilot::trace(const char* format, ...) const {
@@ -282,7 +318,8 @@ void Autopilot::pressScreenButtons() {
     Node* button = nullptr;
     if (auto* title = dynamic_cast<TitleLayer*>(scene)) {
         if (idleFrames < kTitleWait) return;
-        if (Node* menu = title->getChildByTag(TitleLayer::kTagMainMenu)) button = menu->getChildByTag(TitleLayer::kTagStart);
+        if (Node* menu = title->getChildByTag(TitleLayer::kTagMainMenu))
+            button = menu->getChildByTag(TitleLayer::kTagStart);
     } else if (auto* result = dynamic_cast<ClearLayer*>(scene->getChildByTag(1))) {
         if (idleFrames < kResultWait) return;
         // The result screen's buttons, left to right: title, retry, share.
@@ -307,36 +344,29 @@ float Autopilot::widthAhead(int ahead) const {
 }
 
 bool Autopilot::hitsAt(const std::vector<Vec2>& points, float y, float halfWidth) const {
-    const Vec2 lower(ringX + rimShift, y + lowerRim), upper(ringX + rimShift, y + upperRim);
-    Vec2 contact;
-    for (size_t i = 1; i < points.size(); ++i)
-        if (GameLayer::checkColiBetweenCircleAndSegment(lower, rimRadius, points[i - 1], points[i], halfWidth, contact) ||
-            GameLayer::checkColiBetweenCircleAndSegment(upper, rimRadius, points[i - 1], points[i], halfWidth, contact))
-            return true;
-    bool found = false;
-    const float w = wireHeightAt(points, ringX, found);
-    return found && (w > upper.y || w < lower.y);
+    const Vec2 circles[2] = {{ringX + rimShift, y + lowerRim}, {ringX + rimShift, y + upperRim}};
+    return RunRules::hitsWire(points, circles, rimRadius, halfWidth, ringX);
 }
 
 bool Autopilot::bandFor(int ahead, HeightSet& band) {
     const float width = std::ceil(widthAhead(ahead) * 2) * 0.5f;
     const float halfWidth = width * 0.5f;
-    const long frame = (static_cast<long>(runFrame + ahead) << 8) + static_cast<long>(width * 2);
+    const long key = (static_cast<long>(runFrame + ahead) << 8) + static_cast<long>(width * 2);
     const float shift = scrolled + static_cast<float>(ahead) * step;
     // Beyond what was seen the wire is guessed to run on as it went, less surely the further it
     // is: such frames are planned afresh each time something new is seen.
     const bool assumed = ringX + kNear + shift > knownUpTo - 1;
-    std::map<long, HeightSet>& cache = assumed ? guesses : bands;
-    auto cached = cache.find(frame);
-    if (cached != cache.end()) {
-        band = cached->second;
+    CachedBand& cached = (assumed ? guessCache : bandCache)[static_cast<size_t>(runFrame + ahead) % kBandCacheSize];
+    const unsigned generation = assumed ? guessGeneration : 0;
+    if (cached.key == key && cached.generation == generation) {
+        band = cached.band;
         return true;
     }
     if (wire.size() < 2) return false;
 
     // The remembered wire where it will stand then. Short of the edge of what was seen, the bar
     // cut by the edge is taken to run straight on, which judges it no more kindly than the real one.
-    std::vector<Vec2> near;
+    near.clear();
     bool cutBar = false;
     for (size_t i = 0; i + 1 < wire.size(); ++i) {
         const float a = wire[i].x - shift, b = wire[i + 1].x - shift;
@@ -358,9 +388,84 @@ bool Autopilot::bandFor(int ahead, HeightSet& band) {
         }
     }
     if (near.size() < 2) return false;
+    float wireY = 0;
+    if (!RunRules::wireHeightAt(near, ringX, wireY)) return false;
+    float lo = 0, hi = 0;
+    band.clear();
+    if (safeSpan(wireY, halfWidth, lo, hi)) {
+        // The further past what was seen, the less sure where the wire is: the guess only keeps
+        // the ring out of states no wire could save.
+        const float unsure = assumed ? 0.3f * std::max(0.0f, ringX + shift - knownUpTo) : 0;
+        band.add(lo + 0.01f - unsure, hi - 0.01f + unsure);
+    }
+    // What the edge of the screen cut off may turn out kinder: look again next frame.
+    if (!cutBar) {
+        cached.key = key;
+        cached.generation = generation;
+        cached.band = band;
+    }
+    return true;
+}
+
+bool Autopilot::safeSpan(float wireY, float halfWidth, float& lo, float& hi) {
+    // The game's test (RunRules::hitsWire) solved for the ring's height: the pass test keeps the
+    // wire between the rims, and each bar takes out the heights at which either rim's circle
+    // touches it.
+    safeHeights.clear();
+    float bottom = -INFINITY, top = INFINITY;
+    for (size_t i = 0; i + 1 < near.size(); ++i) {
+        const Vec2 a = near[i], b = near[i + 1];
+        if (!(a.x <= ringX && ringX <= b.x) || a.x == b.x) continue;
+        const float w = a.y + (b.y - a.y) * ((ringX - a.x) / (b.x - a.x));
+        bottom = std::max(bottom, w - upperRim);
+        top = std::min(top, w - lowerRim);
+    }
+    safeHeights.add(bottom, top);
+    const float cx = ringX + rimShift, r = rimRadius, reach = rimRadius + halfWidth;
+    for (size_t i = 0; i + 1 < near.size() && !safeHeights.empty(); ++i) {
+        const Vec2 a = near[i], s = near[i + 1] - near[i], mid = (near[i] + near[i + 1]) * 0.5f;
+        const float ss = s.dot(s);
+        // Near the bar: inside the circle around its middle.
+        const float q = ss / 4 + r * r - (cx - mid.x) * (cx - mid.x);
+        if (!(q > 0) || !(ss > 0)) continue;
+        float from = mid.y - std::sqrt(q), to = mid.y + std::sqrt(q);
+        // Close to its line: |s x (centre - a)| <= reach |s|.
+        const float along = s.y * (cx - a.x), room = reach * std::sqrt(ss);
+        if (s.x != 0) {
+            const float y1 = a.y + (along - room) / s.x, y2 = a.y + (along + room) / s.x;
+            from = std::max(from, std::min(y1, y2));
+            to = std::min(to, std::max(y1, y2));
+        } else if (std::fabs(along) > room) {
+            continue;
+        }
+        for (float rim : {lowerRim, upperRim}) safeHeights.remove(from - rim, to - rim);
+    }
+
+    // The interval the search from the middle finds first.
+    const float centre = wireY - (lowerRim + upperRim) * 0.5f;
+    const float span = upperRim - lowerRim;
+    float seed = NAN;
+    for (float d = 0; d <= span * 0.5f && std::isnan(seed); d += 0.5f) {
+        if (safeHeights.contains(centre + d))
+            seed = centre + d;
+        else if (safeHeights.contains(centre - d))
+            seed = centre - d;
+    }
     bool found = false;
-    const float wireY = wireHeightAt(near, ringX, found);
-    if (!found) return false;
+    if (!std::isnan(seed))
+        for (const HeightSet::Span& sp : safeHeights.getSpans())
+            if (sp.lo <= seed && seed <= sp.hi) {
+                lo = sp.lo;
+                hi = sp.hi;
+                found = true;
+            }
+    // The test itself has the last word: where the two disagree (or nothing was found), search
+    // with it.
+    if (found && !hitsAt(near, lo + 0.01f, halfWidth) && !hitsAt(near, hi - 0.01f, halfWidth)) return true;
+    return searchSpan(wireY, halfWidth, lo, hi);
+}
+
+bool Autopilot::searchSpan(float wireY, float halfWidth, float& lo, float& hi) const {
     const float centre = wireY - (lowerRim + upperRim) * 0.5f;
     const float span = upperRim - lowerRim;
     float seed = NAN;
@@ -370,31 +475,23 @@ bool Autopilot::bandFor(int ahead, HeightSet& band) {
         else if (!hitsAt(near, centre - d, halfWidth))
             seed = centre - d;
     }
-    if (std::isnan(seed)) {
-        band = HeightSet();
-    } else {
-        auto edge = [&](float dir) {
-            float safe = seed, unsafe = seed;
-            // Strides of 4 points (the band is one interval), then halving to a hundredth.
-            for (int i = 1; i <= 30; ++i) {
-                unsafe = seed + dir * 4 * static_cast<float>(i);
-                if (hitsAt(near, unsafe, halfWidth)) break;
-                safe = unsafe;
-            }
-            for (int i = 0; i < 9; ++i) {
-                const float mid = (safe + unsafe) * 0.5f;
-                (hitsAt(near, mid, halfWidth) ? unsafe : safe) = mid;
-            }
-            return safe;
-        };
-        const float hi = edge(1), lo = edge(-1);
-        // The further past what was seen, the less sure where the wire is: the guess only keeps
-        // the ring out of states no wire could save.
-        const float unsure = assumed ? 0.3f * std::max(0.0f, ringX + shift - knownUpTo) : 0;
-        band = HeightSet::of(lo + 0.01f - unsure, hi - 0.01f + unsure);
-    }
-    // What the edge of the screen cut off may turn out kinder: look again next frame.
-    if (!cutBar) cache[frame] = band;
+    if (std::isnan(seed)) return false;
+    auto edge = [&](float dir) {
+        float safe = seed, unsafe = seed;
+        // Strides of 4 points (the band is one interval), then halving to a hundredth.
+        for (int i = 1; i <= 30; ++i) {
+            unsafe = seed + dir * 4 * static_cast<float>(i);
+            if (hitsAt(near, unsafe, halfWidth)) break;
+            safe = unsafe;
+        }
+        for (int i = 0; i < 9; ++i) {
+            const float mid = (safe + unsafe) * 0.5f;
+            (hitsAt(near, mid, halfWidth) ? unsafe : safe) = mid;
+        }
+        return safe;
+    };
+    hi = edge(1);
+    lo = edge(-1);
     return true;
 }
 
@@ -406,10 +503,13 @@ void Autopilot::playRun(GameLayer* layer) {
     const Size win = Director::getInstance()->getWinSize();
     const bool visible = line->isVisible();
     ringX = ring->getPositionX();
-    const float half = ring->getContentSize().height * 0.5f;
-    lowerRim = -half + kLowerRim;
-    upperRim = half - kUpperRim;
-    std::vector<Vec2> seen;
+    // The rims as drawn, from the ring's middle.
+    const Size size = ring->getContentSize();
+    const RingRims rims = RunRules::collisionPoints(size, rimRadius);
+    lowerRim = rims.lower.y - size.height * 0.5f;
+    upperRim = rims.upper.y - size.height * 0.5f;
+    rimShift = rims.lower.x - size.width * 0.5f;
+    seen.clear();
     if (visible) seen = line->getPolylinePoints();
 
     if (!running) {
@@ -461,14 +561,11 @@ void Autopilot::playRun(GameLayer* layer) {
             break;
         }
         knownUpTo = win.width + scrolled;
-        guesses.clear();
+        ++guessGeneration;
         drawnWidth = line->getLineWidth();
         widthSeenAt = runFrame;
         if (restingWidth == 0) restingWidth = drawnWidth;
     }
-    const long past = static_cast<long>(runFrame) << 8;
-    while (!bands.empty() && bands.begin()->first < past) bands.erase(bands.begin());
-    while (!guesses.empty() && guesses.begin()->first < past) guesses.erase(guesses.begin());
 
     if (pendingTap >= 0) {
         // A committed finger lands when it lands.
@@ -479,32 +576,28 @@ void Autopilot::playRun(GameLayer* layer) {
         return;
     }
 
-    std::vector<HeightSet> ahead;
-    for (int a = 0; a <= kMaxHorizon; ++a) {
-        HeightSet band;
-        if (!bandFor(a, band)) break;
-        ahead.push_back(std::move(band));
-    }
-    lastHorizon = static_cast<int>(ahead.size());
+    int seenAhead = 0;
+    corridor.setFrameCount(kMaxHorizon + 1);
+    while (seenAhead <= kMaxHorizon && bandFor(seenAhead, corridor.safeAt(seenAhead))) ++seenAhead;
+    corridor.setFrameCount(seenAhead);
+    lastHorizon = seenAhead;
     auto fallback = [&] {
         // Too little seen to plan: keep the ring from falling through the wire.
-        if (ahead.empty() || ahead[0].empty()) return;
-        const float middle = (ahead[0].lowest() + ahead[0].highest()) * 0.5f;
+        if (seenAhead == 0 || corridor.getSafe(0).empty()) return;
+        const float middle = (corridor.getSafe(0).lowest() + corridor.getSafe(0).highest()) * 0.5f;
         if (motion.rise(phase + 1) < 0 && y < middle) tap();
     };
-    if (ahead.size() < 8) {
-        trace("frame %d: ring %.2f, sees %zu frames ahead: too few to plan", runFrame, y, ahead.size());
+    if (seenAhead < 8) {
+        trace("frame %d: ring %.2f, sees %d frames ahead: too few to plan", runFrame, y, seenAhead);
         fallback();
         return;
     }
-    const HeightSet now = ahead[0];
+    const HeightSet& now = corridor.getSafe(0);
 
-    Corridor corridor(motion, std::move(ahead));
     corridor.solve();
-    WindowPlanner planner(corridor, motion);
     const int earliest = 1 + skill.reactionFrames;
     const WindowPlanner::Choice choice =
-        planner.first(phase, y, earliest, windowStart >= 0 ? static_cast<int>(windowStart - runFrame) : -1);
+        planner->first(corridor, phase, y, earliest, windowStart >= 0 ? static_cast<int>(windowStart - runFrame) : -1);
     if (choice.tapFrame < 0) {
         trace("frame %d: ring %.2f (phase %d, band %.2f..%.2f, width %g): no way on in %d frames", runFrame, y, phase,
               now.empty() ? 0 : now.lowest(), now.empty() ? 0 : now.highest(), drawnWidth, lastHorizon);

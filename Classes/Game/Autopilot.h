@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <string>
-#include <map>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Game/RingCorridor.h"
@@ -11,6 +11,7 @@
 #include "engine/scene/Node.h"
 
 class GameLayer;
+class WindowPlanner;
 
 // How well the autopilot plays. The default is a flawless player; a human-like one sees late and
 // taps a little early or late.
@@ -80,6 +81,10 @@ private:
     void pressScreenButtons();
     // The ring's chances against the wire as remembered, for a frame `ahead` frames from now.
     bool bandFor(int ahead, HeightSet& band);
+    // The heights of the ring's middle that the wire near it (`near`) leaves safe, around where
+    // it runs at the ring; false when there are none.
+    bool safeSpan(float wireY, float halfWidth, float& lo, float& hi);
+    bool searchSpan(float wireY, float halfWidth, float& lo, float& hi) const;
     // The widest the wire may be that many frames from now.
     float widthAhead(int ahead) const;
     bool hitsAt(const std::vector<engine::Vec2>& points, float y, float halfWidth) const;
@@ -114,9 +119,21 @@ private:
     float drawnWidth = 0;    // as last seen
     int widthSeenAt = 0;     // run frame of that look
     float restingWidth = 0;  // at the start of the run
-    // Bands by run frame and width (in half points), where the wire was seen and where guessed.
-    std::map<long, HeightSet> bands;
-    std::map<long, HeightSet> guesses;
+    // Bands by run frame and width (in half points), where the wire was seen and where guessed
+    // (the guesses of one look only); slots by run frame, modulo their count.
+    struct CachedBand {
+        long key = -1;
+        unsigned generation = 0;
+        HeightSet band;
+    };
+    static constexpr size_t kBandCacheSize = 128;
+    std::vector<CachedBand> bandCache, guessCache;
+    unsigned guessGeneration = 1;
+    // Working storage of a frame's plan, kept so that playing allocates nothing.
+    std::vector<engine::Vec2> seen, near;
+    HeightSet safeHeights;
+    Corridor corridor;
+    std::unique_ptr<WindowPlanner> planner;
     float ringX = 0;
     float lowerRim = 0, upperRim = 0, rimShift = 0, rimRadius = 0;
     std::function<void(const std::string&)> traceLine;

@@ -45,8 +45,7 @@ std::string formatPoint(float x, float y) {
 // The object's polyline divided by the content scale factor; "" or what is wrong with it.
 std::string readPoints(const ValueMap& object, float k, std::vector<Vec2>& points, std::vector<std::string>& notes) {
     auto it = object.find("polylinePoints");
-    if (it == object.end() || it->second.getType() != engine::Value::Type::Vector)
-        return "is not a polyline";
+    if (it == object.end() || it->second.getType() != engine::Value::Type::Vector) return "is not a polyline";
     const ValueVector& raw = it->second.asVector();
     if (raw.size() < 2) return "has a polyline of fewer than two points";
     for (size_t i = 0; i < raw.size(); ++i) {
@@ -90,9 +89,12 @@ bool readOrLoad(const std::string& fileName, float contentScaleFactor, Course& o
         static_cast<float>(engine::checkedInt(numberOf(properties, "BlinkCount"), 0, kMaxBlinkCount, 0,
                                               {"Course " + fileName, "BlinkCount"})),
         floatOf(properties, "BlinkDelay"),
-        floatOf(properties, "BlinkTime"),   floatOf(properties, "BlinkCanSee"),
-        floatOf(properties, "MaxScale"),    floatOf(properties, "MinScale"),
-        floatOf(properties, "ScaleDelay"),  floatOf(properties, "ScaleDownTime"),
+        floatOf(properties, "BlinkTime"),
+        floatOf(properties, "BlinkCanSee"),
+        floatOf(properties, "MaxScale"),
+        floatOf(properties, "MinScale"),
+        floatOf(properties, "ScaleDelay"),
+        floatOf(properties, "ScaleDownTime"),
         floatOf(properties, "ScaleUpTime"),
     };
 
@@ -151,7 +153,7 @@ bool readOrLoad(const std::string& fileName, float contentScaleFactor, Course& o
     out = std::move(course);
     return true;
 }
-} // namespace
+}  // namespace
 
 bool loadCourse(const std::string& fileName, float contentScaleFactor, Course& out) {
     return readOrLoad(fileName, contentScaleFactor, out, true);

@@ -8,11 +8,14 @@
 #include "Game/Object/Level.h"
 #include "Game/Object/LineObject.h"
 #include "Game/Object/PlayerObject.h"
+#include "Game/RunRules.h"
 #include "Utils/RandomHelper.h"
 #include "Utils/SoundManager.h"
 #include "Utils/VisibleRect.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/resources/FileUtils.h"
+#include "engine/scene/DrawNode.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 
@@ -21,12 +24,8 @@ using namespace engine;
 namespace {
 std::string g_courseFile = "data/ring_levels.tmx";
 
-const float kMetresPerSecond = 2;
-const float kStartScrollSpeed = 120;
 const float kBackgroundScrollSpeed = 30;
 const float kFallbackLineWidth = 20;
-// Pieces join the wire without an effect until the run is this far (2.5 s of running).
-const float kFirstAnimatedDistance = 5;
 
 void playSound(const char* file) { SoundManager::getInstance()->playSound(file, false, 1.0f, 0.0f, 1.0f); }
 
@@ -44,16 +43,37 @@ RefPtr<LineData> builtInStart(float width) {
     piece->setPoints({{0, 0}, {ring, 0}, {ring + 40, 20}, {ring + 100, 20}, {ring + 300, 0}, {width * 2.5f, 0}});
     return piece;
 }
-} // namespace
+}  // namespace
 
 void GameLayer::setCourseFile(const std::string& fileName) { g_courseFile = fileName; }
 const std::string& GameLayer::getCourseFile() { return g_courseFile; }
 
 RefPtr<GameLayer> GameLayer::create() { return engine::create<GameLayer>(); }
 
+RefPtr<GameLayer> GameLayer::createWithReplay(const Replay& replay) {
+    return createWith<GameLayer>([&](GameLayer& layer) {
+        layer.playback = replay;
+        return layer.init();
+    });
+}
+
 bool GameLayer::init() {
     if (!Node::init()) return false;
     setContentSize(Director::getInstance()->getWinSize());
+
+    // The run's draws start here (the wire's first random piece is chosen below), from the
+    // replay's seed or a fresh one.
+    const uint64_t seed = playback ? playback->seed : RandomHelper::makeSeed();
+    RandomHelper::seedRun(seed);
+    record = Replay();
+    record.seed = seed;
+    record.courseDigest = Replay::currentCourseDigest();
+    record.levelsDigest = Replay::currentLevelsDigest();
+    const Size frame = Director::getInstance()->getFrameSize();
+    record.screenWidth = static_cast<int>(frame.width);
+    record.screenHeight = static_cast<int>(frame.height);
+    // Room for a few minutes of taps, so that recording costs a playing frame no allocation.
+    record.taps.reserve(2048);
 
     auto input = InputLayer::create();
     if (!input) return false;
@@ -69,7 +89,7 @@ bool GameLayer::init() {
 
 void GameLayer::initValues() {
     windowSize = Director::getInstance()->getWinSize();
-    scrollSpeed = kStartScrollSpeed;
+    scrollSpeed = RunRules::kScrollSpeed;
     distance = 0;
     isJumpRequested = false;
     isJumpEnabled = false;
@@ -92,8 +112,8 @@ void GameLayer::initLevels() {
     defaultLineWidth = course.defaultLineWidth;
     if (!(defaultLineWidth > 0)) {
         // A wire of no width could not be seen, yet it would still kill.
-        log("Course %s: \"DefaultLineWidth\" is missing or not positive; the wire is %g wide",
-            g_courseFile.c_str(), kFallbackLineWidth);
+        log("Course %s: \"DefaultLineWidth\" is missing or not positive; the wire is %g wide", g_courseFile.c_str(),
+            kFallbackLineWidth);
         defaultLineWidth = kFallbackLineWidth;
     }
 }
@@ -165,7 +185,8 @@ void GameLayer::gameEnd() {
 
 void GameLayer::touchBegan(Vec2 location) {
     (void)location;
-    if (isJumpEnabled) isJumpRequested = true;
+    // A replay plays its own taps.
+    if (isJumpEnabled && !playback) isJumpRequested = true;
 }
 
 void GameLayer::update(float dt) {
@@ -173,10 +194,15 @@ void GameLayer::update(float dt) {
 
     if (auto* background = dynamic_cast<BackgroundNode*>(getChildByTag(kTagBackground))) background->update(dt);
 
-    distance += kMetresPerSecond * dt;
+    distance += RunRules::kMetresPerSecond * dt;
     if (GameSceneInterface* scene = getGameScene()) scene->updateScore(static_cast<long long>(distance));
 
+    if (playback && nextReplayTap < playback->taps.size() && playback->taps[nextReplayTap] == runStep) {
+        isJumpRequested = true;
+        ++nextReplayTap;
+    }
     if (isJumpRequested) {
+        record.taps.push_back(runStep);
         player->jump();
         isJumpRequested = false;
         playSound("SE_Jump.mp3");
@@ -202,53 +228,22 @@ void GameLayer::update(float dt) {
 
     Level* next = Level::getNextLevel();
     if (next && distance >= next->getDistance()) Level::increaseLevel();
+    ++runStep;
 }
 
 bool GameLayer::checkCollision(const std::vector<Vec2>& points) {
     const std::vector<Vec2>& world = player->getCollisionPoints();
     if (world.size() < 2 || points.empty()) return false;
     // The layer sits at the scene's origin, so this changes nothing unless it is moved.
-    const Vec2 c[2] = {convertToNodeSpace(world[0]), convertToNodeSpace(world[1])};
-    const float radius = player->getCollisionRadius();
-    const float halfWidth = line->getLineWidth() * 0.5f;
-
-    Vec2 contact;
-    for (size_t i = 1; i < points.size(); ++i)
-        for (const Vec2& centre : c)
-            if (checkColiBetweenCircleAndSegment(centre, radius, points[i - 1], points[i], halfWidth, contact))
-                return true;
-
-    // Threaded means the wire runs between the two circles where the ring stands.
-    Vec2 top = c[0], bottom = c[1];
-    if (c[0].y < c[1].y) std::swap(top, bottom);
-    const float x = player->getPositionX();
-    for (size_t k = 0; k + 1 < points.size(); ++k) {
-        const Vec2& a = points[k];
-        const Vec2& b = points[k + 1];
-        if (!(a.x <= x && x <= b.x) || a.x == b.x) continue;
-        const float t = (x - a.x) / (b.x - a.x);
-        const float y = a.y + (b.y - a.y) * t;
-        if (y > top.y || y < bottom.y) return true;
-    }
-    return false;
+    const Vec2 circles[2] = {convertToNodeSpace(world[0]), convertToNodeSpace(world[1])};
+    // Where the test found the touch (or where the wire crosses the ring's line) is marked at the death.
+    return RunRules::hitsWire(points, circles, player->getCollisionRadius(), line->getLineWidth() * 0.5f,
+                              player->getPositionX(), &contactPoint);
 }
 
 bool GameLayer::checkColiBetweenCircleAndSegment(const Vec2& centre, float radius, const Vec2& from, const Vec2& to,
                                                  float halfWidth, Vec2& contact) {
-    const Vec2 v = centre - from;
-    const Vec2 s = to - from;
-    const float ss = s.dot(s);
-    // A segment of no length has no direction: measure from its end.
-    const Vec2 proj = ss > 0 ? s * (v.dot(s) / ss) : Vec2::zero();
-    const Vec2 perp = v - proj;
-    if (perp.lengthSquared() > halfWidth * halfWidth + radius * radius + 2 * radius * halfWidth) return false;
-    // Only near the segment: inside the circle around its middle that reaches past its ends.
-    const Vec2 mid = (from + to) * 0.5f;
-    if ((centre - mid).lengthSquared() < ss / 4 + radius * radius) {
-        contact = from + proj;
-        return true;
-    }
-    return false;
+    return RunRules::checkColiBetweenCircleAndSegment(centre, radius, from, to, halfWidth, contact);
 }
 
 void GameLayer::randomNewLine() {
@@ -256,12 +251,11 @@ void GameLayer::randomNewLine() {
     const std::vector<RefPtr<LineData>>* chosen = nullptr;
 
     if (Level* level = Level::getCurrentLevel()) {
-        const int b1 = static_cast<int>(level->getLevel1Probability());
-        const int b2 = static_cast<int>(level->getLevel2Probability() + static_cast<float>(b1));
-        const int b3 = static_cast<int>(level->getLevel3Probability() + static_cast<float>(b2));
-        if (b3 >= 1) {
-            const int r = b3 > 1 ? RandomHelper::getRandInt(0, b3 - 1) : 0;
-            chosen = r < b1 ? lists[0] : r < b2 ? lists[1] : lists[2];
+        const LevelBounds bounds = RunRules::levelBounds(level->getLevel1Probability(), level->getLevel2Probability(),
+                                                         level->getLevel3Probability());
+        if (bounds.b3 >= 1) {
+            const int r = bounds.b3 > 1 ? RandomHelper::getRandInt(0, bounds.b3 - 1) : 0;
+            chosen = lists[RunRules::groupForDraw(bounds, r)];
         } else if (!reportedEmptyLevel) {
             reportedEmptyLevel = true;
             log("Level row %d: its weights add up to less than 1; pieces come from the first non-empty group",
@@ -281,22 +275,24 @@ void GameLayer::randomNewLine() {
     }
     if (!chosen) return;  // the course always has pieces; nothing to add otherwise
 
-    const size_t index = chosen->size() <= 1 ? 0 : static_cast<size_t>(RandomHelper::getRandInt(0, static_cast<int>(chosen->size()) - 1));
+    const size_t index = chosen->size() <= 1
+                             ? 0
+                             : static_cast<size_t>(RandomHelper::getRandInt(0, static_cast<int>(chosen->size()) - 1));
     LineData* piece = (*chosen)[index];
     nextLinePoints = piece->getPoints();
 
-    if (distance > kFirstAnimatedDistance && line) {
+    if (distance > RunRules::kFirstAnimatedDistance && line) {
         switch (piece->randomAnimationType()) {
-        case 1:
-            line->startScaling(piece->getMinScale(), piece->getMaxScale(), piece->getScaleUpTime(),
-                               piece->getScaleDownTime(), piece->getScaleDelay());
-            break;
-        case 2:
-            line->startBlinking(static_cast<int>(piece->getBlinkCount()), piece->getBlinkTime(),
-                                piece->getBlinkDelay(), piece->getBlinkCanSee());
-            break;
-        default:
-            break;
+            case 1:
+                line->startScaling(piece->getMinScale(), piece->getMaxScale(), piece->getScaleUpTime(),
+                                   piece->getScaleDownTime(), piece->getScaleDelay());
+                break;
+            case 2:
+                line->startBlinking(static_cast<int>(piece->getBlinkCount()), piece->getBlinkTime(),
+                                    piece->getBlinkDelay(), piece->getBlinkCanSee());
+                break;
+            default:
+                break;
         }
     }
 }
@@ -307,7 +303,34 @@ void GameLayer::die() {
     line->appearIfNeeded();
     playSound("SE_Miss.mp3");
     addExplosion();
+    addContactMark();
+    record.deathStep = runStep;
+    record.distance = static_cast<long long>(distance);
+    if (!playback) saveReplays();
     gameEnd();
+}
+
+void GameLayer::addContactMark() {
+    // Over the burst, where the test found the touch, so that the player sees the hit was real:
+    // a small flat pin in the screens' colours (navy rim, coral, cream centre).
+    auto mark = DrawNode::create();
+    mark->drawDot({0, 0}, 7, {0x27 / 255.0f, 0x32 / 255.0f, 0x4A / 255.0f, 1});
+    mark->drawDot({0, 0}, 5.5f, {0xF2 / 255.0f, 0x64 / 255.0f, 0x5A / 255.0f, 1});
+    mark->drawDot({0, 0}, 2.5f, {0xFF / 255.0f, 0xF7 / 255.0f, 0xE6 / 255.0f, 1});
+    mark->setPosition(contactPoint);
+    addChild(mark, kTagContactMark, kTagContactMark);
+}
+
+void GameLayer::saveReplays() const {
+    const std::string folder = FileUtils::getInstance()->getWritablePath();
+    const std::string last = folder + Replay::kLastFile, best = folder + Replay::kBestFile;
+    if (!record.save(last)) log("Replay: cannot write %s", last.c_str());
+    // The best run is replaced by a longer one, or by any run once it no longer plays here.
+    Replay stored;
+    std::string error;
+    const bool keep =
+        Replay::load(best, stored, error) && stored.whyNotPlayable().empty() && stored.distance >= record.distance;
+    if (!keep && !record.save(best)) log("Replay: cannot write %s", best.c_str());
 }
 
 void GameLayer::addExplosion() {

@@ -1,8 +1,10 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Game/Object/LineData.h"
+#include "Game/Replay.h"
 #include "Input/InputLayer.h"
 #include "Input/TouchDelegate.h"
 #include "engine/base/Math.h"
@@ -31,10 +33,13 @@ public:
         kTagPlayerMask = 4,
         kTagInput = 5,
         kTagExplosion = 6,
+        kTagContactMark = 7,
     };
 
     // Fails only when the ring's sprite frame is missing (the main sheet is not loaded).
     static engine::RefPtr<GameLayer> create();
+    // A run that plays the replay's taps instead of the player's, from the replay's seed.
+    static engine::RefPtr<GameLayer> createWithReplay(const Replay& replay);
     bool init() override;
 
     // The second start tap: the update runs every frame from now on, and the ring jumps in the
@@ -55,13 +60,15 @@ public:
     void randomNewLine();
     const std::vector<engine::Vec2>& getNextLinePoints() const { return nextLinePoints; }
 
-    // A circle against a segment drawn halfWidth thick; on a hit, contact is the foot of the
-    // perpendicular from the centre.
+    // The run's circle-against-segment test (RunRules), under the game layer's name.
     static bool checkColiBetweenCircleAndSegment(const engine::Vec2& centre, float radius, const engine::Vec2& from,
                                                  const engine::Vec2& to, float halfWidth, engine::Vec2& contact);
     // Both tests of a frame on the given wire points (layer coordinates): touching, then passing
-    // wholly above or below the ring.
+    // wholly above or below the ring. On a hit the contact point is kept (getContactPoint).
     bool checkCollision(const std::vector<engine::Vec2>& points);
+    // Where the last hit touched the wire (layer coordinates): the foot of the perpendicular on
+    // the wire's centre line, or the wire's point under the ring when it passed wholly by.
+    engine::Vec2 getContactPoint() const { return contactPoint; }
 
     void initValues();
     // The course pieces and the default line width; resets the level progression. A course file
@@ -86,6 +93,14 @@ public:
     LineData* getStartLine() const { return startLine; }
     const std::vector<engine::RefPtr<LineData>>& getLevelLines(int level) const;
 
+    // Steps of the run so far (the update's count since gameStart).
+    long getRunStep() const { return runStep; }
+    // This run as a replay: its seed, its taps so far and, once it has ended, how. At its death
+    // a run that is not itself a replay writes it into the data folder as the last run, and as
+    // the best run when it is the longest there.
+    const Replay& getRecord() const { return record; }
+    bool getIsReplay() const { return playback.has_value(); }
+
     // For tests and tools: the course file (default "data/ring_levels.tmx").
     static void setCourseFile(const std::string& fileName);
     static const std::string& getCourseFile();
@@ -93,6 +108,8 @@ public:
 private:
     void die();
     void addExplosion();
+    void addContactMark();
+    void saveReplays() const;
     void useBuiltInCourse();
 
     engine::Size windowSize;
@@ -110,4 +127,9 @@ private:
     float distance = 0;
     float defaultLineWidth = 20;
     bool reportedEmptyLevel = false;
+    engine::Vec2 contactPoint;
+    long runStep = 0;
+    Replay record;
+    std::optional<Replay> playback;
+    size_t nextReplayTap = 0;
 };

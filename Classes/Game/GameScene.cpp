@@ -26,7 +26,7 @@ namespace {
 const char* kFont = "fonts/Mirelo_Basic.ttf";
 
 void buttonSound() { SoundManager::getInstance()->playSound("SE_Enter.mp3", false, 1.0f, 0.0f, 1.0f); }
-} // namespace
+}  // namespace
 
 RefPtr<GameScene> GameScene::sceneWithGameMode(GameMode mode) { return createWithGameMode(mode); }
 
@@ -34,7 +34,11 @@ RefPtr<GameScene> GameScene::createWithGameMode(GameMode mode) {
     return createWith<GameScene>([&](GameScene& s) { return s.initWithGameMode(mode); });
 }
 
-bool GameScene::initWithGameMode(GameMode mode) {
+RefPtr<GameScene> GameScene::createWithReplay(GameMode mode, const Replay& replay) {
+    return createWith<GameScene>([&](GameScene& s) { return s.initWithGameMode(mode, &replay); });
+}
+
+bool GameScene::initWithGameMode(GameMode mode, const Replay* replay) {
     if (!Scene::init()) return false;
     mode_ = mode;
     score_ = 0;
@@ -67,7 +71,7 @@ bool GameScene::initWithGameMode(GameMode mode) {
     menu->setEnabled(false);
     addChild(menu, kTagPauseMenu, kTagPauseMenu);
 
-    auto layer = GameLayer::create();
+    auto layer = replay ? GameLayer::createWithReplay(*replay) : GameLayer::create();
     if (layer) addChild(layer, kTagGameLayer, kTagGameLayer);
 
     // The overlay is built on the first action step, once the scene runs.
@@ -118,6 +122,12 @@ void GameScene::gameTapStart() {
         tap->runAction(RepeatForever::create(Sequence::create(
             {ScaleTo::create(0.8f, tap->getScaleX() * 0.95f, tap->getScaleY() * 0.9f), ScaleTo::create(0.8f, scale)})));
     }
+    // A replay makes its own two start taps.
+    GameLayer* layer = getGameLayer();
+    if (layer && layer->getIsReplay()) {
+        gameStart();
+        gameStart();
+    }
 }
 
 void GameScene::gameStart() {
@@ -155,6 +165,8 @@ void GameScene::gameEnd(bool) {
 }
 
 void GameScene::recordBestScore() {
+    GameLayer* layer = getGameLayer();
+    if (layer && layer->getIsReplay()) return;  // a watched run is nobody's score
     for (int rank = 1; rank <= 3; ++rank) {
         if (getBestPoint(mode_, rank) < score_) {
             // The old values from this rank down move one place; the last one drops out.
@@ -175,7 +187,9 @@ void GameScene::gameClear() {
     isGameOver_ = true;
     setPauseMenuEnabled(false);
     if (InputLayer* input = getInputLayer()) input->setTouchEnabled(false);
-    rankingReportScore(score_, 1);
+    GameLayer* layer = getGameLayer();
+    const bool watched = layer && layer->getIsReplay();
+    if (!watched) rankingReportScore(score_, 1);
     Director::getInstance()->replaceScene(TransitionFade::create(0.3f, ClearLayer::sceneWithResult(mode_, score_)));
 }
 
@@ -193,6 +207,9 @@ void GameScene::pauseGame(bool flag) {
 void GameScene::pauseTouched(Ref*) { pauseGame(false); }
 
 void GameScene::restartTouched() {
+    // Effects that the background held (a jump cut short) would otherwise sound at the next
+    // resume of all sound, out of place.
+    SoundManager::getInstance()->stopAllSound();
     buttonSound();
     Director::getInstance()->resume();
     SoundManager::getInstance()->resumeBackgroundMusic();
@@ -216,15 +233,21 @@ void GameScene::moreAppsTouched() {
 
 long long GameScene::getBestPoint(GameMode mode, int rank) {
     switch (mode) {
-    case GameMode::Normal: return PrivateUserDefault::getNormalBestScore(rank);
-    case GameMode::Premium: return PrivateUserDefault::getPremiumBestScore(rank);
+        case GameMode::Normal:
+            return PrivateUserDefault::getNormalBestScore(rank);
+        case GameMode::Premium:
+            return PrivateUserDefault::getPremiumBestScore(rank);
     }
     return 0;
 }
 
 void GameScene::setBestPoint(GameMode mode, int rank, long long score) {
     switch (mode) {
-    case GameMode::Normal: PrivateUserDefault::setNormalBestScore(rank, score); break;
-    case GameMode::Premium: PrivateUserDefault::setPremiumBestScore(rank, score); break;
+        case GameMode::Normal:
+            PrivateUserDefault::setNormalBestScore(rank, score);
+            break;
+        case GameMode::Premium:
+            PrivateUserDefault::setPremiumBestScore(rank, score);
+            break;
     }
 }

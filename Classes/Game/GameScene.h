@@ -4,11 +4,12 @@
 
 class GameLayer;
 class InputLayer;
+struct Replay;
 namespace engine {
 class Label;
 class Menu;
 class Ref;
-} // namespace engine
+}  // namespace engine
 
 enum class GameMode : int32_t {
     Normal = 0,   // the mode the title and the result screen's retry start
@@ -46,7 +47,10 @@ public:
 
     static engine::RefPtr<GameScene> sceneWithGameMode(GameMode mode);
     static engine::RefPtr<GameScene> createWithGameMode(GameMode mode);
-    bool initWithGameMode(GameMode mode);
+    // A run that plays a recorded replay: it starts by itself, plays the replay's taps and ends
+    // on the result screen like any run, but adds nothing to the best scores.
+    static engine::RefPtr<GameScene> createWithReplay(GameMode mode, const Replay& replay);
+    bool initWithGameMode(GameMode mode, const Replay* replay = nullptr);
 
     GameMode getGameMode() const { return mode_; }
     long long getScore() const { return score_; }

@@ -9,11 +9,6 @@ HeightSet HeightSet::of(float lo, float hi) {
     return s;
 }
 
-bool HeightSet::contains(float y) const {
-    auto it = std::lower_bound(spans.begin(), spans.end(), y, [](const Span& s, float v) { return s.hi < v; });
-    return it != spans.end() && it->lo <= y;
-}
-
 bool HeightSet::covers(const HeightSet& o, float tol) const {
     size_t i = 0;
     for (const Span& s : o.spans) {
@@ -34,8 +29,7 @@ float HeightSet::measure() const {
     return m;
 }
 
-void HeightSet::add(float lo, float hi) {
-    if (!(lo <= hi)) return;
+void HeightSet::addBelow(float lo, float hi) {
     auto it = std::lower_bound(spans.begin(), spans.end(), lo, [](const Span& s, float v) { return s.hi < v; });
     auto end = it;
     while (end != spans.end() && end->lo <= hi) {
@@ -45,6 +39,29 @@ void HeightSet::add(float lo, float hi) {
     }
     it = spans.erase(it, end);
     spans.insert(it, Span{lo, hi});
+}
+
+void HeightSet::remove(float lo, float hi) {
+    if (!(lo <= hi)) return;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        Span& s = spans[i];
+        if (s.hi < lo || s.lo > hi) continue;
+        if (s.lo < lo && s.hi > hi) {
+            // Cut in two.
+            const Span right{hi, s.hi};
+            s.hi = lo;
+            spans.insert(spans.begin() + static_cast<long>(i) + 1, right);
+            return;
+        }
+        if (s.lo < lo) {
+            s.hi = lo;
+        } else if (s.hi > hi) {
+            s.lo = hi;
+        } else {
+            spans.erase(spans.begin() + static_cast<long>(i));
+            --i;
+        }
+    }
 }
 
 void HeightSet::unite(const HeightSet& o) {
@@ -104,20 +121,19 @@ void HeightSet::closeGaps(float gap) {
     spans.resize(out + 1);
 }
 
-RingMotion RingMotion::fromPhysics(float jumpSpeed, float gravity, float minSpeed, float maxSpeed, float dt) {
-    std::vector<float> rises;
-    float speed = jumpSpeed;
+RingMotion RingMotion::fromPhysics(const RingPhysics& physics, float dt) {
+    std::vector<float> rises, speeds;
+    float speed = physics.jumpSpeed;
     for (;;) {
         const float before = speed;
-        speed += gravity * dt;
-        if (speed < minSpeed) speed = minSpeed;
-        if (speed > maxSpeed) speed = maxSpeed;
+        const float rise = RunRules::stepRing(speed, physics, dt);
         // Once the speed is clamped the rise stays as it is.
         if (speed == before && !rises.empty()) break;
-        rises.push_back(speed * dt);
+        rises.push_back(rise);
+        speeds.push_back(speed);
         if (rises.size() > 100000) break;
     }
-    return RingMotion(std::move(rises));
+    return RingMotion(std::move(rises), std::move(speeds));
 }
 
 int RingMotion::nearestIndex(float dy) const {
@@ -133,12 +149,41 @@ int RingMotion::nearestIndex(float dy) const {
     return best;
 }
 
-Corridor::Corridor(RingMotion m, std::vector<HeightSet> bands) : motion(std::move(m)), safe(std::move(bands)) {}
+Corridor::Corridor(RingMotion m, std::vector<HeightSet> bands)
+    : motion(std::move(m)), safe(std::move(bands)), frameCount(static_cast<int>(safe.size())) {}
 
-HeightSet Corridor::chainGood(int frame, int k) const {
-    const int last = getFrameCount() - 1;
-    HeightSet run = safe[static_cast<size_t>(frame)];
-    HeightSet result, part, narrowed;
+void Corridor::setFrameCount(int frames) {
+    // Sets past the count keep their storage for later frames.
+    if (safe.size() < static_cast<size_t>(frames)) safe.resize(static_cast<size_t>(frames));
+    frameCount = frames;
+    solved = false;
+}
+
+void Corridor::chainGood(int frame, int k, HeightSet& result) const {
+    const int last = frameCount - 1;
+    result.clear();
+    if (singleBands) {
+        // The same chain as below, with the run kept as one interval.
+        float lo = safe[static_cast<size_t>(frame)].lowest(), hi = safe[static_cast<size_t>(frame)].highest();
+        float offset = 0;
+        for (int g = frame;; ++g) {
+            if (g == last) {
+                result.add(lo, hi);
+                return;
+            }
+            const std::vector<HeightSet::Span>& next = afterTap[static_cast<size_t>(g) + 1].getSpans();
+            const float dy = -(offset + motion.rise(1));
+            for (const HeightSet::Span& s : next) result.add(std::max(lo, s.lo + dy), std::min(hi, s.hi + dy));
+            if (!next.empty() && result.covers(HeightSet::Span{lo, hi})) return;
+            offset += motion.rise(k + (g - frame) + 1);
+            const HeightSet& band = safe[static_cast<size_t>(g) + 1];
+            if (band.empty()) return;
+            lo = std::max(lo, band.lowest() - offset);
+            hi = std::min(hi, band.highest() - offset);
+            if (lo > hi) return;
+        }
+    }
+    run = safe[static_cast<size_t>(frame)];
     float offset = 0;  // the chain's height above its start
     for (int g = frame; !run.empty(); ++g) {
         if (g == last) {
@@ -146,34 +191,38 @@ HeightSet Corridor::chainGood(int frame, int k) const {
             break;
         }
         // Tap in the next frame...
-        const HeightSet& next = afterTap[static_cast<size_t>(g + 1)];
+        const HeightSet& next = afterTap[static_cast<size_t>(g) + 1];
         if (!next.empty()) {
             HeightSet::intersectShifted(run, next, -(offset + motion.rise(1)), part);
             result.unite(part);
+            // Falling on only narrows the run: once all of it is good, no later frame adds to it.
+            if (!part.empty() && result.covers(run)) break;
         }
         // ...or fall on.
         offset += motion.rise(k + (g - frame) + 1);
-        HeightSet::intersectShifted(run, safe[static_cast<size_t>(g + 1)], -offset, narrowed);
+        HeightSet::intersectShifted(run, safe[static_cast<size_t>(g) + 1], -offset, narrowed);
         std::swap(run, narrowed);
     }
-    return result;
 }
 
 void Corridor::solve() {
-    const int n = getFrameCount();
-    afterTap.assign(static_cast<size_t>(n), HeightSet());
-    for (int f = n - 1; f >= 0; --f) afterTap[static_cast<size_t>(f)] = chainGood(f, 1);
+    if (afterTap.size() < static_cast<size_t>(frameCount)) afterTap.resize(static_cast<size_t>(frameCount));
+    singleBands = true;
+    for (int f = 0; f < frameCount; ++f)
+        singleBands = singleBands && safe[static_cast<size_t>(f)].getSpans().size() <= 1;
+    for (int f = frameCount - 1; f >= 0; --f) chainGood(f, 1, afterTap[static_cast<size_t>(f)]);
     solved = true;
 }
 
 HeightSet Corridor::goodFrom(int frame, int k) const {
-    if (!solved || frame < 0 || frame >= getFrameCount()) return {};
-    return chainGood(frame, k);
+    HeightSet good;
+    if (solved && frame >= 0 && frame < frameCount) chainGood(frame, k, good);
+    return good;
 }
 
 bool Corridor::tapWorks(int frame, float y) const {
     if (frame + 1 >= getFrameCount()) return false;
-    return afterTap[static_cast<size_t>(frame + 1)].contains(y + motion.rise(1));
+    return afterTap[static_cast<size_t>(frame) + 1].contains(y + motion.rise(1));
 }
 
 bool Corridor::chooseTap(int frame, int k, float y) const {

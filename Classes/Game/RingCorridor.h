@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "Game/RunRules.h"
+
 // The ring's way through the wire, worked on sets of heights rather than single states.
 //
 // Between taps the ring's motion is fixed: in the k-th frame after a tap it rises by rise(k),
@@ -22,15 +24,39 @@ public:
     static HeightSet of(float lo, float hi);
 
     bool empty() const { return spans.empty(); }
+    // Keeps the storage, so that a set reused frame after frame stops allocating.
+    void clear() { spans.clear(); }
     const std::vector<Span>& getSpans() const { return spans; }
-    bool contains(float y) const;
+    bool contains(float y) const {
+        // Sets hold a few intervals: a walk beats a search.
+        for (const Span& s : spans)
+            if (y <= s.hi) return s.lo <= y;
+        return false;
+    }
     // Every height of o is in this set, or within tol of it.
     bool covers(const HeightSet& o, float tol = 0) const;
+    bool covers(const Span& s) const {
+        for (size_t i = spans.size(); i-- > 0;)
+            if (spans[i].lo <= s.lo) return spans[i].hi >= s.hi;
+        return false;
+    }
     float measure() const;
     float lowest() const { return spans.front().lo; }
     float highest() const { return spans.back().hi; }
 
-    void add(float lo, float hi);
+    void add(float lo, float hi) {
+        if (!(lo <= hi)) return;
+        // Sets are mostly built from the bottom up: past the last interval, or reaching into it.
+        if (spans.empty() || lo > spans.back().hi) {
+            spans.push_back({lo, hi});
+        } else if (lo >= spans.back().lo) {
+            if (hi > spans.back().hi) spans.back().hi = hi;
+        } else {
+            addBelow(lo, hi);
+        }
+    }
+    // Takes the heights from lo to hi out of the set.
+    void remove(float lo, float hi);
     void unite(const HeightSet& o);
     HeightSet shifted(float dy) const;
     HeightSet intersected(const HeightSet& o) const;
@@ -40,6 +66,7 @@ public:
     void closeGaps(float gap);
 
 private:
+    void addBelow(float lo, float hi);
     std::vector<Span> spans;
 };
 
@@ -49,8 +76,12 @@ class RingMotion {
 public:
     RingMotion() = default;
     explicit RingMotion(std::vector<float> risesFromFirstFrame) : rises(std::move(risesFromFirstFrame)) {}
-    // The motion of a ring with these settings (design points per second) at a fixed frame time.
-    static RingMotion fromPhysics(float jumpSpeed, float gravity, float minSpeed, float maxSpeed, float dt);
+    RingMotion(std::vector<float> risesFromFirstFrame, std::vector<float> speedsFromFirstFrame)
+        : rises(std::move(risesFromFirstFrame)), speeds(std::move(speedsFromFirstFrame)) {}
+    // The motion of a ring with these settings at a fixed frame time, by the ring's own step.
+    static RingMotion fromPhysics(const RingPhysics& physics, float dt);
+    // Its speed in the k-th frame after a tap, as rise() counts them.
+    float speedAt(int k) const { return speeds[static_cast<std::size_t>(clampIndex(k) - 1)]; }
 
     float rise(int k) const { return rises[static_cast<std::size_t>(clampIndex(k) - 1)]; }
     int getMaxIndex() const { return static_cast<int>(rises.size()); }
@@ -60,14 +91,22 @@ public:
 
 private:
     std::vector<float> rises;
+    std::vector<float> speeds;
 };
 
 // Safe bands for frames 0..n-1 of a stretch and what follows from them.
 class Corridor {
 public:
+    Corridor() = default;
     Corridor(RingMotion motion, std::vector<HeightSet> safe);
 
-    int getFrameCount() const { return static_cast<int>(safe.size()); }
+    // For a corridor worked out again every frame: the motion once, then the frame count and
+    // each frame's band in place, then solve(). Storage is kept from one use to the next.
+    void setMotion(RingMotion m) { motion = std::move(m); }
+    void setFrameCount(int frames);
+    HeightSet& safeAt(int frame) { return safe[static_cast<std::size_t>(frame)]; }
+
+    int getFrameCount() const { return frameCount; }
     const HeightSet& getSafe(int frame) const { return safe[static_cast<std::size_t>(frame)]; }
     const RingMotion& getMotion() const { return motion; }
 
@@ -87,10 +126,14 @@ public:
     bool chooseTap(int frame, int k, float y) const;
 
 private:
-    HeightSet chainGood(int frame, int k) const;
+    void chainGood(int frame, int k, HeightSet& result) const;
 
     RingMotion motion;
     std::vector<HeightSet> safe;
     std::vector<HeightSet> afterTap;
+    int frameCount = 0;
     bool solved = false;
+    bool singleBands = false;  // every band one interval (or none), as a wire's bands are
+    // Working sets of chainGood, kept for their storage.
+    mutable HeightSet run, part, narrowed;
 };

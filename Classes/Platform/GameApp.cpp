@@ -19,7 +19,7 @@ GameScene* interruptedRun() {
     auto* scene = dynamic_cast<GameScene*>(Director::getInstance()->getRunningScene());
     return scene && scene->getIsGameStart() && !scene->getIsGameOver() ? scene : nullptr;
 }
-} // namespace
+}  // namespace
 
 const std::vector<std::string>& GameApp::searchPaths() {
     static const std::vector<std::string> paths = {"particle", "images", "data", "fonts", "sounds"};
@@ -46,7 +46,8 @@ bool GameApp::applicationDidFinishLaunching() {
     setWindowSize(win.width, win.height);
 
     AudioEngine* audio = AudioEngine::getInstance();
-    for (const char* music : {"BGM_InGame.mp3", "BGM_Result.mp3", "BGM_Title.mp3"}) audio->preloadBackgroundMusic(music);
+    for (const char* music : {"BGM_InGame.mp3", "BGM_Result.mp3", "BGM_Title.mp3"})
+        audio->preloadBackgroundMusic(music);
     for (const char* effect : {"SE_Enter.mp3", "SE_Jump.mp3", "SE_Miss.mp3"}) audio->preloadEffect(effect);
 
     // Every sprite of the title and of a run is cut from these: without one of them the screens
@@ -90,3 +91,5 @@ void GameApp::applicationWillEnterForeground() {
     }
     Director::getInstance()->startAnimation();
 }
+
+bool GameApp::pausesOnFocusLoss() { return interruptedRun() != nullptr; }

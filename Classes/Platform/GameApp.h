@@ -11,6 +11,8 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    // Only a run in progress is interrupted when the desktop window loses its focus.
+    bool pausesOnFocusLoss() override;
 
     // The folders below the resource root where the game's files are looked for.
     static const std::vector<std::string>& searchPaths();

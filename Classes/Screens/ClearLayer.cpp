@@ -29,12 +29,19 @@ void buttonSound() { SoundManager::getInstance()->playSound("SE_Enter.mp3", fals
 // The look of one caption-number-unit group.
 struct GroupStyle {
     long long value;
-    float numberSize, unitSize, unitAnchorY;
+    float numberSize, unitSize;
     const char* caption;
-    float captionSize, captionAnchorY;
-    bool widenToCaption;
+    float captionSize;
     int captionTag, numberTag, unitTag;
 };
+
+// Room between glyphs, in points: the unit after its digits, and the caption above them.
+constexpr float kUnitGap = 2, kCaptionGap = 4;
+// From the panel's edges to the glyphs: clear of its rim (a line 6 points in) and, at the
+// top of the row, of the wire drawn across it 57 points above its bottom.
+constexpr float kPanelSide = 14, kPanelBottom = 13;
+// Between the score and the best.
+constexpr float kGroupGap = 12;
 
 RefPtr<engine::Label> label(const std::string& text, float size, engine::TextHAlignment h) {
     return engine::Label::createWithTTF(text, kFont, size, engine::Size(), h, engine::TextVAlignment::Bottom);
@@ -45,7 +52,17 @@ struct Group {
     engine::Label *caption = nullptr, *number = nullptr, *unit = nullptr;
 };
 
-// A transparent layer holding the three labels, sized to them, its corner at the origin.
+// Puts a label so that its glyphs' box has its lower-left corner at (x, y).
+void placeInk(engine::Label* l, float x, float y) {
+    const engine::Rect ink = l->getInkRect();
+    l->setAnchorPoint({0, 0});
+    l->setPosition(x - ink.origin.x, y - ink.origin.y);
+}
+
+// A transparent layer holding the three labels, laid out by the boxes of their glyphs (the line
+// boxes hold the font's ascent and descent, which let "BEST" sit on the digits): the digits and
+// the unit on one baseline, the caption centred above them. The layer is the box of all the
+// glyphs, its corner at the origin.
 Group buildGroup(const GroupStyle& s) {
     Group g;
     auto number = label(std::to_string(s.value), s.numberSize, engine::TextHAlignment::Right);
@@ -53,21 +70,20 @@ Group buildGroup(const GroupStyle& s) {
     auto caption = label(s.caption, s.captionSize, engine::TextHAlignment::Center);
     g.layer = engine::LayerColor::create(engine::Color4B{0, 0, 0, 0});
     if (!number || !unit || !caption || !g.layer) return g;
-    const engine::Size n = number->getBoundingBox().size;
-    number->setAnchorPoint({0, 0.15f});
-    number->setPosition(0, 0);
-    unit->setAnchorPoint({0, s.unitAnchorY});
-    unit->setPosition(n.width, n.height / 2);
-    const engine::Size u = unit->getBoundingBox().size;
-    caption->setAnchorPoint({0.5f, s.captionAnchorY});
-    caption->setPosition((n.width + u.width) / 2, n.height);
-    const engine::Size c = caption->getBoundingBox().size;
-
-    float width = n.width + u.width;
-    float height = n.height + c.height;
-    if (u.height > height) height = u.height;
-    if (s.widenToCaption && c.width > width) width = c.width;
-    g.layer->setContentSize({width, height});
+    const engine::Size n = number->getInkRect().size, u = unit->getInkRect().size, c = caption->getInkRect().size;
+    const float row = n.width + kUnitGap + u.width;
+    const float width = std::max(row, c.width);
+    const float rowHeight = std::max(n.height, u.height);
+    placeInk(number, (width - row) / 2, 0);
+    placeInk(unit, (width - row) / 2 + n.width + kUnitGap, 0);
+    const bool captioned = c.width > 0;
+    if (captioned) {
+        placeInk(caption, (width - c.width) / 2, rowHeight + kCaptionGap);
+    } else {
+        caption->setAnchorPoint({0.5f, 0});
+        caption->setPosition(width / 2, rowHeight);
+    }
+    g.layer->setContentSize({width, captioned ? rowHeight + kCaptionGap + c.height : rowHeight});
     g.layer->addChild(caption, s.captionTag, s.captionTag);
     g.layer->addChild(number, s.numberTag, s.numberTag);
     g.layer->addChild(unit, s.unitTag, s.unitTag);
@@ -137,7 +153,7 @@ void ClearLayer::initPortraitLayoutNew() {
     addChild(menu, kTagMenu, kTagMenu);
     const float rowTop = menu->getPositionY() + buttonHeight;
 
-    engine::Rect panelBox(0, rowTop, winSize.width, 0);
+    panelBox = engine::Rect(0, rowTop, winSize.width, 0);
     if (auto panel = engine::Sprite::createWithSpriteFrameName("new/ending_detailback.png")) {
         const float ph = panel->getBoundingBox().size.height;
         panel->setPosition(winCenter.x, winSize.height - 110 - ph / 2);
@@ -147,8 +163,9 @@ void ClearLayer::initPortraitLayoutNew() {
         panelBox = panel->getBoundingBox();
     }
 
-    setScoreLabelNew(panelBox.getMinY() + 5);
-    setBestScoreLabelNew(panelBox.getMinY() + 7);
+    // The best first: the score makes room for it.
+    setBestScoreLabelNew(panelBox.getMinY() + kPanelBottom);
+    setScoreLabelNew(panelBox.getMinY() + kPanelBottom);
 
     if (auto badge = engine::Sprite::createWithSpriteFrameName("new/ending_newrecord.png")) {
         const float h = badge->getBoundingBox().size.height;
@@ -160,25 +177,36 @@ void ClearLayer::initPortraitLayoutNew() {
 }
 
 void ClearLayer::setScoreLabelNew(float y) {
-    Group g = buildGroup({scorePoint, 35, 30, 0.7f, "", 20, 0.7f, false, kTagScoreTitle, kTagScore, kTagScoreUnit});
+    Group g = buildGroup({scorePoint, 35, 30, "", 20, kTagScoreTitle, kTagScore, kTagScoreUnit});
     if (!g.number) return;
     scoreTitleLabel = g.caption;
     scoreLabel = g.number;
     scorePtLabel = g.unit;
-    // Centred on the visible area.
-    g.layer->setPosition(VisibleRect::center().x - g.layer->getContentSize().width / 2, y);
+    // Centred on the visible area, unless that comes too near the best: then left of it, and
+    // smaller where even the panel's width is not enough.
+    const float width = g.layer->getContentSize().width;
+    const float left = panelBox.getMinX() + kPanelSide;
+    float right = panelBox.getMaxX() - kPanelSide;
+    if (engine::Node* best = getChildByTag(kTagBestGroup)) right = best->getPositionX() - kGroupGap;
+    float x = VisibleRect::center().x - width / 2;
+    if (x + width > right) x = right - width;
+    if (x < left) {
+        x = left;
+        if (width > 0 && right > left) g.layer->setScale(std::min(1.0f, (right - left) / width));
+    }
+    g.layer->setPosition(x, y);
     addChild(g.layer, kTagScoreGroup, kTagScoreGroup);
 }
 
 void ClearLayer::setBestScoreLabelNew(float y) {
-    Group g = buildGroup({GameScene::getBestPoint(gameMode, 1), 22, 18, 0.72f, "BEST", 18, 0.6f, true, kTagBestTitle,
-                          kTagBest, kTagBestUnit});
+    Group g =
+        buildGroup({GameScene::getBestPoint(gameMode, 1), 22, 18, "BEST", 18, kTagBestTitle, kTagBest, kTagBestUnit});
     if (!g.number) return;
     bestTitleLabel = g.caption;
     bestLabel = g.number;
     bestPtLabel = g.unit;
-    // Its right edge 10 from the window's right edge.
-    g.layer->setPosition(winSize.width - g.layer->getContentSize().width - 10, y);
+    // Inside the panel's right edge, clear of its rim.
+    g.layer->setPosition(panelBox.getMaxX() - kPanelSide - g.layer->getContentSize().width, y);
     addChild(g.layer, kTagBestGroup, kTagBestGroup);
 }
 

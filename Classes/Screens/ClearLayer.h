@@ -89,6 +89,8 @@ private:
     engine::Size winSize;
     engine::Vec2 winCenter;
     float buttonScale = 1.0f;
+    // The detail panel's box: the score groups are laid out inside it.
+    engine::Rect panelBox;
     // The record check and the game count happen once per result screen.
     bool resultShown = false;
     bool gameCounted = false;

@@ -49,8 +49,7 @@ void CSVParser::split(std::vector<std::string>& fields, std::string line) const 
     } while (j < length);
 }
 
-void CSVParser::splitString(const std::string& text, std::vector<std::string>& lines,
-                            const char& delimiter) const {
+void CSVParser::splitString(const std::string& text, std::vector<std::string>& lines, const char& delimiter) const {
     std::string::size_type begin = 0;
     while (begin <= text.size()) {
         std::string::size_type end = text.find(delimiter, begin);

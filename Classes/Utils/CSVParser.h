@@ -23,8 +23,7 @@ public:
     // Appends the fields of one line; an empty line yields none.
     void split(std::vector<std::string>& fields, std::string line) const;
     // Appends the pieces of text between delimiters, skipping empty ones.
-    void splitString(const std::string& text, std::vector<std::string>& lines,
-                     const char& delimiter) const;
+    void splitString(const std::string& text, std::vector<std::string>& lines, const char& delimiter) const;
     // Read one field starting at start (for a quoted field, just after the opening quote) and
     // return the index of the separator that ends it, or the line's length.
     int advplain(const std::string& line, std::string& field, int start) const;

@@ -8,7 +8,7 @@ using namespace engine;
 namespace {
 Vec2 g_bgScaleRate;
 Vec2 g_nativeScale;
-} // namespace
+}  // namespace
 
 Vec2 GameViewHelper::getBGScaleRate() {
     if (g_bgScaleRate != Vec2()) return g_bgScaleRate;

@@ -9,7 +9,7 @@ using engine::SettingsStore;
 
 namespace {
 SettingsStore* store() { return SettingsStore::getInstance(); }
-} // namespace
+}  // namespace
 
 std::string PrivateUserDefault::getKeyName(const std::string& name) { return "Vexmond_" + name; }
 

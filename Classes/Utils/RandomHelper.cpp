@@ -9,7 +9,34 @@
 #include "engine/base/Log.h"
 
 namespace {
+// PCG32 (XSH-RR): small, fast, and the same sequence on every compiler and platform, which a
+// replay recorded on one machine and watched on another needs.
+class Pcg32 {
+public:
+    void seed(uint64_t s) {
+        state = 0;
+        next();
+        state += s;
+        next();
+    }
+    uint32_t next() {
+        const uint64_t old = state;
+        state = old * 6364136223846793005ull + kIncrement;
+        const uint32_t xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
+        const uint32_t rot = static_cast<uint32_t>(old >> 59u);
+        return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
+    }
+
+private:
+    static constexpr uint64_t kIncrement = 1442695040888963407ull;
+    uint64_t state = 0;
+};
+
 std::function<uint32_t()> g_source;
+std::function<uint64_t()> g_seedSource;
+Pcg32 g_generator;
+uint64_t g_seed = 0;
+bool g_seeded = false;
 bool g_reportedBadRange = false;
 
 #ifdef HAVE_ARC4RANDOM
@@ -17,7 +44,7 @@ uint32_t systemRandom() { return arc4random(); }
 #else
 // Without arc4random (the web's C library) the system's entropy is read a block at a time.
 uint32_t systemRandom() {
-    thread_local uint32_t block[64]; // getentropy's most per call
+    thread_local uint32_t block[64];  // getentropy's most per call
     thread_local size_t left = 0;
     if (left == 0) {
         if (getentropy(block, sizeof block) != 0) {
@@ -33,8 +60,12 @@ uint32_t systemRandom() {
 }
 #endif
 
-uint32_t nextRandom() { return g_source ? g_source() : systemRandom(); }
-} // namespace
+uint32_t nextRandom() {
+    if (g_source) return g_source();
+    if (!g_seeded) RandomHelper::seedRun(RandomHelper::makeSeed());
+    return g_generator.next();
+}
+}  // namespace
 
 int RandomHelper::getRandInt(int min, int max) {
     if (max <= min) {
@@ -51,5 +82,23 @@ int RandomHelper::getRandInt(int min, int max) {
     if (range != 0) r %= range;
     return static_cast<int>(static_cast<uint32_t>(min) + r);
 }
+
+void RandomHelper::seedRun(uint64_t seed) {
+    g_seed = seed;
+    g_seeded = true;
+    g_generator.seed(seed);
+}
+
+uint64_t RandomHelper::getRunSeed() {
+    if (!g_seeded) seedRun(makeSeed());
+    return g_seed;
+}
+
+uint64_t RandomHelper::makeSeed() {
+    if (g_seedSource) return g_seedSource();
+    return (static_cast<uint64_t>(systemRandom()) << 32) | systemRandom();
+}
+
+void RandomHelper::setSeedSource(std::function<uint64_t()> source) { g_seedSource = std::move(source); }
 
 void RandomHelper::setSource(std::function<uint32_t()> source) { g_source = std::move(source); }

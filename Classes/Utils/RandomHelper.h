@@ -2,7 +2,9 @@
 #include <cstdint>
 #include <functional>
 
-// Every random choice of the game goes through here, so that tests can replace the source.
+// Every random choice of the game goes through here. A run draws from a small generator seeded
+// for that run, so that its seed and its taps are enough to play it again; the seed itself comes
+// from the system's strong source. Tests may replace the source outright.
 class RandomHelper {
 public:
     RandomHelper() = delete;
@@ -11,7 +13,17 @@ public:
     // reports the misuse once per process.
     static int getRandInt(int min, int max);
 
-    // Replaces the source of uniform 32-bit values (tests feed fixed sequences); an empty
-    // function goes back to the system's random source (arc4random, or getentropy without it).
+    // Starts the draws of a run from this seed; the same seed gives the same draws everywhere.
+    static void seedRun(uint64_t seed);
+    // The seed the draws started from (one from makeSeed() if no run has seeded them yet).
+    static uint64_t getRunSeed();
+    // A fresh seed: from the seed source if one is set, else from the system's strong source
+    // (arc4random, or getentropy where the C library has none).
+    static uint64_t makeSeed();
+    // Tools that play a reproducible series of runs hand out the seeds; empty: the system.
+    static void setSeedSource(std::function<uint64_t()> source);
+
+    // Replaces the source of uniform 32-bit values (tests feed fixed sequences); while set, the
+    // run's seed plays no part. An empty function goes back to the seeded generator.
     static void setSource(std::function<uint32_t()> source);
 };

@@ -11,7 +11,7 @@ SoundManager* g_instance = nullptr;
 const char* const kSoundKey = "sound_state";
 const char* const kMusicKey = "music_state";
 const char* const kVibrateKey = "vibrate_state";
-} // namespace
+}  // namespace
 
 SoundManager* SoundManager::getInstance() {
     if (!g_instance) {

@@ -16,11 +16,11 @@ Rect VisibleRect::getVisibleRect() {
     return s_visibleRect;
 }
 
-#define VISIBLE_POINT(name, fx, fy)                                                          \
-    Vec2 VisibleRect::name() {                                                               \
-        lazyInit();                                                                          \
-        const Rect& r = s_visibleRect;                                                       \
-        return {r.origin.x + r.size.width * (fx), r.origin.y + r.size.height * (fy)};        \
+#define VISIBLE_POINT(name, fx, fy)                                                   \
+    Vec2 VisibleRect::name() {                                                        \
+        lazyInit();                                                                   \
+        const Rect& r = s_visibleRect;                                                \
+        return {r.origin.x + r.size.width * (fx), r.origin.y + r.size.height * (fy)}; \
     }
 VISIBLE_POINT(left, 0.0f, 0.5f)
 VISIBLE_POINT(right, 1.0f, 0.5f)

@@ -9,10 +9,11 @@ namespace {
 // Frame times add up in float steps; this keeps 48 steps of 1/60 s equal to 0.8 s.
 constexpr double kTimeEpsilon = 1e-5;
 
-template <class T> uint8_t lerpByte(T a, T b, float t) {
+template <class T>
+uint8_t lerpByte(T a, T b, float t) {
     return static_cast<uint8_t>(std::lround(a + (static_cast<float>(b) - a) * t));
 }
-} // namespace
+}  // namespace
 
 void ActionInterval::startWithTarget(Node* target) {
     Action::startWithTarget(target);
@@ -72,8 +73,7 @@ void TintTo::startWithTarget(Node* target) {
     start_ = target->getColor();
 }
 void TintTo::update(float t) {
-    target_->setColor({lerpByte(start_.r, end_.r, t), lerpByte(start_.g, end_.g, t),
-                       lerpByte(start_.b, end_.b, t)});
+    target_->setColor({lerpByte(start_.r, end_.r, t), lerpByte(start_.g, end_.g, t), lerpByte(start_.b, end_.b, t)});
 }
 
 RefPtr<FadeTo> FadeTo::create(float d, uint8_t o) { return RefPtr<FadeTo>(new FadeTo(d, o)); }
@@ -181,4 +181,4 @@ float RepeatForever::advance(float dt) {
 
 void RepeatForever::stop() { inner_->stop(); }
 
-} // namespace engine
+}  // namespace engine

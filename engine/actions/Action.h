@@ -161,6 +161,7 @@ class Show : public ActionInstant {
 public:
     static RefPtr<Show> create();
     RefPtr<Action> clone() const override { return create(); }
+
 protected:
     void execute() override;
 };
@@ -169,6 +170,7 @@ class Hide : public ActionInstant {
 public:
     static RefPtr<Hide> create();
     RefPtr<Action> clone() const override { return create(); }
+
 protected:
     void execute() override;
 };
@@ -207,4 +209,4 @@ protected:
     RefPtr<Action> inner_;
 };
 
-} // namespace engine
+}  // namespace engine

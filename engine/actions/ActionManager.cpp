@@ -87,4 +87,4 @@ void ActionManager::update(float dt) {
     for (auto& e : elements_) e.fresh = false;
 }
 
-} // namespace engine
+}  // namespace engine

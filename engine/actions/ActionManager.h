@@ -38,4 +38,4 @@ private:
     bool ticking_ = false;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "engine/base/Log.h"
@@ -20,8 +21,8 @@ constexpr int kFirstChannels = 16;
 constexpr int kMaxChannels = 64;
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-int mixVolume(float v) { return static_cast<int>(clamp01(v) * MIX_MAX_VOLUME + 0.5f); }
-} // namespace
+int mixVolume(float v) { return static_cast<int>(std::lround(clamp01(v) * MIX_MAX_VOLUME)); }
+}  // namespace
 
 AudioEngine* AudioEngine::getInstance() {
     if (!g_instance) g_instance.reset(new AudioEngine());
@@ -180,7 +181,7 @@ void AudioEngine::applyChannelVolume(int channel) {
 }
 
 unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
-    (void)pitch; // SDL_mixer has no pitch control
+    (void)pitch;  // SDL_mixer has no pitch control
     notify("playEffect", file);
     if (!ensureDevice()) return nextId();
     Mix_Chunk* chunk = loadEffect(file);
@@ -245,4 +246,4 @@ void AudioEngine::setEffectsVolume(float volume) {
     for (size_t ch = 0; ch < channelIds_.size(); ++ch) applyChannelVolume(static_cast<int>(ch));
 }
 
-} // namespace engine
+}  // namespace engine

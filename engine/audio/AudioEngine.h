@@ -81,8 +81,8 @@ private:
     bool musicStarted_ = false;
     float musicVolume_ = 1.0f, effectsVolume_ = 1.0f;
     unsigned lastId_ = 0;
-    std::vector<unsigned> channelIds_;   // id playing on each channel, 0 for none
+    std::vector<unsigned> channelIds_;  // id playing on each channel, 0 for none
     std::vector<float> channelGains_;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -75,7 +75,7 @@ std::from_chars_result parse(const char* first, const char* last, T& value, Conv
     value = v;
     return {end, std::errc()};
 }
-} // namespace
+}  // namespace
 
 std::from_chars_result fromChars(const char* first, const char* last, double& value) {
     return parse(first, last, value, [](const char* s, char** e) { return std::strtod(s, e); });
@@ -145,8 +145,9 @@ std::to_chars_result toChars(char* first, char* last, float value) {
         out += fixed.size() <= scientific.size() ? fixed : scientific;
     }
     if (out.size() > static_cast<size_t>(last - first)) return {last, std::errc::value_too_large};
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): as std::to_chars, no terminator
     std::memcpy(first, out.data(), out.size());
     return {first + out.size(), std::errc()};
 }
 
-} // namespace engine::portable
+}  // namespace engine::portable

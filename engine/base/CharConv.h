@@ -14,7 +14,7 @@ namespace portable {
 std::from_chars_result fromChars(const char* first, const char* last, double& value);
 std::from_chars_result fromChars(const char* first, const char* last, float& value);
 std::to_chars_result toChars(char* first, char* last, float value);
-} // namespace portable
+}  // namespace portable
 
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
 inline std::from_chars_result fromChars(const char* first, const char* last, double& value) {
@@ -23,16 +23,15 @@ inline std::from_chars_result fromChars(const char* first, const char* last, dou
 inline std::from_chars_result fromChars(const char* first, const char* last, float& value) {
     return std::from_chars(first, last, value);
 }
-inline std::to_chars_result toChars(char* first, char* last, float value) {
-    return std::to_chars(first, last, value);
-}
+inline std::to_chars_result toChars(char* first, char* last, float value) { return std::to_chars(first, last, value); }
 #else
 using portable::fromChars;
 using portable::toChars;
 #endif
 
-template <std::integral T> std::from_chars_result fromChars(const char* first, const char* last, T& value) {
+template <std::integral T>
+std::from_chars_result fromChars(const char* first, const char* last, T& value) {
     return std::from_chars(first, last, value);
 }
 
-} // namespace engine
+}  // namespace engine

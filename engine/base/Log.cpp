@@ -26,7 +26,7 @@ std::string vformat(const char* format, va_list args) {
     big.resize(n);
     return big;
 }
-} // namespace
+}  // namespace
 
 void log(const char* format, ...) {
     va_list args;
@@ -49,4 +49,4 @@ void setLogQuiet(bool quiet) { g_quiet = quiet; }
 
 void assertFailed(const char* message) { log("Assert failed: %s", message); }
 
-} // namespace engine
+}  // namespace engine

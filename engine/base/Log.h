@@ -18,9 +18,9 @@ void setLogQuiet(bool quiet);
 // An engine assertion logs and goes on; it never aborts the game.
 void assertFailed(const char* message);
 
-} // namespace engine
+}  // namespace engine
 
-#define ENGINE_ASSERT(cond, msg)                         \
-    do {                                                 \
-        if (!(cond)) ::engine::assertFailed(msg);        \
+#define ENGINE_ASSERT(cond, msg)                  \
+    do {                                          \
+        if (!(cond)) ::engine::assertFailed(msg); \
     } while (0)

@@ -19,28 +19,37 @@ long long saturated(double d) {
     if (d < -9223372036854775808.0) return limits::min();
     return static_cast<long long>(d);
 }
-} // namespace
+}  // namespace
 
 bool Value::asBool() const {
     switch (getType()) {
-    case Type::Bool: return std::get<bool>(v_);
-    case Type::Int: return std::get<long long>(v_) != 0;
-    case Type::Double: return std::get<double>(v_) != 0;
-    case Type::String: {
-        const auto& s = std::get<std::string>(v_);
-        return s == "true" || s == "1" || s == "YES" || s == "yes";
-    }
-    default: return false;
+        case Type::Bool:
+            return std::get<bool>(v_);
+        case Type::Int:
+            return std::get<long long>(v_) != 0;
+        case Type::Double:
+            return std::get<double>(v_) != 0;
+        case Type::String: {
+            const auto& s = std::get<std::string>(v_);
+            return s == "true" || s == "1" || s == "YES" || s == "yes";
+        }
+        default:
+            return false;
     }
 }
 
 long long Value::asLongLong() const {
     switch (getType()) {
-    case Type::Bool: return std::get<bool>(v_) ? 1 : 0;
-    case Type::Int: return std::get<long long>(v_);
-    case Type::Double: return saturated(std::get<double>(v_));
-    case Type::String: return std::strtoll(std::get<std::string>(v_).c_str(), nullptr, 10);
-    default: return 0;
+        case Type::Bool:
+            return std::get<bool>(v_) ? 1 : 0;
+        case Type::Int:
+            return std::get<long long>(v_);
+        case Type::Double:
+            return saturated(std::get<double>(v_));
+        case Type::String:
+            return std::strtoll(std::get<std::string>(v_).c_str(), nullptr, 10);
+        default:
+            return 0;
     }
 }
 
@@ -51,34 +60,41 @@ int Value::asInt() const {
 
 double Value::asDouble() const {
     switch (getType()) {
-    case Type::Bool: return std::get<bool>(v_) ? 1 : 0;
-    case Type::Int: return static_cast<double>(std::get<long long>(v_));
-    case Type::Double: return std::get<double>(v_);
-    case Type::String: return std::strtod(std::get<std::string>(v_).c_str(), nullptr);
-    default: return 0;
+        case Type::Bool:
+            return std::get<bool>(v_) ? 1 : 0;
+        case Type::Int:
+            return static_cast<double>(std::get<long long>(v_));
+        case Type::Double:
+            return std::get<double>(v_);
+        case Type::String:
+            return std::strtod(std::get<std::string>(v_).c_str(), nullptr);
+        default:
+            return 0;
     }
 }
 
 std::string Value::asString() const {
     switch (getType()) {
-    case Type::Bool: return std::get<bool>(v_) ? "true" : "false";
-    case Type::Int: return std::to_string(std::get<long long>(v_));
-    case Type::Double: {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.9g", std::get<double>(v_));
-        return buf;
-    }
-    case Type::String: return std::get<std::string>(v_);
-    default: return {};
+        case Type::Bool:
+            return std::get<bool>(v_) ? "true" : "false";
+        case Type::Int:
+            return std::to_string(std::get<long long>(v_));
+        case Type::Double: {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.9g", std::get<double>(v_));
+            return buf;
+        }
+        case Type::String:
+            return std::get<std::string>(v_);
+        default:
+            return {};
     }
 }
 
 const ValueVector& Value::asVector() const {
     return getType() == Type::Vector ? std::get<ValueVector>(v_) : kEmptyVector;
 }
-const ValueMap& Value::asMap() const {
-    return getType() == Type::Map ? std::get<ValueMap>(v_) : kEmptyMap;
-}
+const ValueMap& Value::asMap() const { return getType() == Type::Map ? std::get<ValueMap>(v_) : kEmptyMap; }
 ValueVector& Value::asVector() {
     if (getType() != Type::Vector) v_ = ValueVector{};
     return std::get<ValueVector>(v_);
@@ -99,4 +115,4 @@ bool Value::has(const std::string& key) const {
     return getType() == Type::Map && std::get<ValueMap>(v_).count(key) != 0;
 }
 
-} // namespace engine
+}  // namespace engine

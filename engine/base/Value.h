@@ -53,4 +53,4 @@ private:
     std::variant<std::monostate, bool, long long, double, std::string, ValueVector, ValueMap> v_;
 };
 
-} // namespace engine
+}  // namespace engine

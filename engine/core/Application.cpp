@@ -9,4 +9,4 @@ Application::~Application() {
     if (g_app == this) g_app = nullptr;
 }
 Application* Application::getInstance() { return g_app; }
-} // namespace engine
+}  // namespace engine

@@ -12,6 +12,9 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
+    // Whether a desktop window losing its focus now counts as going to the background (it
+    // always does when minimised). By default it does not: the game keeps going behind others.
+    virtual bool pausesOnFocusLoss() { return false; }
 };
 
-} // namespace engine
+}  // namespace engine

@@ -33,7 +33,7 @@ struct Director::State {
 namespace {
 // Kept reachable for the whole process; nodes dying in its destructor still find it.
 Director* g_director = nullptr;
-}
+}  // namespace
 
 Director* Director::getInstance() {
     if (!g_director) g_director = new Director();
@@ -65,7 +65,7 @@ Director::~Director() {
     s_->events.removeAllEventListeners();
 }
 
-void Director::setView(View* view) { s_->view = view; }
+void Director::setView(const RefPtr<View>& view) { s_->view = view; }
 View* Director::getView() const { return s_->view.get(); }
 Size Director::getFrameSize() const { return s_->view ? s_->view->getFrameSize() : Size(); }
 Size Director::getWinSize() const { return s_->view ? s_->view->getVisibleSize() : Size(); }
@@ -78,7 +78,7 @@ EventDispatcher* Director::getEventDispatcher() const { return &s_->events; }
 Renderer* Director::getRenderer() const { return &s_->renderer; }
 int Director::getBatchCount() const { return s_->renderer.getBatchCount(); }
 
-void Director::runWithScene(Scene* scene) {
+void Director::runWithScene(const RefPtr<Scene>& scene) {
     ENGINE_ASSERT(scene, "runWithScene: scene must not be null");
     if (!scene) return;
     if (s_->running) {
@@ -89,7 +89,7 @@ void Director::runWithScene(Scene* scene) {
     setNextScene();
 }
 
-void Director::replaceScene(Scene* scene) {
+void Director::replaceScene(const RefPtr<Scene>& scene) {
     ENGINE_ASSERT(scene, "replaceScene: scene must not be null");
     if (!scene) return;
     s_->next = scene;
@@ -124,13 +124,9 @@ void Director::setNextScene() {
     next->onEnterTransitionDidFinish();
 }
 
-void Director::pause() {
-    paused_ = true;
-}
+void Director::pause() { paused_ = true; }
 
-void Director::resume() {
-    paused_ = false;
-}
+void Director::resume() { paused_ = false; }
 
 void Director::mainLoop(float dt) {
     step(dt);
@@ -144,6 +140,7 @@ void Director::step(float dt) {
     if (s_->next) setNextScene();
     if (!paused_) s_->scheduler.update(dt);
     if (s_->next) setNextScene();
+    ++steps_;
 }
 
 void Director::drawFrame() {
@@ -185,11 +182,11 @@ void Director::drawScene() {
 }
 
 void Director::captureScreen(std::function<void(bool, const std::string&)> callback, const std::string& fileName) {
-    std::string path = !fileName.empty() && fileName[0] == '/' ? fileName
-                                                               : FileUtils::getInstance()->getWritablePath() + fileName;
+    std::string path =
+        !fileName.empty() && fileName[0] == '/' ? fileName : FileUtils::getInstance()->getWritablePath() + fileName;
     s_->captures.push_back({std::move(callback), path});
 }
 
 bool Director::hasPendingCapture() const { return !s_->captures.empty(); }
 
-} // namespace engine
+}  // namespace engine

@@ -25,7 +25,7 @@ public:
     // Tests start from a clean director: scenes, schedules, actions and listeners dropped.
     static void resetInstance();
 
-    void setView(View* view);
+    void setView(const RefPtr<View>& view);
     View* getView() const;
     Size getFrameSize() const;
     // The window in design points (the visible design area).
@@ -38,9 +38,9 @@ public:
     double getAnimationInterval() const { return interval_; }
     void setDisplayStats(bool on) { stats_ = on; }
 
-    void runWithScene(Scene* scene);
+    void runWithScene(const RefPtr<Scene>& scene);
     // A transition is a scene too: replaceScene(TransitionFade::create(0.8f, next)).
-    void replaceScene(Scene* scene);
+    void replaceScene(const RefPtr<Scene>& scene);
     Scene* getRunningScene() const;
     // While a transition runs: the scene it brings in (else the running scene).
     Scene* getNextScene() const;
@@ -66,13 +66,15 @@ public:
     // The game's time moves on by dt seconds: work queued for the game thread, scene switch,
     // scheduler tick (unless paused). A platform may step several times per drawn frame.
     void step(float dt);
-    // Draws the running scene into the target.
+    // Draws the running scene into the target and takes any pending capture.
     void drawFrame();
     // Where frames are drawn; null draws nothing (the visit still runs for batch counts).
     void setRenderTarget(RenderTarget* target) { target_ = target; }
     RenderTarget* getRenderTarget() const { return target_; }
     int getBatchCount() const;
+    // Frames drawn and steps run so far.
     unsigned long getFrameCount() const { return frames_; }
+    unsigned long getStepCount() const { return steps_; }
     float getDeltaTime() const { return lastDt_; }
 
     // The next drawn frame is written as a PNG into the writable folder (or to an absolute
@@ -92,8 +94,8 @@ private:
     double interval_ = 1.0 / 60;
     bool paused_ = false, animating_ = true, endRequested_ = false, stats_ = false;
     RenderTarget* target_ = nullptr;
-    unsigned long frames_ = 0;
+    unsigned long frames_ = 0, steps_ = 0;
     float lastDt_ = 0;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -1,7 +1,6 @@
 #include "engine/core/EventDispatcher.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
@@ -30,8 +29,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     listeners_.emplace_back(listener);
 }
 
-EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& name,
-                                                             std::function<void(void*)> cb) {
+EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& name, std::function<void(void*)> cb) {
     RefPtr<EventListenerCustom> l(new EventListenerCustom());
     l->name_ = name;
     l->callback_ = std::move(cb);
@@ -74,51 +72,77 @@ bool EventDispatcher::hasListenersForTarget(const Node* node) const {
 }
 
 namespace {
-// Draw order of the running scene: z < 0 children, the node, then the other children.
-void collectDrawOrder(Node* node, std::unordered_map<const Node*, int>& order, int& counter) {
+// Numbers the nodes of the running scene in draw order (z < 0 children, the node, then the other
+// children) and notes the number of each node in `order`.
+void collectDrawOrder(Node* node, std::vector<std::pair<const Node*, int>>& order, int& counter) {
     const auto& children = node->getSortedChildren();
     size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
-        collectDrawOrder(children[i], order, counter);
-    order[node] = counter++;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectDrawOrder(children[i], order, counter);
+    for (auto& [n, at] : order)
+        if (n == node) at = counter;
+    ++counter;
     for (; i < children.size(); ++i) collectDrawOrder(children[i], order, counter);
 }
-} // namespace
 
-std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListener::Type type) const {
-    std::vector<RefPtr<EventListener>> graph, fixed;
-    std::unordered_map<const Node*, int> order;
-    bool needOrder = std::any_of(listeners_.begin(), listeners_.end(),
-                                 [&](auto& l) { return l->type_ == type && l->node_; });
-    if (needOrder) {
+// A stable sort that needs no buffer: the lists are a few listeners long.
+template <class It, class Less>
+void insertionSort(It first, It last, Less less) {
+    for (It i = first; i != last; ++i)
+        for (It j = i; j != first && less(*j, *(j - 1)); --j) std::iter_swap(j, j - 1);
+}
+}  // namespace
+
+EventDispatcher::Scratch::Scratch(const EventDispatcher& d) : d(d) {
+    // Handlers may dispatch again: each depth has its own list, kept for its storage.
+    if (d.scratch_.size() <= d.depth_) d.scratch_.emplace_back();
+    list = &d.scratch_[d.depth_++];
+    list->clear();
+}
+
+EventDispatcher::Scratch::~Scratch() {
+    list->clear();
+    --d.depth_;
+}
+
+void EventDispatcher::orderedListeners(EventListener::Type type, std::vector<RefPtr<EventListener>>& out) const {
+    out.clear();
+    order_.clear();
+    for (auto& l : listeners_)
+        if (l->type_ == type && l->node_) order_.emplace_back(l->node_, -1);
+    if (!order_.empty()) {
         int counter = 0;
-        if (Scene* running = Director::getInstance()->getRunningScene()) collectDrawOrder(running, order, counter);
+        if (Scene* running = Director::getInstance()->getRunningScene()) collectDrawOrder(running, order_, counter);
     }
+    auto orderOf = [&](const Node* node) {
+        for (auto& [n, at] : order_)
+            if (n == node) return at;
+        return -1;
+    };
     for (auto& l : listeners_) {
-        if (l->type_ != type || !l->enabled_) continue;
-        if (l->node_) {
-            // Only nodes that are part of the running scene hear.
-            if (l->node_->isRunning() && order.count(l->node_)) graph.push_back(l);
-        } else {
-            fixed.push_back(l);
-        }
+        if (l->type_ != type || !l->enabled_ || !l->node_) continue;
+        // Only nodes that are part of the running scene hear.
+        if (l->node_->isRunning() && orderOf(l->node_) >= 0) out.push_back(l);
     }
-    std::stable_sort(graph.begin(), graph.end(),
-                     [&](auto& a, auto& b) { return order[a->node_] > order[b->node_]; });
-    std::stable_sort(fixed.begin(), fixed.end(),
-                     [](auto& a, auto& b) { return a->fixedPriority_ < b->fixedPriority_; });
-    graph.insert(graph.end(), fixed.begin(), fixed.end());
-    return graph;
+    insertionSort(out.begin(), out.end(), [&](auto& a, auto& b) { return orderOf(a->node_) > orderOf(b->node_); });
+    const size_t graph = out.size();
+    for (auto& l : listeners_)
+        if (l->type_ == type && l->enabled_ && !l->node_) out.push_back(l);
+    insertionSort(out.begin() + static_cast<long>(graph), out.end(),
+                  [](auto& a, auto& b) { return a->fixedPriority_ < b->fixedPriority_; });
 }
 
 void EventDispatcher::dispatchTouch(TouchPhase phase, int touchId, Vec2 location) {
     if (!enabled_) return;
+    // Entries stay once made, so that a tap allocates nothing after the first with its id.
     Touch& touch = touches_[touchId];
     touch.id_ = touchId;
+    std::vector<RefPtr<EventListener>>& claimed = claimed_[touchId];
+    Scratch scratch(*this);
     if (phase == TouchPhase::Began) {
         touch.start_ = touch.previous_ = touch.location_ = location;
-        claimed_[touchId].clear();
-        for (auto& l : orderedListeners(EventListener::Type::TouchOneByOne)) {
+        claimed.clear();
+        orderedListeners(EventListener::Type::TouchOneByOne, *scratch.list);
+        for (auto& l : *scratch.list) {
             auto* tl = static_cast<EventListenerTouchOneByOne*>(l.get());
             if (!tl->registered_ || !tl->onTouchBegan) continue;
             if (tl->onTouchBegan(&touch)) {
@@ -130,23 +154,22 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int touchId, Vec2 location
     }
     touch.previous_ = touch.location_;
     touch.location_ = location;
-    auto claimers = claimed_[touchId];  // copy: handlers may remove listeners
-    for (auto& l : claimers) {
+    *scratch.list = claimed;  // a copy: handlers may remove listeners
+    for (auto& l : *scratch.list) {
         auto* tl = static_cast<EventListenerTouchOneByOne*>(l.get());
         if (!tl->registered_) continue;
         if (phase == TouchPhase::Moved && tl->onTouchMoved) tl->onTouchMoved(&touch);
         if (phase == TouchPhase::Ended && tl->onTouchEnded) tl->onTouchEnded(&touch);
         if (phase == TouchPhase::Cancelled && tl->onTouchCancelled) tl->onTouchCancelled(&touch);
     }
-    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
-        claimed_.erase(touchId);
-        touches_.erase(touchId);
-    }
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) claimed_[touchId].clear();
 }
 
 void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
     if (!enabled_) return;
-    for (auto& l : orderedListeners(EventListener::Type::Keyboard)) {
+    Scratch scratch(*this);
+    orderedListeners(EventListener::Type::Keyboard, *scratch.list);
+    for (auto& l : *scratch.list) {
         auto* kl = static_cast<EventListenerKeyboard*>(l.get());
         if (!kl->registered_) continue;
         if (pressed && kl->onKeyPressed) kl->onKeyPressed(key);
@@ -166,4 +189,4 @@ void EventDispatcher::dispatchCustomEvent(const std::string& name, void* userDat
     }
 }
 
-} // namespace engine
+}  // namespace engine

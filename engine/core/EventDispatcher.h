@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -107,11 +108,23 @@ public:
     bool isEnabled() const { return enabled_; }
 
 private:
-    std::vector<RefPtr<EventListener>> orderedListeners(EventListener::Type type) const;
+    // The listeners of a type in the order they hear: scene-graph ones from the top of the
+    // drawing down, then fixed priorities.
+    void orderedListeners(EventListener::Type type, std::vector<RefPtr<EventListener>>& out) const;
+    // A list to dispatch from, one per depth of dispatch inside handlers.
+    struct Scratch {
+        explicit Scratch(const EventDispatcher& d);
+        ~Scratch();
+        const EventDispatcher& d;
+        std::vector<RefPtr<EventListener>>* list;
+    };
     std::vector<RefPtr<EventListener>> listeners_;
+    mutable std::deque<std::vector<RefPtr<EventListener>>> scratch_;
+    mutable size_t depth_ = 0;
+    mutable std::vector<std::pair<const Node*, int>> order_;
     std::map<int, std::vector<RefPtr<EventListener>>> claimed_;
     std::map<int, Touch> touches_;
     bool enabled_ = true;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -8,8 +8,7 @@
 
 namespace engine {
 
-std::vector<Scheduler::Entry>::iterator Scheduler::find(const Node* target, bool isUpdate,
-                                                        const std::string& key) {
+std::vector<Scheduler::Entry>::iterator Scheduler::find(const Node* target, bool isUpdate, const std::string& key) {
     return std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
         return !e.dead && e.target == target && e.isUpdate == isUpdate && (isUpdate || e.key == key);
     });
@@ -29,8 +28,8 @@ void Scheduler::unscheduleUpdate(Node* target) {
     if (it != entries_.end()) it->dead = true;
 }
 
-void Scheduler::schedule(std::function<void(float)> callback, Node* target, float interval,
-                         unsigned repeat, float delay, const std::string& key) {
+void Scheduler::schedule(std::function<void(float)> callback, Node* target, float interval, unsigned repeat,
+                         float delay, const std::string& key) {
     auto it = find(target, false, key);
     if (it != entries_.end()) {
         // Rescheduling a key changes its timing, as a player would expect.
@@ -64,9 +63,8 @@ void Scheduler::unscheduleAllForTarget(Node* target) {
 }
 
 bool Scheduler::isScheduled(const std::string& key, const Node* target) const {
-    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
-        return !e.dead && e.target == target && !e.isUpdate && e.key == key;
-    });
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry& e) { return !e.dead && e.target == target && !e.isUpdate && e.key == key; });
 }
 
 void Scheduler::pauseTarget(Node* target) {
@@ -118,4 +116,4 @@ void Scheduler::update(float dt) {
     actions->update(dt);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -19,8 +19,8 @@ public:
     void scheduleUpdate(Node* target);
     void unscheduleUpdate(Node* target);
     // interval 0 means every frame; repeat counts the calls after the first.
-    void schedule(std::function<void(float)> callback, Node* target, float interval,
-                  unsigned repeat, float delay, const std::string& key);
+    void schedule(std::function<void(float)> callback, Node* target, float interval, unsigned repeat, float delay,
+                  const std::string& key);
     void unschedule(const std::string& key, Node* target);
     void unscheduleAllForTarget(Node* target);
     bool isScheduled(const std::string& key, const Node* target) const;
@@ -46,4 +46,4 @@ private:
     bool ticking_ = false;
 };
 
-} // namespace engine
+}  // namespace engine

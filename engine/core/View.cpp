@@ -26,8 +26,11 @@ void View::setDesignResolutionSize(float w, float h, ResolutionPolicy policy) {
 void View::apply() {
     if (requested_.width <= 0 || frame_.width <= 0) return;
     scale_ = frame_.width / requested_.width;
+    // The height from the frame's own ratio, in double: through the rounded scale, a 1024x768
+    // frame would give 480 x 359.999969.
     if (policy_ == ResolutionPolicy::FixedWidth)
-        design_ = {requested_.width, frame_.height / scale_};
+        design_ = {requested_.width,
+                   static_cast<float>(static_cast<double>(requested_.width) * frame_.height / frame_.width)};
     else
         design_ = requested_;
 }
@@ -39,4 +42,4 @@ AffineTransform View::getDesignToPixels() const {
 
 Vec2 View::pixelsToDesign(Vec2 p) const { return getDesignToPixels().inverse().apply(p); }
 
-} // namespace engine
+}  // namespace engine

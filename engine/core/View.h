@@ -39,4 +39,4 @@ private:
     float scale_ = 1;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -50,7 +50,7 @@ DiscAtlas::DiscAtlas() {
                 const float cover = std::clamp(r + 0.5f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
                 uint8_t* p = row + px * 4;
                 p[0] = p[1] = p[2] = 255;
-                p[3] = static_cast<uint8_t>(cover * 255 + 0.5f);
+                p[3] = static_cast<uint8_t>(std::lround(cover * 255));
             }
         }
         cells_[i].uvMin = {static_cast<float>(places[i].x) / w, static_cast<float>(places[i].y) / h};
@@ -67,4 +67,4 @@ const DiscAtlas::Cell& DiscAtlas::cellFor(float pixelRadius) const {
     return cells_[std::clamp(i, 0, kDiscs - 1)];
 }
 
-} // namespace engine
+}  // namespace engine

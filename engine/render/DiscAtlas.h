@@ -31,4 +31,4 @@ private:
     Vec2 solid_;
 };
 
-} // namespace engine
+}  // namespace engine

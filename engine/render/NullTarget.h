@@ -20,4 +20,4 @@ private:
     int batches_ = 0;
 };
 
-} // namespace engine
+}  // namespace engine

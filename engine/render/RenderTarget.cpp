@@ -9,7 +9,7 @@ std::vector<RenderTarget*>& liveTargets() {
     static std::vector<RenderTarget*> targets;
     return targets;
 }
-} // namespace
+}  // namespace
 
 RenderTarget::RenderTarget() { liveTargets().push_back(this); }
 
@@ -24,4 +24,4 @@ void RenderTarget::textureDestroyed(const Texture* texture) {
     for (RenderTarget* t : liveTargets()) t->forgetTexture(texture);
 }
 
-} // namespace engine
+}  // namespace engine

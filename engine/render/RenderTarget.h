@@ -45,4 +45,4 @@ protected:
     virtual void forgetTexture(const Texture*) {}
 };
 
-} // namespace engine
+}  // namespace engine

@@ -50,8 +50,8 @@ void Renderer::dropLast(int vertexCount, int indexCount) {
     if (!batches_.empty() && batches_.back().firstIndex == indices_.size()) batches_.pop_back();
 }
 
-void Renderer::drawTriangles(Texture* texture, BlendMode mode, const Vertex* vertices, int count,
-                             const int* indices, int indexCount) {
+void Renderer::drawTriangles(Texture* texture, BlendMode mode, const Vertex* vertices, int count, const int* indices,
+                             int indexCount) {
     Vertex* out = appendVertices(texture, mode, count, indices, indexCount);
     if (!out) return;
     for (int i = 0; i < count; ++i) {
@@ -79,4 +79,4 @@ int Renderer::flush(RenderTarget& target) {
     return lastBatchCount_;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -25,8 +25,8 @@ public:
 
     void beginFrame();
     // Positions in world design points; uv in 0..1 of the texture.
-    void drawTriangles(Texture* texture, BlendMode mode, const Vertex* vertices, int count,
-                       const int* indices, int indexCount);
+    void drawTriangles(Texture* texture, BlendMode mode, const Vertex* vertices, int count, const int* indices,
+                       int indexCount);
     // Corners in order bottom-left, bottom-right, top-left, top-right.
     void drawQuad(Texture* texture, BlendMode mode, const Vertex quad[4]);
     // Room for `count` vertices at the end of the current batch, for the caller to write in
@@ -57,4 +57,4 @@ private:
     int lastTriangleCount_ = 0;
 };
 
-} // namespace engine
+}  // namespace engine

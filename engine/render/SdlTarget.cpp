@@ -95,7 +95,7 @@ void SdlTarget::drawBatch(Texture* texture, BlendMode mode, std::span<const Vert
         tex = copy.tex;
     }
     SDL_BlendMode bm = mode == BlendMode::Additive ? SDL_BLENDMODE_ADD
-                     : mode == BlendMode::Opaque   ? SDL_BLENDMODE_NONE
+                       : mode == BlendMode::Opaque ? SDL_BLENDMODE_NONE
                                                    : SDL_BLENDMODE_BLEND;
     if (tex) SDL_SetTextureBlendMode(tex, bm);
     SDL_SetRenderDrawBlendMode(renderer_, bm);
@@ -139,4 +139,4 @@ bool SdlTarget::saveLastFrame(const std::string& path) {
     return ok;
 }
 
-} // namespace engine
+}  // namespace engine

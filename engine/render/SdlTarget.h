@@ -39,4 +39,4 @@ private:
     bool software_ = false;           // SDL's software renderer: turned quads are copied
 };
 
-} // namespace engine
+}  // namespace engine

@@ -8,18 +8,11 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
 #include "engine/render/RenderTarget.h"
-#include "engine/resources/FileUtils.h"
 
 namespace engine {
 
-RefPtr<Texture> Texture::createWithFile(const std::string& fileName) {
-    std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
-    if (path.empty()) {
-        log("Texture: cannot find image file \"%s\"", fileName.c_str());
-        return {};
-    }
+RefPtr<Texture> Texture::createWithImageFile(const std::string& path) {
     SDL_Surface* s = IMG_Load(path.c_str());
     if (!s) {
         log("Texture: cannot read image \"%s\": %s", path.c_str(), IMG_GetError());
@@ -30,9 +23,7 @@ RefPtr<Texture> Texture::createWithFile(const std::string& fileName) {
     return t;
 }
 
-RefPtr<Texture> Texture::createDeferred(const std::string& fileName) {
-    std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
-    if (path.empty()) return createWithFile(fileName);
+RefPtr<Texture> Texture::createWithImageFileDeferred(const std::string& path) {
     // A PNG's width and height are the two big-endian words after its signature and IHDR tag.
     unsigned char head[24] = {};
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
@@ -40,7 +31,7 @@ RefPtr<Texture> Texture::createDeferred(const std::string& fileName) {
     if (rw) SDL_RWclose(rw);
     static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (got != sizeof head || std::memcmp(head, kPng, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
-        return createWithFile(fileName);
+        return createWithImageFile(path);
     auto word = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
     RefPtr<Texture> t(new Texture());
     t->width_ = word(16);
@@ -62,6 +53,8 @@ bool Texture::decode() const {
     return surface_ != nullptr;
 }
 
+// (As in create(): the analyzer takes the handle's last release for a leak.)
+// NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
 RefPtr<Texture> Texture::createWithSurface(SDL_Surface* surface) {
     if (!surface) return {};
     RefPtr<Texture> t(new Texture());
@@ -69,6 +62,7 @@ RefPtr<Texture> Texture::createWithSurface(SDL_Surface* surface) {
     if (!t->surface_) return {};
     return t;
 }
+// NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 
 RefPtr<Texture> Texture::createSolid(int w, int h, Color4B c) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -91,11 +85,6 @@ void Texture::replaceSurface(SDL_Surface* surface) {
     ++version_;
 }
 
-Size Texture::getContentSize() const {
-    float csf = Director::getInstance()->getContentScaleFactor();
-    return {width_ / csf, height_ / csf};
-}
-
 Texture::~Texture() {
     RenderTarget::textureDestroyed(this);
     if (surface_) SDL_FreeSurface(surface_);
@@ -104,7 +93,8 @@ Texture::~Texture() {
 namespace {
 // Calls f(row pointer, first column, last column) for each row of the rectangle clipped to the
 // surface; false as soon as f does, or when the rectangle holds no pixel.
-template <class F> bool everyRow(SDL_Surface* s, int x, int y, int w, int h, F f) {
+template <class F>
+bool everyRow(SDL_Surface* s, int x, int y, int w, int h, F f) {
     if (!s) return false;
     int x0 = std::max(x, 0), y0 = std::max(y, 0), x1 = std::min(x + w, s->w), y1 = std::min(y + h, s->h);
     if (x0 >= x1 || y0 >= y1) return false;
@@ -114,7 +104,7 @@ template <class F> bool everyRow(SDL_Surface* s, int x, int y, int w, int h, F f
     }
     return true;
 }
-} // namespace
+}  // namespace
 
 bool Texture::isUniformAlongY(int x, int y, int w, int h) const {
     const uint32_t* first = nullptr;
@@ -143,4 +133,4 @@ bool Texture::isUniformAlongX(int x, int y, int w, int h) const {
     });
 }
 
-} // namespace engine
+}  // namespace engine

@@ -12,12 +12,12 @@ namespace engine {
 // so a texture can be created and measured without any display.
 class Texture : public Ref {
 public:
-    // Loads a PNG (or any format SDL_image reads) through FileUtils; empty handle and a log line
-    // when the file is missing or unreadable.
-    static RefPtr<Texture> createWithFile(const std::string& fileName);
+    // Reads a PNG (or any format SDL_image reads) at a path as it stands: finding a file by name
+    // through the search paths is the texture cache's. Empty handle and a log line when unreadable.
+    static RefPtr<Texture> createWithImageFile(const std::string& path);
     // A PNG whose size is read from its header now and whose pixels are decoded when first
     // asked for (or by decode()); any other file, or a header that cannot be read, loads at once.
-    static RefPtr<Texture> createDeferred(const std::string& fileName);
+    static RefPtr<Texture> createWithImageFileDeferred(const std::string& path);
     // Takes ownership of the surface (converted to RGBA).
     static RefPtr<Texture> createWithSurface(SDL_Surface* surface);
     // A w x h texture of one colour (blank 1x1 white serves untextured drawing in tests).
@@ -26,8 +26,8 @@ public:
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
-    // Size in design points at the director's content scale factor.
-    Size getContentSize() const;
+    // Size in design points at contentScale pixels a point (the director's content scale factor).
+    Size getContentSize(float contentScale) const { return {width_ / contentScale, height_ / contentScale}; }
     SDL_Surface* getSurface() const {
         if (deferred_) decode();
         return surface_;
@@ -61,4 +61,4 @@ private:
     std::string path_;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -13,8 +13,7 @@ static_assert(sizeof(Vertex) == sizeof(SDL_Vertex) && offsetof(Vertex, pos) == o
                   offsetof(Vertex, uv) == offsetof(SDL_Vertex, tex_coord),
               "Vertex must be laid out as SDL_Vertex");
 
-void renderGeometry(SDL_Renderer* r, SDL_Texture* tex, std::span<const Vertex> v, const int* indices,
-                    int indexCount) {
+void renderGeometry(SDL_Renderer* r, SDL_Texture* tex, std::span<const Vertex> v, const int* indices, int indexCount) {
     if (v.empty() || indexCount <= 0) return;
     constexpr int stride = static_cast<int>(sizeof(Vertex));
     SDL_RenderGeometryRaw(r, tex, &v[0].pos.x, stride, reinterpret_cast<const SDL_Color*>(&v[0].color), stride,
@@ -27,11 +26,9 @@ bool sameUv(const Vertex& v, float u, float w) { return v.uv.x == u && v.uv.y ==
 // 90 (clockwise) or -90 when the quad shows its texture rectangle turned upright, else 0.
 int turnedAngle(const Vertex* q[4]) {
     const Vertex &bl = *q[0], &br = *q[1], &tl = *q[2], &tr = *q[3];
-    if (bl.pos.y != br.pos.y || tl.pos.y != tr.pos.y || bl.pos.x != tl.pos.x ||
-        br.pos.x != tr.pos.x)
-        return 0;
-    if (bl.uv.x != br.uv.x || tl.uv.x != tr.uv.x || bl.uv.y != tl.uv.y ||
-        br.uv.y != tr.uv.y || bl.uv.x == tl.uv.x || bl.uv.y == br.uv.y)
+    if (bl.pos.y != br.pos.y || tl.pos.y != tr.pos.y || bl.pos.x != tl.pos.x || br.pos.x != tr.pos.x) return 0;
+    if (bl.uv.x != br.uv.x || tl.uv.x != tr.uv.x || bl.uv.y != tl.uv.y || br.uv.y != tr.uv.y || bl.uv.x == tl.uv.x ||
+        bl.uv.y == br.uv.y)
         return 0;
     if (!(bl.color == br.color) || !(bl.color == tl.color) || !(bl.color == tr.color)) return 0;
     float u0 = std::min(bl.uv.x, tl.uv.x), u1 = std::max(bl.uv.x, tl.uv.x);
@@ -70,10 +67,10 @@ void copyTurned(SDL_Renderer* r, SDL_Texture* tex, const Vertex* q[4], int angle
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
 }
-} // namespace
+}  // namespace
 
-void renderSoftwareGeometry(SDL_Renderer* r, SDL_Texture* tex, std::span<const Vertex> sv,
-                            std::span<const int> indices, std::vector<int>& pending) {
+void renderSoftwareGeometry(SDL_Renderer* r, SDL_Texture* tex, std::span<const Vertex> sv, std::span<const int> indices,
+                            std::vector<int>& pending) {
     pending.clear();
     auto flush = [&] {
         renderGeometry(r, tex, sv, pending.data(), static_cast<int>(pending.size()));
@@ -98,4 +95,4 @@ void renderSoftwareGeometry(SDL_Renderer* r, SDL_Texture* tex, std::span<const V
     flush();
 }
 
-} // namespace engine
+}  // namespace engine

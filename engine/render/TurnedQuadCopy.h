@@ -18,7 +18,7 @@ void renderSoftwareGeometry(SDL_Renderer* renderer, SDL_Texture* texture, std::s
                             std::span<const int> indices, std::vector<int>& pending);
 
 // Geometry straight from our vertices, which are laid out as SDL's own.
-void renderGeometry(SDL_Renderer* renderer, SDL_Texture* texture, std::span<const Vertex> vertices,
-                    const int* indices, int indexCount);
+void renderGeometry(SDL_Renderer* renderer, SDL_Texture* texture, std::span<const Vertex> vertices, const int* indices,
+                    int indexCount);
 
-} // namespace engine
+}  // namespace engine

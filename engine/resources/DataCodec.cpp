@@ -16,7 +16,7 @@ int base64Digit(unsigned char c) {
 }
 
 bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-} // namespace
+}  // namespace
 
 bool decodeBase64(const std::string& text, std::string& out) {
     std::string bytes;
@@ -30,7 +30,7 @@ bool decodeBase64(const std::string& text, std::string& out) {
             continue;
         }
         int d = base64Digit(c);
-        if (d < 0 || padding) return false; // nothing may follow the padding
+        if (d < 0 || padding) return false;  // nothing may follow the padding
         acc = (acc << 6) | static_cast<unsigned>(d);
         bits += 6;
         ++digits;
@@ -90,4 +90,4 @@ bool inflateData(const std::string& compressed, std::string& out, std::string& e
     return true;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -24,6 +24,19 @@ std::string findDefaultRoot() {
         fs::path dir = exe.parent_path();
         for (const fs::path& d : {dir, dir.parent_path()})
             if (fs::is_directory(d / "Resources", ec)) return (d / "Resources").string();
+        // Installed: PREFIX/bin/NAME finds PREFIX/share/NAME, PREFIX/games/NAME (Debian's place
+        // for games) PREFIX/share/games/NAME, wherever the prefix is.
+        for (const char* share : {"share", "share/games"}) {
+            fs::path shared = dir.parent_path() / share / exe.filename();
+            if (fs::is_directory(shared / "images", ec)) return shared.string();
+        }
+#ifdef ENGINE_BUILD_DIR
+        // Only programs of the build tree fall back on the sources; an installed copy never
+        // reads a developer's checkout.
+        fs::path rel = exe.lexically_relative(fs::weakly_canonical(ENGINE_BUILD_DIR, ec));
+        if (!rel.empty() && *rel.begin() != "..") return ENGINE_SOURCE_RESOURCES;
+#endif
+        return (dir / "Resources").string();
     }
 #ifdef ENGINE_SOURCE_RESOURCES
     return ENGINE_SOURCE_RESOURCES;
@@ -52,7 +65,7 @@ bool staysInside(const std::string& name) {
     fs::path folded = fs::path(name).lexically_normal();
     return folded.empty() || *folded.begin() != "..";
 }
-} // namespace
+}  // namespace
 
 FileUtils* FileUtils::getInstance() {
     static FileUtils instance;
@@ -141,4 +154,4 @@ void FileUtils::setDataFolderName(const std::string& organisation, const std::st
     dataFolder_ = folder;
 }
 
-} // namespace engine
+}  // namespace engine

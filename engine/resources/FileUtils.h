@@ -12,8 +12,10 @@ public:
     static FileUtils* getInstance();
 
     // The folder holding particle/, images/, data/, ... Unless set: a "Resources" folder beside
-    // the running program or in the folder above it, else the source tree's Resources/. A
-    // relative folder is taken from the working folder of that moment and kept absolute.
+    // the running program or in the folder above it; for an installed PREFIX/bin/NAME or
+    // PREFIX/games/NAME, PREFIX/share/NAME or PREFIX/share/games/NAME; for a program of the build
+    // folder, the source tree's Resources/. A relative folder is taken from the working folder of
+    // that moment and kept absolute.
     void setResourceRoot(const std::string& dir);
     const std::string& getResourceRoot() const;
 
@@ -48,4 +50,4 @@ private:
     std::string organisation_, dataFolder_;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -46,4 +46,4 @@ void FontCache::removeAllFonts() {
     ++generation_;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -27,4 +27,4 @@ private:
     std::map<std::pair<std::string, int>, _TTF_Font*> fonts_;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -98,7 +98,8 @@ private:
             return x;
         };
         for (c = nextElement(c); c; c = nextElement(c.next_sibling())) {
-            if (std::strcmp(c.name(), "key") != 0) return fail(c, "<dict> holds <" + std::string(c.name()) + "> where a <key> belongs");
+            if (std::strcmp(c.name(), "key") != 0)
+                return fail(c, "<dict> holds <" + std::string(c.name()) + "> where a <key> belongs");
             std::string key = c.child_value();
             pugi::xml_node v = nextElement(c.next_sibling());
             if (!v || !std::strcmp(v.name(), "key")) return fail(c, "key \"" + key + "\" has no value");
@@ -116,11 +117,12 @@ private:
         return false;
     }
 };
-} // namespace
+}  // namespace
 
 bool parsePropertyList(const std::string& xmlText, Value& out, std::string& error) {
     pugi::xml_document doc;
-    pugi::xml_parse_result res = doc.load_buffer(xmlText.data(), xmlText.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+    pugi::xml_parse_result res =
+        doc.load_buffer(xmlText.data(), xmlText.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!res) {
         error = std::string("bad XML: ") + res.description() + " at byte " + std::to_string(res.offset);
         return false;
@@ -167,4 +169,4 @@ bool loadPropertyList(const std::string& fileName, Value& out) {
     return true;
 }
 
-} // namespace engine
+}  // namespace engine

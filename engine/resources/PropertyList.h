@@ -16,4 +16,4 @@ bool loadPropertyList(const std::string& fileName, Value& out);
 // Parses text; on failure returns false with the fault in `error` and leaves `out` as it was.
 bool parsePropertyList(const std::string& xmlText, Value& out, std::string& error);
 
-} // namespace engine
+}  // namespace engine

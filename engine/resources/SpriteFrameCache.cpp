@@ -40,4 +40,4 @@ std::vector<std::string> SpriteFrameCache::getFrameNames() const {
     return names;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/SpriteFrame.h"
+#include "engine/render/SpriteFrame.h"
 
 namespace engine {
 
@@ -24,9 +24,13 @@ public:
     bool isSpriteFramesWithFileLoaded(const std::string& plistFile) const;
     std::vector<std::string> getFrameNames() const;
 
+    // The untrimmed size in pixels of one frame of a sheet, read from its property list alone
+    // (no image is decoded, nothing is cached). False and a log line when it cannot be read.
+    static bool readFrameSize(const std::string& plistFile, const std::string& frameName, Size& pixels);
+
 private:
     std::map<std::string, RefPtr<SpriteFrame>> frames_;
     std::map<std::string, std::vector<std::string>> namesByFile_;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -95,18 +95,16 @@ std::string texturePathFor(const std::string& plistPath, const Value& metadata) 
     return (list.parent_path() / name).lexically_normal().string();
 }
 
-} // namespace
-
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
-    std::string path = FileUtils::getInstance()->fullPathForFilename(plistFile);
+// The sheet's property list, its full path and its format (1 to 3); false and a log line when
+// it cannot be used.
+bool readSheet(const std::string& plistFile, std::string& path, Value& root, int& format) {
+    path = FileUtils::getInstance()->fullPathForFilename(plistFile);
     if (path.empty()) {
         log("SpriteFrameCache: cannot find sprite sheet \"%s\"", plistFile.c_str());
         return false;
     }
-    Value root;
     if (!loadPropertyList(path, root)) return false;  // the reader has logged why
-    const Value& frames = root["frames"];
-    if (frames.getType() != Value::Type::Map) {
+    if (root["frames"].getType() != Value::Type::Map) {
         log("SpriteFrameCache: \"%s\" has no frames dictionary", plistFile.c_str());
         return false;
     }
@@ -115,16 +113,49 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
         log("SpriteFrameCache: \"%s\" names no sheet format; formats 1 to 3 are read", plistFile.c_str());
         return false;
     }
-    std::optional<int> format = requiredInt(metadata["format"].asDouble(), 1, 3,
-                                            {"SpriteFrameCache: \"" + plistFile + "\"", "format"}, "the sheet is not loaded");
-    if (!format) return false;
+    std::optional<int> checked =
+        requiredInt(metadata["format"].asDouble(), 1, 3, {"SpriteFrameCache: \"" + plistFile + "\"", "format"},
+                    "the sheet is not loaded");
+    if (!checked) return false;
+    format = *checked;
+    return true;
+}
+
+}  // namespace
+
+bool SpriteFrameCache::readFrameSize(const std::string& plistFile, const std::string& frameName, Size& pixels) {
+    std::string path, why;
+    Value root;
+    int format = 0;
+    if (!readSheet(plistFile, path, root, format)) return false;
+    const Value& frames = root["frames"];
+    FrameInfo info;
+    if (!frames.has(frameName)) {
+        log("SpriteFrameCache: \"%s\" has no frame \"%s\"", plistFile.c_str(), frameName.c_str());
+        return false;
+    }
+    if (!readFrame(frames[frameName], format, info, why)) {
+        log("SpriteFrameCache: frame \"%s\" of \"%s\" has %s", frameName.c_str(), plistFile.c_str(), why.c_str());
+        return false;
+    }
+    pixels = info.original;
+    return true;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
+    std::string path;
+    Value root;
+    int format = 0;
+    if (!readSheet(plistFile, path, root, format)) return false;
+    const Value& frames = root["frames"];
+    const Value& metadata = root["metadata"];
 
     // Check every frame before touching the cache, so a bad sheet adds nothing.
     std::vector<std::pair<std::string, FrameInfo>> parsed;
     for (const auto& [name, entry] : frames.asMap()) {
         FrameInfo info;
         std::string why;
-        if (!readFrame(entry, *format, info, why)) {
+        if (!readFrame(entry, format, info, why)) {
             log("SpriteFrameCache: frame \"%s\" of \"%s\" has %s", name.c_str(), plistFile.c_str(), why.c_str());
             return false;
         }
@@ -157,4 +188,4 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
     return true;
 }
 
-} // namespace engine
+}  // namespace engine

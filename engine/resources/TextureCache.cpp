@@ -1,5 +1,6 @@
 #include "engine/resources/TextureCache.h"
 
+#include "engine/base/Log.h"
 #include "engine/resources/FileUtils.h"
 
 namespace engine {
@@ -19,11 +20,15 @@ RefPtr<Texture> TextureCache::addImage(const std::string& fileName) { return add
 RefPtr<Texture> TextureCache::addImageDeferred(const std::string& fileName) { return add(fileName, true); }
 
 RefPtr<Texture> TextureCache::add(const std::string& fileName, bool deferred) {
-    std::string key = keyFor(fileName);
-    auto it = textures_.find(key);
+    std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
+    if (path.empty()) {
+        log("TextureCache: cannot find image file \"%s\"", fileName.c_str());
+        return {};
+    }
+    auto it = textures_.find(path);
     if (it != textures_.end()) return it->second;
-    RefPtr<Texture> tex = deferred ? Texture::createDeferred(fileName) : Texture::createWithFile(fileName);
-    if (tex) textures_[key] = tex;
+    RefPtr<Texture> tex = deferred ? Texture::createWithImageFileDeferred(path) : Texture::createWithImageFile(path);
+    if (tex) textures_[path] = tex;
     return tex;
 }
 
@@ -43,4 +48,4 @@ Texture* TextureCache::getTextureForKey(const std::string& fileName) const {
 
 void TextureCache::removeTextureForKey(const std::string& fileName) { textures_.erase(keyFor(fileName)); }
 
-} // namespace engine
+}  // namespace engine

@@ -29,4 +29,4 @@ private:
     std::map<std::string, RefPtr<Texture>> textures_;
 };
 
-} // namespace engine
+}  // namespace engine

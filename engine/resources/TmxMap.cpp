@@ -48,6 +48,7 @@ public:
             pugi::xml_attribute va = p.attribute("value");
             const char* text = va ? va.value() : p.text().get();
             std::string at = where + ": property \"" + name + "\"";
+            // NOLINTNEXTLINE(bugprone-branch-clone): an unknown type, last, is read as a string too
             if (type.empty() || type == "string" || type == "color" || type == "file") {
                 out[name] = Value(std::string(text));
             } else if (type == "int" || type == "object") {
@@ -112,7 +113,8 @@ public:
         std::string where = groupWhere + ", object";
         if (pugi::xml_attribute id = n.attribute("id")) {
             long long v;
-            if (!parseInt(id.value(), v)) return fail(where + ": id \"" + std::string(id.value()) + "\" is not a number");
+            if (!parseInt(id.value(), v))
+                return fail(where + ": id \"" + std::string(id.value()) + "\" is not a number");
             obj["id"] = Value(v);
             where += " " + std::string(id.value());
         }
@@ -124,7 +126,8 @@ public:
             if (!number(n, attr, obj, where)) return false;
         if (pugi::xml_attribute gid = n.attribute("gid")) {
             long long v;
-            if (!parseInt(gid.value(), v)) return fail(where + ": gid \"" + std::string(gid.value()) + "\" is not a number");
+            if (!parseInt(gid.value(), v))
+                return fail(where + ": gid \"" + std::string(gid.value()) + "\" is not a number");
             obj["gid"] = Value(v);
         }
         bool visible = true;
@@ -147,7 +150,7 @@ public:
         }
         ValueMap props;
         if (!properties(n, props, where)) return false;
-        for (auto& [k, v] : props) obj.emplace(k, std::move(v)); // the object's own attributes stay
+        for (auto& [k, v] : props) obj.emplace(k, std::move(v));  // the object's own attributes stay
         return true;
     }
 
@@ -191,7 +194,7 @@ bool sizeAttributes(Parser& p, const pugi::xml_node& map, const char* w, const c
     out = Size(static_cast<float>(v[0]), static_cast<float>(v[1]));
     return true;
 }
-} // namespace
+}  // namespace
 
 RefPtr<TmxMap> TmxMap::create(const std::string& fileName) { return engine::create<TmxMap>(fileName); }
 
@@ -220,8 +223,8 @@ bool TmxMap::initWithXml(const std::string& xml, const std::string& sourceName) 
         p.fail(std::string("bad XML: ") + res.description() + " at byte " + std::to_string(res.offset));
     else if (!map)
         p.fail("no <map> element");
-    else if (sizeAttributes(p, map, "width", "height", mapSize) && sizeAttributes(p, map, "tilewidth", "tileheight", tileSize) &&
-             p.properties(map, props, "map"))
+    else if (sizeAttributes(p, map, "width", "height", mapSize) &&
+             sizeAttributes(p, map, "tilewidth", "tileheight", tileSize) && p.properties(map, props, "map"))
         p.layers(map, groups, sourceName);
     if (!p.error.empty()) {
         log("TmxMap: \"%s\" is malformed: %s", sourceName.c_str(), p.error.c_str());
@@ -251,4 +254,4 @@ const TmxObjectGroup* TmxMap::getObjectGroup(const std::string& name) const {
     return nullptr;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -62,4 +62,4 @@ private:
     Size mapSize_, tileSize_;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -12,7 +12,7 @@ uint8_t toByte(float f) { return static_cast<uint8_t>(std::lround(std::clamp(f, 
 Color4B toBytes(const Color4F& c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
 // a x b / 255, rounded.
 uint8_t scale(uint8_t a, int b) { return static_cast<uint8_t>((a * b + 127) / 255); }
-} // namespace
+}  // namespace
 
 void DrawNode::drawDot(Vec2 c, float radius, const Color4F& color) {
     ++dots_;
@@ -20,9 +20,7 @@ void DrawNode::drawDot(Vec2 c, float radius, const Color4F& color) {
     shapes_.push_back({c, {radius, 0}, toBytes(color), true});
 }
 
-void DrawNode::drawSolidRect(Vec2 o, Vec2 d, const Color4F& color) {
-    shapes_.push_back({o, d, toBytes(color), false});
-}
+void DrawNode::drawSolidRect(Vec2 o, Vec2 d, const Color4F& color) { shapes_.push_back({o, d, toBytes(color), false}); }
 
 void DrawNode::clear() {
     shapes_.clear();
@@ -56,7 +54,8 @@ void DrawNode::draw(Renderer& renderer, const VisitState& state) {
     Vertex* v = out;
     for (const Shape& s : shapes_) {
         Color4B c = s.color;
-        if (!plain) c = {scale(c.r, state.color.r), scale(c.g, state.color.g), scale(c.b, state.color.b), scale(c.a, opacity)};
+        if (!plain)
+            c = {scale(c.r, state.color.r), scale(c.g, state.color.g), scale(c.b, state.color.b), scale(c.a, opacity)};
         if (!s.dot) {
             const Vec2 p[4] = {s.a, {s.b.x, s.a.y}, {s.a.x, s.b.y}, s.b};
             for (int i = 0; i < 4; ++i) v[i] = {px.apply(p[i]), c, solid};
@@ -86,4 +85,4 @@ void DrawNode::draw(Renderer& renderer, const VisitState& state) {
     renderer.dropLast(unused * 4, unused * 6);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -30,4 +30,4 @@ private:
     std::vector<int> indices_;  // 0 1 2 2 1 3, 4 5 6 ... for as many quads as were ever drawn
 };
 
-} // namespace engine
+}  // namespace engine

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/Log.h"
@@ -14,7 +15,7 @@ namespace engine {
 namespace {
 float csf() { return Director::getInstance()->getContentScaleFactor(); }
 int pixelSizeFor(float fontSize) { return static_cast<int>(std::lround(fontSize * csf())); }
-} // namespace
+}  // namespace
 
 Label::Label() { setAnchorPoint({0.5f, 0.5f}); }
 
@@ -26,8 +27,9 @@ RefPtr<Label> Label::createWithTTF(const std::string& text, const std::string& f
 
 RefPtr<Label> Label::createWithTTF(const TTFConfig& config, const std::string& text, TextHAlignment h,
                                    float maxLineWidth) {
-    return createWith<Label>(
-        [&](Label& l) { return l.initWithTTF(text, config, {maxLineWidth, 0}, h, TextVAlignment::Top); });
+    return createWith<Label>([&](Label& l) {
+        return l.initWithTTF(text, config, {maxLineWidth, 0}, h, TextVAlignment::Top);
+    });
 }
 
 _TTF_Font* Label::font() {
@@ -88,6 +90,7 @@ void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
 
 bool Label::render() {
     hasText_ = false;
+    inkKnown_ = false;
     textSize_ = {};
     TTF_Font* font = text_.empty() ? nullptr : this->font();
     if (font) {
@@ -97,7 +100,7 @@ bool Label::render() {
         float k = csf();
         bool wraps = dimensions_.width > 0 || text_.find('\n') != std::string::npos;
         if (wraps) {
-            TTF_SetFontWrappedAlign(font, hAlign_ == TextHAlignment::Center ? TTF_WRAPPED_ALIGN_CENTER
+            TTF_SetFontWrappedAlign(font, hAlign_ == TextHAlignment::Center  ? TTF_WRAPPED_ALIGN_CENTER
                                           : hAlign_ == TextHAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                              : TTF_WRAPPED_ALIGN_LEFT);
             Uint32 wrap = dimensions_.width > 0 ? static_cast<Uint32>(std::lround(dimensions_.width * k)) : 0;
@@ -120,6 +123,42 @@ bool Label::render() {
     if (!hasText_) texture_.reset();
     layout();
     return hasText_;
+}
+
+Rect Label::getInkRect() const {
+    if (!hasText_ || !texture_ || !texture_->getSurface()) return {};
+    if (!inkKnown_) {
+        SDL_Surface* s = texture_->getSurface();
+        int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+        if (SDL_LockSurface(s) == 0) {
+            const Uint8* rows = static_cast<const Uint8*>(s->pixels);
+            for (int y = 0; y < s->h; ++y) {
+                const Uint32* row = reinterpret_cast<const Uint32*>(rows + y * s->pitch);
+                for (int x = 0; x < s->w; ++x) {
+                    Uint8 r, g, b, a;
+                    SDL_GetRGBA(row[x], s->format, &r, &g, &b, &a);
+                    if (a == 0) continue;
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y);
+                }
+            }
+            SDL_UnlockSurface(s);
+        }
+        inkKnown_ = true;
+        inkX_ = x0;
+        inkY_ = y0;
+        inkW_ = x1 >= x0 ? x1 - x0 + 1 : 0;
+        inkH_ = y1 >= y0 ? y1 - y0 + 1 : 0;
+    }
+    if (inkW_ == 0 || inkH_ == 0) return {};
+    // Pixels to points; rows count down from the top of the text.
+    const SDL_Surface* s = texture_->getSurface();
+    const float kx = textSize_.width / static_cast<float>(s->w), ky = textSize_.height / static_cast<float>(s->h);
+    return {textOrigin_.x + static_cast<float>(inkX_) * kx,
+            textOrigin_.y + static_cast<float>(s->h - inkY_ - inkH_) * ky, static_cast<float>(inkW_) * kx,
+            static_cast<float>(inkH_) * ky};
 }
 
 void Label::layout() {
@@ -150,4 +189,4 @@ void Label::draw(Renderer& renderer, const VisitState& state) {
     renderer.drawQuad(texture_.get(), BlendMode::Normal, q);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -57,6 +57,10 @@ public:
     Texture* getTexture() const { return texture_.get(); }
     // Where the rendered text sits in the content box (points, y up).
     Rect getTextRect() const { return {textOrigin_, textSize_}; }
+    // Where its glyphs are drawn: the box of the rendered pixels that show, in the content box
+    // (points, y up). Layouts that must not let text touch go by this rather than the line box,
+    // which holds the font's ascent and descent. Empty while the text is.
+    Rect getInkRect() const;
 
     void draw(Renderer& renderer, const VisitState& state) override;
 
@@ -80,6 +84,9 @@ private:
     bool hasText_ = false;
     Size textSize_;
     Vec2 textOrigin_;
+    // In texture pixels (y down), found when first asked after a render.
+    mutable bool inkKnown_ = false;
+    mutable int inkX_ = 0, inkY_ = 0, inkW_ = 0, inkH_ = 0;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -36,16 +36,19 @@ void MenuItem::setEnabled(bool enabled) { enabled_ = enabled; }
 
 // ---- MenuItemSprite ----
 
-RefPtr<MenuItemSprite> MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, Callback callback) {
+RefPtr<MenuItemSprite> MenuItemSprite::create(const RefPtr<Node>& normal, const RefPtr<Node>& selected,
+                                              const RefPtr<Node>& disabled, Callback callback) {
     return createWith<MenuItemSprite>(
         [&](MenuItemSprite& m) { return m.initWithNormalSprite(normal, selected, disabled, std::move(callback)); });
 }
 
-RefPtr<MenuItemSprite> MenuItemSprite::create(Node* normal, Node* selected, Callback callback) {
+RefPtr<MenuItemSprite> MenuItemSprite::create(const RefPtr<Node>& normal, const RefPtr<Node>& selected,
+                                              Callback callback) {
     return create(normal, selected, nullptr, std::move(callback));
 }
 
-bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled, Callback callback) {
+bool MenuItemSprite::initWithNormalSprite(const RefPtr<Node>& normal, const RefPtr<Node>& selected,
+                                          const RefPtr<Node>& disabled, Callback callback) {
     initWithCallback(std::move(callback));
     setNormalImage(normal);
     setSelectedImage(selected);
@@ -277,4 +280,4 @@ void Menu::alignItemsVerticallyWithPadding(float padding) {
     }
 }
 
-} // namespace engine
+}  // namespace engine

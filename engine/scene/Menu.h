@@ -39,10 +39,11 @@ protected:
 // the item is as large as its normal image.
 class MenuItemSprite : public MenuItem {
 public:
-    static RefPtr<MenuItemSprite> create(Node* normal, Node* selected, Node* disabled = nullptr,
-                                         Callback callback = {});
-    static RefPtr<MenuItemSprite> create(Node* normal, Node* selected, Callback callback);
-    bool initWithNormalSprite(Node* normal, Node* selected, Node* disabled, Callback callback);
+    static RefPtr<MenuItemSprite> create(const RefPtr<Node>& normal, const RefPtr<Node>& selected,
+                                         const RefPtr<Node>& disabled = nullptr, Callback callback = {});
+    static RefPtr<MenuItemSprite> create(const RefPtr<Node>& normal, const RefPtr<Node>& selected, Callback callback);
+    bool initWithNormalSprite(const RefPtr<Node>& normal, const RefPtr<Node>& selected, const RefPtr<Node>& disabled,
+                              Callback callback);
 
     void setNormalImage(Node* image);
     void setSelectedImage(Node* image);
@@ -71,8 +72,8 @@ public:
     static RefPtr<MenuItemToggle> createWithCallback(Callback callback, const std::vector<MenuItem*>& items);
     template <class First, class... Rest>
     static RefPtr<MenuItemToggle> createWithCallback(Callback callback, const First& first, const Rest&... rest) {
-        return createWithCallback(std::move(callback),
-                                  std::vector<MenuItem*>{static_cast<MenuItem*>(first), static_cast<MenuItem*>(rest)...});
+        return createWithCallback(std::move(callback), std::vector<MenuItem*>{static_cast<MenuItem*>(first),
+                                                                              static_cast<MenuItem*>(rest)...});
     }
     bool initWithCallback(Callback callback, const std::vector<MenuItem*>& items);
 
@@ -100,7 +101,8 @@ private:
 class Menu : public Node {
 public:
     static RefPtr<Menu> create() { return createWithArray({}); }
-    template <class First, class... Rest> static RefPtr<Menu> create(const First& first, const Rest&... rest) {
+    template <class First, class... Rest>
+    static RefPtr<Menu> create(const First& first, const Rest&... rest) {
         return createWithArray({static_cast<MenuItem*>(first), static_cast<MenuItem*>(rest)...});
     }
     static RefPtr<Menu> createWithArray(const std::vector<MenuItem*>& items);
@@ -132,4 +134,4 @@ private:
     bool enabled_ = true;
 };
 
-} // namespace engine
+}  // namespace engine

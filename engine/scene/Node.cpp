@@ -14,7 +14,7 @@ namespace engine {
 namespace {
 unsigned g_arrival = 0;
 constexpr float kDegToRad = 0.017453292519943295f;
-} // namespace
+}  // namespace
 
 Node::Node() = default;
 
@@ -79,10 +79,14 @@ Color3B Node::getDisplayedColor() const {
             static_cast<uint8_t>(std::lround(b))};
 }
 
-void Node::addChild(Node* child) { addChild(child, child ? child->zOrder_ : 0, child ? child->tag_ : kInvalidTag); }
-void Node::addChild(Node* child, int zOrder) { addChild(child, zOrder, child ? child->tag_ : kInvalidTag); }
+void Node::addChild(const RefPtr<Node>& child) {
+    addChild(child, child ? child->zOrder_ : 0, child ? child->tag_ : kInvalidTag);
+}
+void Node::addChild(const RefPtr<Node>& child, int zOrder) {
+    addChild(child, zOrder, child ? child->tag_ : kInvalidTag);
+}
 
-void Node::addChild(Node* child, int zOrder, int tag) {
+void Node::addChild(const RefPtr<Node>& child, int zOrder, int tag) {
     ENGINE_ASSERT(child, "addChild: child must not be null");
     if (!child) return;
     ENGINE_ASSERT(!child->parent_, "addChild: child already has a parent");
@@ -204,8 +208,8 @@ void Node::scheduleUpdate() {
 void Node::unscheduleUpdate() { Director::getInstance()->getScheduler()->unscheduleUpdate(this); }
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
-    Director::getInstance()->getScheduler()->schedule(std::move(callback), this, interval,
-                                                      Scheduler::kRepeatForever, 0, key);
+    Director::getInstance()->getScheduler()->schedule(std::move(callback), this, interval, Scheduler::kRepeatForever, 0,
+                                                      key);
     if (!running_) pause();
 }
 
@@ -232,7 +236,7 @@ void Node::resume() {
     Director::getInstance()->getActionManager()->resumeTarget(this);
 }
 
-Action* Node::runAction(Action* action) {
+Action* Node::runAction(const RefPtr<Action>& action) {
     ENGINE_ASSERT(action, "runAction: action must not be null");
     Director::getInstance()->getActionManager()->addAction(action, this, !running_);
     return action;
@@ -257,7 +261,8 @@ void Node::visit(Renderer& renderer, const VisitState& parent) {
     VisitState own;
     own.nodeToWorld = parent.nodeToWorld * getNodeToParentTransform();
     own.opacity = parent.opacity * (opacity_ / 255.0f);
-    own.color = {static_cast<uint8_t>(parent.color.r * color_.r / 255), static_cast<uint8_t>(parent.color.g * color_.g / 255),
+    own.color = {static_cast<uint8_t>(parent.color.r * color_.r / 255),
+                 static_cast<uint8_t>(parent.color.g * color_.g / 255),
                  static_cast<uint8_t>(parent.color.b * color_.b / 255)};
     // Children of a node that does not cascade start afresh.
     VisitState forChildren = own;
@@ -270,4 +275,4 @@ void Node::visit(Renderer& renderer, const VisitState& parent) {
     for (; i < children.size(); ++i) children[i]->visit(renderer, forChildren);
 }
 
-} // namespace engine
+}  // namespace engine

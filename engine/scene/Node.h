@@ -15,7 +15,7 @@ class Scene;
 // What a parent hands its children while drawing.
 struct VisitState {
     AffineTransform nodeToWorld;
-    float opacity = 1;             // inherited opacity factor, 0..1
+    float opacity = 1;                 // inherited opacity factor, 0..1
     Color3B color = Color3B::white();  // inherited colour factor
 };
 
@@ -44,8 +44,14 @@ public:
     const Vec2& getAnchorPoint() const { return anchor_; }
     virtual void setContentSize(const Size& s);
     virtual const Size& getContentSize() const { return contentSize_; }
-    void setScale(float s) { setScaleX(s); setScaleY(s); }
-    void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
+    void setScale(float s) {
+        setScaleX(s);
+        setScaleY(s);
+    }
+    void setScale(float sx, float sy) {
+        setScaleX(sx);
+        setScaleY(sy);
+    }
     virtual void setScaleX(float s);
     virtual void setScaleY(float s);
     float getScaleX() const { return scaleX_; }
@@ -79,9 +85,9 @@ public:
     bool isCascadeColorEnabled() const { return cascadeColor_; }
 
     // Tree.
-    void addChild(Node* child);
-    void addChild(Node* child, int zOrder);
-    virtual void addChild(Node* child, int zOrder, int tag);
+    void addChild(const RefPtr<Node>& child);
+    void addChild(const RefPtr<Node>& child, int zOrder);
+    virtual void addChild(const RefPtr<Node>& child, int zOrder, int tag);
     Node* getChildByTag(int tag) const;
     const std::vector<RefPtr<Node>>& getChildren() const { return children_; }
     size_t getChildrenCount() const { return children_.size(); }
@@ -127,7 +133,7 @@ public:
     void resume();
 
     // Actions.
-    Action* runAction(Action* action);
+    Action* runAction(const RefPtr<Action>& action);
     void stopAllActions();
     void stopAction(Action* action);
     void stopActionByTag(int tag);
@@ -136,7 +142,10 @@ public:
 
     // Drawing.
     virtual void visit(Renderer& renderer, const VisitState& parent);
-    virtual void draw(Renderer& renderer, const VisitState& state) { (void)renderer; (void)state; }
+    virtual void draw(Renderer& renderer, const VisitState& state) {
+        (void)renderer;
+        (void)state;
+    }
 
 protected:
     // Colours of this node's own vertices: displayed colour and opacity from the visit.
@@ -163,4 +172,4 @@ private:
     bool running_ = false;
 };
 
-} // namespace engine
+}  // namespace engine

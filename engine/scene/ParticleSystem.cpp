@@ -35,7 +35,7 @@ Color4F colour(const ValueMap& d, const std::string& prefix, float fallbackAlpha
 }
 
 float clamp01(float f) { return std::clamp(f, 0.0f, 1.0f); }
-} // namespace
+}  // namespace
 
 RefPtr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
     return engine::create<ParticleSystem>(plistFile);
@@ -124,8 +124,9 @@ bool ParticleSystem::loadTexture(const ValueMap& d, const std::string& folder, c
         namespace fs = std::filesystem;
         std::string beside = (fs::path(folder) / file).lexically_normal().string();
         std::error_code ec;
-        std::string path = !folder.empty() && fs::is_regular_file(beside, ec) ? beside
-                                                                              : FileUtils::getInstance()->fullPathForFilename(file);
+        std::string path = !folder.empty() && fs::is_regular_file(beside, ec)
+                               ? beside
+                               : FileUtils::getInstance()->fullPathForFilename(file);
         if (!path.empty()) texture_ = TextureCache::getInstance()->addImage(path);
         if (texture_) return true;
     }
@@ -139,8 +140,9 @@ bool ParticleSystem::loadTexture(const ValueMap& d, const std::string& folder, c
     std::string bytes, error;
     if (!decodeBase64(data, bytes)) bytes = data;
     std::string image;
-    bool packed = bytes.size() >= 2 && ((static_cast<uint8_t>(bytes[0]) == 0x1f && static_cast<uint8_t>(bytes[1]) == 0x8b) ||
-                                        static_cast<uint8_t>(bytes[0]) == 0x78);
+    bool packed =
+        bytes.size() >= 2 && ((static_cast<uint8_t>(bytes[0]) == 0x1f && static_cast<uint8_t>(bytes[1]) == 0x8b) ||
+                              static_cast<uint8_t>(bytes[0]) == 0x78);
     if (!packed) {
         image = bytes;
     } else if (!inflateData(bytes, image, error, 16u << 20)) {
@@ -292,7 +294,9 @@ void ParticleSystem::draw(Renderer& renderer, const VisitState& state) {
         float h = p.size / 2;
         // Clockwise for positive angles, as nodes turn.
         float r = -p.rotation * kDegToRad, cs = std::cos(r), sn = std::sin(r);
-        auto corner = [&](float x, float y) { return m.apply(Vec2(p.pos.x + x * cs - y * sn, p.pos.y + x * sn + y * cs)); };
+        auto corner = [&](float x, float y) {
+            return m.apply(Vec2(p.pos.x + x * cs - y * sn, p.pos.y + x * sn + y * cs));
+        };
         int base = static_cast<int>(vertices_.size());
         vertices_.push_back({corner(-h, -h), c, {0, 1}});
         vertices_.push_back({corner(h, -h), c, {1, 1}});
@@ -305,4 +309,4 @@ void ParticleSystem::draw(Renderer& renderer, const VisitState& state) {
                            indices_.data(), static_cast<int>(indices_.size()));
 }
 
-} // namespace engine
+}  // namespace engine

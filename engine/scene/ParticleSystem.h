@@ -98,4 +98,4 @@ private:
     std::vector<int> indices_;
 };
 
-} // namespace engine
+}  // namespace engine

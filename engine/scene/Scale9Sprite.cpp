@@ -23,7 +23,7 @@ void bands(float first, float last, float target, float out[3]) {
         out[2] = last * k;
     }
 }
-} // namespace
+}  // namespace
 
 Scale9Sprite::Scale9Sprite() { setAnchorPoint({0.5f, 0.5f}); }
 
@@ -31,7 +31,7 @@ RefPtr<Scale9Sprite> Scale9Sprite::create(const std::string& file, const Rect& c
     return engine::create<Scale9Sprite>(file, capInsets);
 }
 
-RefPtr<Scale9Sprite> Scale9Sprite::createWithTexture(Texture* texture, const Rect& capInsets) {
+RefPtr<Scale9Sprite> Scale9Sprite::createWithTexture(const RefPtr<Texture>& texture, const Rect& capInsets) {
     return createWith<Scale9Sprite>([&](Scale9Sprite& s) { return s.initWithTexture(texture, capInsets); });
 }
 
@@ -43,7 +43,7 @@ bool Scale9Sprite::init(const std::string& file, const Rect& capInsets) {
 bool Scale9Sprite::initWithTexture(Texture* texture, const Rect& capInsets) {
     if (!texture) return false;
     texture_ = texture;
-    original_ = texture->getContentSize();
+    original_ = texture->getContentSize(Director::getInstance()->getContentScaleFactor());
     insets_ = capInsets;
     const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
     uniformX_ = texture->isUniformAlongX(0, 0, w, h);
@@ -101,7 +101,8 @@ void Scale9Sprite::mergeSlices() {
     for (const Slice& s : slices_) {
         // Row by row from the left: the slice before is the left neighbour in the same row.
         Slice* left = drawn_.empty() ? nullptr : &drawn_.back();
-        if (uniformX_ && left && left->dest.getMinY() == s.dest.getMinY() && left->dest.size.height == s.dest.size.height) {
+        if (uniformX_ && left && left->dest.getMinY() == s.dest.getMinY() &&
+            left->dest.size.height == s.dest.size.height) {
             left->dest.size.width = s.dest.getMaxX() - left->dest.getMinX();
             left->source.size.width = s.source.getMaxX() - left->source.getMinX();
             continue;
@@ -154,4 +155,4 @@ void Scale9Sprite::draw(Renderer& renderer, const VisitState& state) {
     }
 }
 
-} // namespace engine
+}  // namespace engine

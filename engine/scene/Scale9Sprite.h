@@ -17,7 +17,7 @@ public:
     // capInsets: the stretchable centre in points of the image, x from its left edge and y from
     // its top edge, as image editors count. An empty rectangle takes the middle third.
     static RefPtr<Scale9Sprite> create(const std::string& file, const Rect& capInsets);
-    static RefPtr<Scale9Sprite> createWithTexture(Texture* texture, const Rect& capInsets);
+    static RefPtr<Scale9Sprite> createWithTexture(const RefPtr<Texture>& texture, const Rect& capInsets);
 
     Scale9Sprite();
     using Node::init;
@@ -59,4 +59,4 @@ private:
     std::vector<Slice> drawn_;  // slices_ as drawn: merged where the image allows
 };
 
-} // namespace engine
+}  // namespace engine

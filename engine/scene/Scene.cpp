@@ -44,4 +44,4 @@ void LayerColor::draw(Renderer& renderer, const VisitState& state) {
     renderer.drawQuad(nullptr, BlendMode::Normal, q);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -31,4 +31,4 @@ public:
     void draw(Renderer& renderer, const VisitState& state) override;
 };
 
-} // namespace engine
+}  // namespace engine

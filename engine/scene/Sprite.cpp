@@ -11,7 +11,7 @@
 namespace engine {
 namespace {
 float csf() { return Director::getInstance()->getContentScaleFactor(); }
-} // namespace
+}  // namespace
 
 Sprite::Sprite() { setAnchorPoint({0.5f, 0.5f}); }
 
@@ -24,10 +24,10 @@ RefPtr<Sprite> Sprite::create(const std::string& fileName, const Rect& rect) {
     if (!tex) return {};
     return createWithTexture(tex, rect);
 }
-RefPtr<Sprite> Sprite::createWithTexture(Texture* texture) {
+RefPtr<Sprite> Sprite::createWithTexture(const RefPtr<Texture>& texture) {
     return createWith<Sprite>([&](Sprite& s) { return s.initWithTexture(texture); });
 }
-RefPtr<Sprite> Sprite::createWithTexture(Texture* texture, const Rect& rect) {
+RefPtr<Sprite> Sprite::createWithTexture(const RefPtr<Texture>& texture, const Rect& rect) {
     return createWith<Sprite>([&](Sprite& s) { return s.initWithTexture(texture, rect); });
 }
 RefPtr<Sprite> Sprite::createWithSpriteFrame(SpriteFrame* frame) {
@@ -46,7 +46,7 @@ bool Sprite::initWithFile(const std::string& fileName) {
 
 bool Sprite::initWithTexture(Texture* texture) {
     if (!texture) return false;
-    Size s = texture->getContentSize();
+    Size s = texture->getContentSize(csf());
     return initWithTexture(texture, Rect(0, 0, s.width, s.height));
 }
 
@@ -85,7 +85,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     rotated_ = frame->isRotated();
     const Rect& px = frame->getRectInPixels();
     rect_ = Rect(px.origin.x * k, px.origin.y * k, px.size.width * k, px.size.height * k);
-    Size original = frame->getOriginalSize();
+    Size original = frame->getOriginalSize(csf());
     Vec2 offset = frame->getOffsetInPixels() * k;
     // The trimmed picture sits inside the untrimmed box, moved by the frame's offset.
     quadOrigin_ = {offset.x + (original.width - rect_.size.width) / 2,
@@ -107,10 +107,16 @@ void Sprite::draw(Renderer& renderer, const VisitState& state) {
     Vec2 bl, br, tl, tr;
     if (rotated_) {
         float l = u(x), r = u(x + h), t = v(y), b = v(y + w);
-        bl = {l, t}; br = {l, b}; tl = {r, t}; tr = {r, b};
+        bl = {l, t};
+        br = {l, b};
+        tl = {r, t};
+        tr = {r, b};
     } else {
         float l = u(x), r = u(x + w), t = v(y), b = v(y + h);
-        bl = {l, b}; br = {r, b}; tl = {l, t}; tr = {r, t};
+        bl = {l, b};
+        br = {r, b};
+        tl = {l, t};
+        tr = {r, t};
     }
     const AffineTransform& m = state.nodeToWorld;
     float x0 = quadOrigin_.x, y0 = quadOrigin_.y, x1 = x0 + rect_.size.width, y1 = y0 + rect_.size.height;
@@ -121,4 +127,4 @@ void Sprite::draw(Renderer& renderer, const VisitState& state) {
     if (renderer.mayShow(q, 4)) renderer.drawQuad(texture_.get(), blend_, q);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "engine/render/RenderTarget.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/SpriteFrame.h"
 
 namespace engine {
 
@@ -15,8 +15,8 @@ public:
     // An image file through the texture cache.
     static RefPtr<Sprite> create(const std::string& fileName);
     static RefPtr<Sprite> create(const std::string& fileName, const Rect& rectInPoints);
-    static RefPtr<Sprite> createWithTexture(Texture* texture);
-    static RefPtr<Sprite> createWithTexture(Texture* texture, const Rect& rectInPoints);
+    static RefPtr<Sprite> createWithTexture(const RefPtr<Texture>& texture);
+    static RefPtr<Sprite> createWithTexture(const RefPtr<Texture>& texture, const Rect& rectInPoints);
     static RefPtr<Sprite> createWithSpriteFrame(SpriteFrame* frame);
     // A frame of the sprite-frame cache; no sprite (and a log line naming it) when missing.
     static RefPtr<Sprite> createWithSpriteFrameName(const std::string& frameName);
@@ -47,4 +47,4 @@ protected:
     BlendMode blend_ = BlendMode::Normal;
 };
 
-} // namespace engine
+}  // namespace engine

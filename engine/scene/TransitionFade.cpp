@@ -1,6 +1,7 @@
 #include "engine/scene/TransitionFade.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -8,7 +9,7 @@
 
 namespace engine {
 
-RefPtr<TransitionFade> TransitionFade::create(float duration, Scene* scene, Color3B color) {
+RefPtr<TransitionFade> TransitionFade::create(float duration, const RefPtr<Scene>& scene, Color3B color) {
     return engine::create<TransitionFade>(duration, scene, color);
 }
 
@@ -59,9 +60,9 @@ void TransitionFade::visit(Renderer& renderer, const VisitState& parent) {
     Scene* shown = firstHalf ? out_.get() : in_.get();
     if (shown) shown->visit(renderer, parent);
     Size s = getContentSize();
-    Color4B c{color_.r, color_.g, color_.b, static_cast<uint8_t>(alpha * 255 + 0.5f)};
+    Color4B c{color_.r, color_.g, color_.b, static_cast<uint8_t>(std::lround(alpha * 255))};
     Vertex q[4] = {{{0, 0}, c, {}}, {{s.width, 0}, c, {}}, {{0, s.height}, c, {}}, {{s.width, s.height}, c, {}}};
     renderer.drawQuad(nullptr, BlendMode::Normal, q);
 }
 
-} // namespace engine
+}  // namespace engine

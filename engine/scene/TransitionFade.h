@@ -9,7 +9,7 @@ namespace engine {
 // is off meanwhile.
 class TransitionFade : public Scene {
 public:
-    static RefPtr<TransitionFade> create(float duration, Scene* scene, Color3B color = Color3B::black());
+    static RefPtr<TransitionFade> create(float duration, const RefPtr<Scene>& scene, Color3B color = Color3B::black());
     bool init(float duration, Scene* scene, Color3B color);
     bool isTransition() const override { return true; }
     Scene* getIncomingScene() const override { return in_.get(); }
@@ -28,4 +28,4 @@ private:
     bool finished_ = false;
 };
 
-} // namespace engine
+}  // namespace engine

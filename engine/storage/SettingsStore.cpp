@@ -35,7 +35,8 @@ std::string formatFloat(float v) {
     return std::string(buf, r.ptr);
 }
 
-template <class T> bool parseNumber(const char* s, T& v) {
+template <class T>
+bool parseNumber(const char* s, T& v) {
     const char* e = s + std::strlen(s);
     auto r = fromChars(s, e, v);
     return s != e && r.ec == std::errc() && r.ptr == e;
@@ -161,7 +162,7 @@ bool writeAll(int fd, const std::string& text) {
     }
     return true;
 }
-} // namespace
+}  // namespace
 
 SettingsStore* SettingsStore::getInstance() {
     if (!g_instance) {
@@ -182,7 +183,7 @@ void SettingsStore::load() {
     std::string text;
     int err = 0;
     if (!readWhole(path_, text, err)) {
-        if (err == ENOENT) return; // first run
+        if (err == ENOENT) return;  // first run
         std::string aside = asideName(path_);
         if (std::rename(path_.c_str(), aside.c_str()) == 0) {
             log("SettingsStore: cannot read \"%s\" (%s); moved it to \"%s\" and started empty", path_.c_str(),
@@ -256,10 +257,21 @@ bool SettingsStore::flush() {
         const char* type = "string";
         std::string text;
         switch (v.getType()) {
-        case Value::Type::Bool: type = "bool"; text = v.asBool() ? "true" : "false"; break;
-        case Value::Type::Int: type = "int"; text = std::to_string(v.asInt()); break;
-        case Value::Type::Double: type = "float"; text = formatFloat(v.asFloat()); break;
-        default: text = v.asString(); break;
+            case Value::Type::Bool:
+                type = "bool";
+                text = v.asBool() ? "true" : "false";
+                break;
+            case Value::Type::Int:
+                type = "int";
+                text = std::to_string(v.asInt());
+                break;
+            case Value::Type::Double:
+                type = "float";
+                text = formatFloat(v.asFloat());
+                break;
+            default:
+                text = v.asString();
+                break;
         }
         pugi::xml_node n = root.append_child(type);
         n.append_attribute("key") = key.c_str();
@@ -274,7 +286,8 @@ bool SettingsStore::flush() {
     std::string tmp = path_ + ".XXXXXX";
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) {
-        log("SettingsStore: cannot write \"%s\": cannot create a temporary file (%s)", path_.c_str(), std::strerror(errno));
+        log("SettingsStore: cannot write \"%s\": cannot create a temporary file (%s)", path_.c_str(),
+            std::strerror(errno));
         return false;
     }
     bool ok = writeAll(fd, out.text) && ::fsync(fd) == 0;
@@ -304,4 +317,4 @@ bool SettingsStore::flush() {
     return true;
 }
 
-} // namespace engine
+}  // namespace engine

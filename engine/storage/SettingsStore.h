@@ -54,4 +54,4 @@ private:
     bool writeBlocked_ = false;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -199,8 +199,8 @@ bool DesktopHost::showPopAdReviewRequestWithTag(const std::string& tag) {
 }
 
 void DesktopHost::showNuvelLocalNotification(const std::string& message, int32_t seconds, const std::string& key) {
-    engine::logTag(kTag, "no notifications on the desktop: \"%s\" in %d s (\"%s\")", oneLine(message).c_str(),
-                   seconds, oneLine(key).c_str());
+    engine::logTag(kTag, "no notifications on the desktop: \"%s\" in %d s (\"%s\")", oneLine(message).c_str(), seconds,
+                   oneLine(key).c_str());
 }
 void DesktopHost::cancelNuvelLocalNotification(const std::string& key) {
     engine::logTag(kTag, "no notifications on the desktop: cancel \"%s\"", oneLine(key).c_str());

@@ -34,12 +34,14 @@ TEST_F(ActionTest, ActionStartedDuringATickCountsFromTheNextFrame) {
     int fired = 0;
     long firedAt = -1;
     long frame = 0;
-    node->scheduleOnce([&](float) {
-        node->runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([&] {
-                                              ++fired;
-                                              firedAt = frame;
-                                          })}));
-    }, 0, "start");
+    node->scheduleOnce(
+        [&](float) {
+            node->runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([&] {
+                                                  ++fired;
+                                                  firedAt = frame;
+                                              })}));
+        },
+        0, "start");
     for (frame = 0; frame < 200; ++frame) step();
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(firedAt, 120);  // started in frame 0, two seconds later
@@ -69,7 +71,8 @@ TEST_F(ActionTest, TintFadeAndRepeatForever) {
 
     auto pulse = Node::create();
     scene->addChild(pulse);
-    pulse->runAction(RepeatForever::create(Sequence::create({ScaleTo::create(0.5f, 0.5f), ScaleTo::create(0.5f, 1.0f)})));
+    pulse->runAction(
+        RepeatForever::create(Sequence::create({ScaleTo::create(0.5f, 0.5f), ScaleTo::create(0.5f, 1.0f)})));
     step(30);
     EXPECT_FLOAT_EQ(pulse->getScaleX(), 0.5f);
     step(30);

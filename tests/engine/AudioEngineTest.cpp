@@ -24,7 +24,8 @@ protected:
         FixtureFilesTest::SetUp();
         AudioEngine::shutdown();
         audio = AudioEngine::getInstance();
-        audio->setObserver([this](const std::string& call, const std::string& file) { calls.emplace_back(call, file); });
+        audio->setObserver(
+            [this](const std::string& call, const std::string& file) { calls.emplace_back(call, file); });
     }
     void TearDown() override {
         AudioEngine::shutdown();
@@ -57,7 +58,7 @@ TEST_F(AudioEngineTest, MusicCountsAsPlayingFromStartToStop) {
     EXPECT_FALSE(Mix_PausedMusic());
     audio->stopBackgroundMusic();
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());
-    audio->playBackgroundMusic("tune.mp3", true); // the stopped track is still loaded
+    audio->playBackgroundMusic("tune.mp3", true);  // the stopped track is still loaded
     EXPECT_TRUE(audio->isBackgroundMusicPlaying());
     EXPECT_TRUE(logLines.empty());
     EXPECT_EQ(calls, (Calls{{"preloadBackgroundMusic", "tune.mp3"},
@@ -88,7 +89,7 @@ TEST_F(AudioEngineTest, AStaleIdNeverStopsTheSoundThatTookItsChannel) {
     unsigned second = audio->playEffect("beep.wav", true, 1.0f, 0.0f, 1.0f);
     ASSERT_NE(second, 0u);
     EXPECT_NE(second, first);
-    EXPECT_EQ(soundingChannel(), channel); // SDL_mixer hands out the same channel again
+    EXPECT_EQ(soundingChannel(), channel);  // SDL_mixer hands out the same channel again
     audio->stopEffect(first);
     EXPECT_TRUE(audio->isEffectPlaying(second));
     EXPECT_TRUE(Mix_Playing(channel));
@@ -112,7 +113,7 @@ TEST_F(AudioEngineTest, ManyEffectsAtOnceGetDistinctIdsUntilTheMixIsFull) {
 
     audio->pauseAllEffects();
     EXPECT_EQ(Mix_Paused(-1), 64);
-    EXPECT_TRUE(audio->isEffectPlaying(*ids.begin())); // paused still counts
+    EXPECT_TRUE(audio->isEffectPlaying(*ids.begin()));  // paused still counts
     audio->resumeAllEffects();
     EXPECT_EQ(Mix_Paused(-1), 0);
     audio->stopAllEffects();
@@ -127,7 +128,7 @@ TEST_F(AudioEngineTest, GainScalesTheEffectsVolume) {
     int channel = soundingChannel();
     ASSERT_GE(channel, 0);
     EXPECT_EQ(Mix_Volume(channel, -1), 32);
-    audio->setEffectsVolume(3.0f); // clamped
+    audio->setEffectsVolume(3.0f);  // clamped
     EXPECT_EQ(audio->getEffectsVolume(), 1.0f);
     EXPECT_EQ(Mix_Volume(channel, -1), 64);
 
@@ -166,7 +167,7 @@ TEST_F(AudioEngineTest, WithoutADeviceItRunsSilentlyAndStillHandsOutIds) {
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());
     EXPECT_FALSE(audio->hasDevice());
     EXPECT_EQ(calls.size(), 5u);
-    ASSERT_EQ(logLines.size(), 1u); // one line, not one per call
+    ASSERT_EQ(logLines.size(), 1u);  // one line, not one per call
     EXPECT_NE(logLines[0].find("no audio device"), std::string::npos) << logLines[0];
 
     if (old)
@@ -174,4 +175,4 @@ TEST_F(AudioEngineTest, WithoutADeviceItRunsSilentlyAndStillHandsOutIds) {
     else
         unsetenv("SDL_AUDIODRIVER");
 }
-} // namespace
+}  // namespace

@@ -14,15 +14,61 @@
 // where the standard library has them, it is held to their results.
 namespace {
 const char* const kTexts[] = {
-    "0", "-0", "1", "1.5", "-2.25", ".5", "5.", ".", "-", "", "+1", " 1", "1 ", "00012.50",
-    "1e5", "1E-3", "1e", "1e+", "1e-x", "2.5e+0x", "0x1A", "0X1p3", "123abc", "1.2.3", "--1",
-    "inf", "-Infinity", "INFINITE", "infinit", "nan", "-NaN", "nan(123_ab)", "nan(", "nan(1",
-    "1e400", "-1e400", "1e-400", "1e-310", "4.9e-324", "2.2250738585072011e-308",
-    "3.4028235e38", "3.4028236e38", "3.5e38", "1e-39", "1e-46", "1.17549435e-38",
-    "0.1", "0.30000000000000004", "9007199254740993", "1.0000000596046448", "123456789012345678901234567890",
+    "0",
+    "-0",
+    "1",
+    "1.5",
+    "-2.25",
+    ".5",
+    "5.",
+    ".",
+    "-",
+    "",
+    "+1",
+    " 1",
+    "1 ",
+    "00012.50",
+    "1e5",
+    "1E-3",
+    "1e",
+    "1e+",
+    "1e-x",
+    "2.5e+0x",
+    "0x1A",
+    "0X1p3",
+    "123abc",
+    "1.2.3",
+    "--1",
+    "inf",
+    "-Infinity",
+    "INFINITE",
+    "infinit",
+    "nan",
+    "-NaN",
+    "nan(123_ab)",
+    "nan(",
+    "nan(1",
+    "1e400",
+    "-1e400",
+    "1e-400",
+    "1e-310",
+    "4.9e-324",
+    "2.2250738585072011e-308",
+    "3.4028235e38",
+    "3.4028236e38",
+    "3.5e38",
+    "1e-39",
+    "1e-46",
+    "1.17549435e-38",
+    "0.1",
+    "0.30000000000000004",
+    "9007199254740993",
+    "1.0000000596046448",
+    "123456789012345678901234567890",
 };
 
-template <class T> void expectSameParse(const char* text) {
+template <class T>
+void expectSameParse(const char* text) {
     const char* end = text + std::strlen(text);
     T mine = T(-7), theirs = T(-7);
     auto a = engine::portable::fromChars(text, end, mine);
@@ -51,7 +97,7 @@ std::string portableText(float v) {
     EXPECT_EQ(r.ec, std::errc());
     return std::string(buf, r.ptr);
 }
-} // namespace
+}  // namespace
 
 TEST(CharConvTest, ParsesAsTheStandardLibraryDoes) {
     for (const char* text : kTexts) {
@@ -63,18 +109,41 @@ TEST(CharConvTest, ParsesAsTheStandardLibraryDoes) {
 TEST(CharConvTest, ParsesOnlyTheGivenRange) {
     const char text[] = "12.5e3";
     double v = 0;
-    auto r = engine::portable::fromChars(text, text + 4, v); // "12.5", the exponent left outside
+    auto r = engine::portable::fromChars(text, text + 4, v);  // "12.5", the exponent left outside
     EXPECT_EQ(r.ptr, text + 4);
     EXPECT_EQ(v, 12.5);
 }
 
 TEST(CharConvTest, PrintsFloatsAsTheStandardLibraryDoes) {
     const float table[] = {
-        0.0f, -0.0f, 1.0f, -1.5f, 0.1f, 0.3f, 1.0f / 3, 100.0f, 1e7f, 1.5e7f, 123456789.0f, 1e10f,
-        1e-4f, 1e-5f, 0.00012345f, 16777216.0f, 16777218.0f, 8.589973e9f, 2.0f, 4096.0f, 0.5f, 0.25f,
-        std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
-        std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::infinity(),
-        -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+        0.0f,
+        -0.0f,
+        1.0f,
+        -1.5f,
+        0.1f,
+        0.3f,
+        1.0f / 3,
+        100.0f,
+        1e7f,
+        1.5e7f,
+        123456789.0f,
+        1e10f,
+        1e-4f,
+        1e-5f,
+        0.00012345f,
+        16777216.0f,
+        16777218.0f,
+        8.589973e9f,
+        2.0f,
+        4096.0f,
+        0.5f,
+        0.25f,
+        std::numeric_limits<float>::max(),
+        std::numeric_limits<float>::min(),
+        std::numeric_limits<float>::denorm_min(),
+        std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::quiet_NaN(),
     };
     for (float v : table) EXPECT_EQ(portableText(v), standardText(v));
 
@@ -93,7 +162,7 @@ TEST(CharConvTest, PrintsFloatsAsTheStandardLibraryDoes) {
 
 TEST(CharConvTest, PrintingRefusesATooSmallBuffer) {
     char buf[4];
-    auto r = engine::portable::toChars(buf, buf + sizeof buf, 0.125f); // needs five characters
+    auto r = engine::portable::toChars(buf, buf + sizeof buf, 0.125f);  // needs five characters
     EXPECT_EQ(r.ec, std::errc::value_too_large);
     EXPECT_EQ(r.ptr, buf + sizeof buf);
     r = engine::portable::toChars(buf, buf + sizeof buf, 0.25f);

@@ -19,14 +19,14 @@ TEST(Base64Test, DecodesValidAndRefusesBrokenText) {
         {"QQ==", true, "A"},
         {"QUI=", true, "AB"},
         {"QUJD", true, "ABC"},
-        {"QQ", true, "A"}, // padding left out
+        {"QQ", true, "A"},  // padding left out
         {" QU\nJD\r\n RA==\t", true, "ABCD"},
         {"AP8A", true, std::string("\0\xff\0", 3)},
         {"+/+/", true, "\xfb\xff\xbf"},
-        {"Q", false, ""},        // a lone digit holds no byte
-        {"QQ=", false, ""},      // padding that does not fill the group
+        {"Q", false, ""},    // a lone digit holds no byte
+        {"QQ=", false, ""},  // padding that does not fill the group
         {"Q*==", false, ""},
-        {"QQ==QUI=", false, ""}, // data after padding
+        {"QQ==QUI=", false, ""},  // data after padding
         {"====", false, ""},
     };
     for (const auto& c : cases) {
@@ -60,7 +60,7 @@ std::string sampleData() {
 
 TEST(InflateTest, InflatesGzipAndZlibStreams) {
     const std::string data = sampleData();
-    for (int windowBits : {15, 15 + 16}) { // zlib, gzip
+    for (int windowBits : {15, 15 + 16}) {  // zlib, gzip
         SCOPED_TRACE(windowBits);
         std::string out, error;
         ASSERT_TRUE(inflateData(deflateWith(data, windowBits), out, error)) << error;
@@ -92,4 +92,4 @@ TEST(InflateTest, RefusesDamagedTruncatedAndOversizedData) {
         EXPECT_FALSE(error.empty());
     }
 }
-} // namespace
+}  // namespace

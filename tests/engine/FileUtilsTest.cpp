@@ -54,7 +54,7 @@ protected:
 
 struct ResolveCase {
     const char* name;
-    const char* expected; // relative to the root; nullptr when nothing may be found
+    const char* expected;  // relative to the root; nullptr when nothing may be found
 };
 
 TEST_F(FileUtilsTest, ResolvesThroughRootAndSearchPathsInOrder) {
@@ -63,11 +63,11 @@ TEST_F(FileUtilsTest, ResolvesThroughRootAndSearchPathsInOrder) {
         {"ring_levels.tmx", "data/ring_levels.tmx"},
         {"SE_Enter.mp3", "sounds/SE_Enter.mp3"},
         {"loading/main_gameimage_loading.plist", "images/loading/main_gameimage_loading.plist"},
-        {"both.png", "particle/both.png"}, // first search path wins
+        {"both.png", "particle/both.png"},  // first search path wins
         {"at_root.txt", "at_root.txt"},
         {"images/../data/ring_levels.tmx", "data/ring_levels.tmx"},
         {"missing.png", nullptr},
-        {"data", nullptr}, // a folder is not a file
+        {"data", nullptr},  // a folder is not a file
         {"", nullptr},
     };
     for (const auto& c : cases) {
@@ -158,4 +158,4 @@ TEST_F(FileUtilsTest, WritablePathEndsWithSlashAndIsCreated) {
         unsetenv("XDG_DATA_HOME");
     fu->setWritablePath(saved);
 }
-} // namespace
+}  // namespace

@@ -81,15 +81,31 @@ protected:
         scene->addChild(menu);
 
         // Denser than the fixture file's burst, so the picture shows the spread.
-        ValueMap spray{{"maxParticles", 240},          {"duration", 0.15},          {"particleLifespan", 0.6},
-                       {"particleLifespanVariance", 0.2}, {"angle", 90.0},           {"angleVariance", 180.0},
-                       {"speed", 140.0},               {"speedVariance", 40.0},     {"gravityy", -250.0},
-                       {"startParticleSize", 9.0},     {"startParticleSizeVariance", 3.0},
-                       {"finishParticleSize", 2.0},    {"rotationEnd", 180.0},      {"startColorRed", 1.0},
-                       {"startColorGreen", 0.75},      {"startColorBlue", 0.2},     {"startColorAlpha", 1.0},
-                       {"startColorVarianceGreen", 0.2}, {"finishColorRed", 0.9},   {"finishColorGreen", 0.2},
-                       {"finishColorBlue", 0.1},       {"finishColorAlpha", 0.2},   {"blendFuncSource", 770},
-                       {"blendFuncDestination", 1},    {"textureFileName", "square.png"}};
+        ValueMap spray{{"maxParticles", 240},
+                       {"duration", 0.15},
+                       {"particleLifespan", 0.6},
+                       {"particleLifespanVariance", 0.2},
+                       {"angle", 90.0},
+                       {"angleVariance", 180.0},
+                       {"speed", 140.0},
+                       {"speedVariance", 40.0},
+                       {"gravityy", -250.0},
+                       {"startParticleSize", 9.0},
+                       {"startParticleSizeVariance", 3.0},
+                       {"finishParticleSize", 2.0},
+                       {"rotationEnd", 180.0},
+                       {"startColorRed", 1.0},
+                       {"startColorGreen", 0.75},
+                       {"startColorBlue", 0.2},
+                       {"startColorAlpha", 1.0},
+                       {"startColorVarianceGreen", 0.2},
+                       {"finishColorRed", 0.9},
+                       {"finishColorGreen", 0.2},
+                       {"finishColorBlue", 0.1},
+                       {"finishColorAlpha", 0.2},
+                       {"blendFuncSource", 770},
+                       {"blendFuncDestination", 1},
+                       {"textureFileName", "square.png"}};
         auto burst = ParticleSystem::createWithDictionary(spray, std::string(TEST_FIXTURES) + "/particles");
         burst->setRandomSeed(42);
         burst->setAutoRemoveOnFinish(true);

@@ -46,7 +46,7 @@ std::pair<Color4B, Color4B> extremes(SDL_Surface* s) {
         }
     return {hi, lo};
 }
-} // namespace
+}  // namespace
 
 class LabelTest : public EngineFixture {
 protected:
@@ -95,6 +95,27 @@ TEST_F(LabelTest, BoundingBoxFollowsTheTextAtTheContentScale) {
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->getContentSize().width, 0);
     EXPECT_FALSE(empty->getTexture());
+}
+
+TEST_F(LabelTest, InkRectIsWhereTheGlyphsAreDrawnInsideTheLineBox) {
+    auto digits = Label::createWithTTF("1234", kFont, 30);
+    auto low = Label::createWithTTF("ag", kFont, 30);
+    auto high = Label::createWithTTF("aa", kFont, 30);
+    const Rect box = digits->getTextRect(), ink = digits->getInkRect();
+    EXPECT_GE(ink.getMinX(), box.getMinX());
+    EXPECT_LE(ink.getMaxX(), box.getMaxX());
+    // The line box holds the font's ascent and descent; digits fill neither.
+    EXPECT_GT(ink.getMinY(), box.getMinY() + 1);
+    EXPECT_LT(ink.getMaxY(), box.getMaxY() - 1);
+    EXPECT_GT(ink.size.height, 15);
+    // A descender reaches below the line that "aa" stands on; both share their x-height top.
+    EXPECT_LT(low->getInkRect().getMinY(), high->getInkRect().getMinY() - 3);
+    EXPECT_NEAR(low->getInkRect().getMaxY(), high->getInkRect().getMaxY(), 1);
+    // It follows the text, and there is none for no text.
+    digits->setString("1");
+    EXPECT_LT(digits->getInkRect().size.width, ink.size.width / 2);
+    digits->setString("");
+    EXPECT_EQ(digits->getInkRect().size.width, 0);
 }
 
 TEST_F(LabelTest, ChangingTheTextRendersAgainAndTheSameTextDoesNot) {

@@ -14,7 +14,9 @@ namespace {
 using Events = std::vector<std::string>;
 
 // 40x20 texture pixels: 20x10 points.
-RefPtr<Sprite> image(Color4B c = {255, 255, 255, 255}) { return Sprite::createWithTexture(Texture::createSolid(40, 20, c)); }
+RefPtr<Sprite> image(Color4B c = {255, 255, 255, 255}) {
+    return Sprite::createWithTexture(Texture::createSolid(40, 20, c));
+}
 
 // Writes down what the menu tells it, then does what a sprite item does.
 class RecordingItem : public MenuItemSprite {
@@ -45,7 +47,7 @@ private:
     std::string name_;
     Events* events_ = nullptr;
 };
-} // namespace
+}  // namespace
 
 class MenuTest : public EngineFixture {
 protected:
@@ -96,21 +98,24 @@ TEST_F(MenuTest, TouchSequencesSelectUnselectAndActivateInOrder) {
         Events want;
     };
     const Case cases[] = {
-        {"tap", {{TouchPhase::Began, kOnA}, {TouchPhase::Ended, kOnA}},
+        {"tap",
+         {{TouchPhase::Began, kOnA}, {TouchPhase::Ended, kOnA}},
          {"selected A", "unselected A", "activate A", "callback A"}},
         {"press, drag off, release",
          {{TouchPhase::Began, kOnA}, {TouchPhase::Moved, kOnNothing}, {TouchPhase::Ended, kOnNothing}},
          {"selected A", "unselected A"}},
         {"drag off and back",
-         {{TouchPhase::Began, kOnA}, {TouchPhase::Moved, kOnNothing}, {TouchPhase::Moved, kOnA},
+         {{TouchPhase::Began, kOnA},
+          {TouchPhase::Moved, kOnNothing},
+          {TouchPhase::Moved, kOnA},
           {TouchPhase::Ended, kOnA}},
          {"selected A", "unselected A", "selected A", "unselected A", "activate A", "callback A"}},
         {"slide from one item to the other",
          {{TouchPhase::Began, kOnA}, {TouchPhase::Moved, kOnB}, {TouchPhase::Ended, kOnB}},
          {"selected A", "unselected A", "selected B", "unselected B", "activate B", "callback B"}},
         {"cancelled", {{TouchPhase::Began, kOnA}, {TouchPhase::Cancelled, kOnA}}, {"selected A", "unselected A"}},
-        {"moves within the item", {{TouchPhase::Began, kOnA}, {TouchPhase::Moved, kOnA + Vec2(3, 2)},
-          {TouchPhase::Ended, kOnA + Vec2(3, 2)}},
+        {"moves within the item",
+         {{TouchPhase::Began, kOnA}, {TouchPhase::Moved, kOnA + Vec2(3, 2)}, {TouchPhase::Ended, kOnA + Vec2(3, 2)}},
          {"selected A", "unselected A", "activate A", "callback A"}},
         {"outside every item", {{TouchPhase::Began, kOnNothing}, {TouchPhase::Ended, kOnNothing}}, {"below"}},
     };
@@ -188,10 +193,12 @@ TEST_F(MenuTest, ToggleMovesItsIndexBeforeTheCallbackRuns) {
     RefPtr<MenuItemToggle> toggle;
     auto on = MenuItemSprite::create(image(), nullptr);
     auto off = MenuItemSprite::create(image({255, 0, 0, 255}), nullptr);
-    toggle = MenuItemToggle::createWithCallback([&](Ref* sender) {
-        EXPECT_EQ(sender, toggle.get());
-        seen.push_back(toggle->getSelectedIndex());
-    }, on, off);
+    toggle = MenuItemToggle::createWithCallback(
+        [&](Ref* sender) {
+            EXPECT_EQ(sender, toggle.get());
+            seen.push_back(toggle->getSelectedIndex());
+        },
+        on, off);
     ASSERT_TRUE(toggle);
     EXPECT_EQ(toggle->getSubItems().size(), 2u);
     EXPECT_EQ(toggle->getSelectedIndex(), 0u);
@@ -218,7 +225,8 @@ TEST_F(MenuTest, ToggleMovesItsIndexBeforeTheCallbackRuns) {
 }
 
 TEST_F(MenuTest, AlignsItemsInARowOrColumnCentredOnTheMenu) {
-    auto wide = MenuItemSprite::create(Sprite::createWithTexture(Texture::createSolid(80, 20, {255, 255, 255, 255})), nullptr);
+    auto wide =
+        MenuItemSprite::create(Sprite::createWithTexture(Texture::createSolid(80, 20, {255, 255, 255, 255})), nullptr);
     auto narrow = MenuItemSprite::create(image(), nullptr);
     narrow->setScale(0.5f);
     auto m = Menu::create(wide, narrow);
@@ -250,11 +258,10 @@ TEST_F(MenuTest, RemovingTheMenuOrTheSceneFromACallbackIsSafe) {
     auto again = Menu::create(item);
     Director::getInstance()->getRunningScene()->addChild(again);
     touch(TouchPhase::Began, {160, 240});
-    RefPtr<Menu> keep = again;
     again->removeFromParent();
     EXPECT_FALSE(item->isSelected());
     touch(TouchPhase::Ended, {160, 240});
-    Director::getInstance()->getRunningScene()->addChild(keep);
+    Director::getInstance()->getRunningScene()->addChild(again);
     events.clear();
     tap({160, 240});
     EXPECT_EQ(events.back(), "callback C");

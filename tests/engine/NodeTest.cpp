@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "engine/actions/Action.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
@@ -21,7 +23,15 @@ struct BoxCase {
     float sx, sy, rotation;
     Rect expected;
 };
-} // namespace
+}  // namespace
+
+// A handle that dies at the end of the expression must not hand out its pointer (`Node* n =
+// create<Node>();` would dangle); one that lives on may, and so may a handle's copy.
+static_assert(!std::is_convertible_v<RefPtr<Node>&&, Node*>);
+static_assert(!std::is_convertible_v<const RefPtr<Node>&&, Node*>);
+static_assert(std::is_convertible_v<RefPtr<Node>&, Node*>);
+static_assert(std::is_convertible_v<const RefPtr<Node>&, Node*>);
+static_assert(std::is_convertible_v<RefPtr<Sprite>&&, RefPtr<Node>>);
 
 class NodeTest : public EngineFixture {};
 

@@ -12,17 +12,29 @@ using namespace engine;
 namespace {
 // A plain emitter: no variance anywhere, so each particle's state follows from its age.
 ValueMap settings(std::initializer_list<std::pair<const std::string, Value>> overrides = {}) {
-    ValueMap d{{"maxParticles", 60},      {"duration", -1.0},          {"particleLifespan", 2.0},
-               {"angle", 0.0},            {"emitterType", 0},          {"speed", 0.0},
-               {"gravityx", 0.0},         {"gravityy", 0.0},           {"startParticleSize", 10.0},
-               {"finishParticleSize", 30.0}, {"startColorRed", 1.0},   {"startColorGreen", 1.0},
-               {"startColorBlue", 1.0},   {"startColorAlpha", 1.0},    {"finishColorRed", 0.0},
-               {"finishColorGreen", 1.0}, {"finishColorBlue", 1.0},    {"finishColorAlpha", 0.0},
+    ValueMap d{{"maxParticles", 60},
+               {"duration", -1.0},
+               {"particleLifespan", 2.0},
+               {"angle", 0.0},
+               {"emitterType", 0},
+               {"speed", 0.0},
+               {"gravityx", 0.0},
+               {"gravityy", 0.0},
+               {"startParticleSize", 10.0},
+               {"finishParticleSize", 30.0},
+               {"startColorRed", 1.0},
+               {"startColorGreen", 1.0},
+               {"startColorBlue", 1.0},
+               {"startColorAlpha", 1.0},
+               {"finishColorRed", 0.0},
+               {"finishColorGreen", 1.0},
+               {"finishColorBlue", 1.0},
+               {"finishColorAlpha", 0.0},
                {"textureFileName", "square.png"}};
     for (auto& [k, v] : overrides) d[k] = v;
     return d;
 }
-} // namespace
+}  // namespace
 
 class ParticleSystemTest : public EngineFixture {
 protected:
@@ -129,8 +141,11 @@ TEST_F(ParticleSystemTest, SpeedAngleAndAccelerationsMoveGravityModeParticles) {
 }
 
 TEST_F(ParticleSystemTest, RadiusModeCirclesAtItsRadius) {
-    auto p = make(settings({{"emitterType", 1}, {"maxRadius", 50.0}, {"minRadius", 50.0},
-                            {"rotatePerSecond", 90.0}, {"angleVariance", 180.0}}));
+    auto p = make(settings({{"emitterType", 1},
+                            {"maxRadius", 50.0},
+                            {"minRadius", 50.0},
+                            {"rotatePerSecond", 90.0},
+                            {"angleVariance", 180.0}}));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->getConfig().mode, ParticleSystem::Mode::Radius);
     scene->addChild(p);
@@ -143,7 +158,10 @@ TEST_F(ParticleSystemTest, RadiusModeCirclesAtItsRadius) {
 }
 
 TEST_F(ParticleSystemTest, BlendFunctionsMapToBlendModes) {
-    struct Case { int src, dst; BlendMode want; };
+    struct Case {
+        int src, dst;
+        BlendMode want;
+    };
     const Case cases[] = {{1, 1, BlendMode::Additive},
                           {770, 1, BlendMode::Additive},
                           {770, 771, BlendMode::Normal},
@@ -250,7 +268,8 @@ TEST_F(ParticleSystemTest, HostileNumbersAreCheckedWhereTheyAreReadAndTheSameSee
     scene->addChild(two);
     step(20);
     ASSERT_EQ(one->getParticleCount(), two->getParticleCount());
-    for (size_t i = 0; i < one->getParticleCount(); ++i) EXPECT_EQ(one->getParticles()[i].pos, two->getParticles()[i].pos);
+    for (size_t i = 0; i < one->getParticleCount(); ++i)
+        EXPECT_EQ(one->getParticles()[i].pos, two->getParticles()[i].pos);
 }
 
 TEST_F(ParticleSystemTest, DrawsAllParticlesInOneBatch) {

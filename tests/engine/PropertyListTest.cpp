@@ -5,8 +5,8 @@
 #include "engine/base/Log.h"
 #include "engine/resources/DataCodec.h"
 #include "engine/resources/FileUtils.h"
-#include "support/FixtureFiles.h"
 #include "engine/resources/PropertyList.h"
+#include "support/FixtureFiles.h"
 
 using engine::Value;
 
@@ -15,7 +15,9 @@ const char* kHeader = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 )";
 
-std::string plist(const std::string& body) { return kHeader + std::string("<plist version=\"1.0\">\n") + body + "\n</plist>\n"; }
+std::string plist(const std::string& body) {
+    return kHeader + std::string("<plist version=\"1.0\">\n") + body + "\n</plist>\n";
+}
 
 TEST(PropertyListTest, ReadsEveryKindOfValue) {
     const std::string text = plist(R"(<dict>
@@ -141,4 +143,4 @@ TEST_F(PropertyListFileTest, MissingOrMalformedFileLogsOneLineNamingIt) {
         EXPECT_NE(logLines[0].find(name), std::string::npos) << logLines[0];
     }
 }
-} // namespace
+}  // namespace

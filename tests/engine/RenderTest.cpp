@@ -59,7 +59,7 @@ protected:
 private:
     int& told_;
 };
-} // namespace
+}  // namespace
 
 TEST_F(RenderTest, OnlyLiveTargetsHearOfDyingTextures) {
     int toldGone = 0, toldLive = 0;
@@ -122,11 +122,13 @@ TEST_F(RenderTest, CaptureWritesAPngThatDecodesAndReportsItsPath) {
     FileUtils::getInstance()->setWritablePath(dir);
     bool called = false, ok = false;
     std::string path;
-    Director::getInstance()->captureScreen([&](bool success, const std::string& p) {
-        called = true;
-        ok = success;
-        path = p;
-    }, "result.png");
+    Director::getInstance()->captureScreen(
+        [&](bool success, const std::string& p) {
+            called = true;
+            ok = success;
+            path = p;
+        },
+        "result.png");
     EXPECT_FALSE(called);
     step();
     ASSERT_TRUE(called);
@@ -142,10 +144,12 @@ TEST_F(RenderTest, CaptureWritesAPngThatDecodesAndReportsItsPath) {
 TEST_F(RenderTest, CaptureWithoutPixelsFailsAtTheNextFrameInsteadOfWaiting) {
     int calls = 0;
     bool ok = true;
-    Director::getInstance()->captureScreen([&](bool success, const std::string&) {
-        ++calls;
-        ok = success;
-    }, "none.png");
+    Director::getInstance()->captureScreen(
+        [&](bool success, const std::string&) {
+            ++calls;
+            ok = success;
+        },
+        "none.png");
     step(2);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(ok);

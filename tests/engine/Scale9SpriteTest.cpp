@@ -14,11 +14,11 @@ using namespace engine;
 
 namespace engine {
 void PrintTo(const Scale9Sprite::Slice& s, std::ostream* os) {
-    *os << "dest(" << s.dest.origin.x << "," << s.dest.origin.y << "," << s.dest.size.width << ","
-        << s.dest.size.height << ") source(" << s.source.origin.x << "," << s.source.origin.y << ","
-        << s.source.size.width << "," << s.source.size.height << ")";
+    *os << "dest(" << s.dest.origin.x << "," << s.dest.origin.y << "," << s.dest.size.width << "," << s.dest.size.height
+        << ") source(" << s.source.origin.x << "," << s.source.origin.y << "," << s.source.size.width << ","
+        << s.source.size.height << ")";
 }
-} // namespace engine
+}  // namespace engine
 
 class Scale9SpriteTest : public EngineFixture {
 protected:
@@ -52,8 +52,8 @@ TEST_F(Scale9SpriteTest, OnlyTheCentreStretchesAndCornersKeepTheirSize) {
           S{{0, 0, 4, 3}, {0, 3, 4, 3}}, S{{4, 0, 4, 3}, {4, 3, 4, 3}}, S{{8, 0, 4, 3}, {8, 3, 4, 3}}}},
         // Narrower and lower than two caps: the caps shrink in proportion, no centre is left.
         {{6, 2},
-         {S{{0, 1.5f, 3, 0.5f}, {0, 0, 4, 1}}, S{{3, 1.5f, 3, 0.5f}, {8, 0, 4, 1}},
-          S{{0, 0, 3, 1.5f}, {0, 3, 4, 3}}, S{{3, 0, 3, 1.5f}, {8, 3, 4, 3}}}},
+         {S{{0, 1.5f, 3, 0.5f}, {0, 0, 4, 1}}, S{{3, 1.5f, 3, 0.5f}, {8, 0, 4, 1}}, S{{0, 0, 3, 1.5f}, {0, 3, 4, 3}},
+          S{{3, 0, 3, 1.5f}, {8, 3, 4, 3}}}},
         // Long and exactly as high as the caps: the middle row is gone, edges stretch sideways.
         {{100, 4},
          {S{{0, 3, 4, 1}, {0, 0, 4, 1}}, S{{4, 3, 92, 1}, {4, 0, 4, 1}}, S{{96, 3, 4, 1}, {8, 0, 4, 1}},
@@ -103,15 +103,15 @@ TEST_F(Scale9SpriteTest, DrawsNinePiecesInOneBatchWithCornersUnstretched) {
     ASSERT_NE(px, nullptr);
     // Design point (x, y) is pixel (2x, 960 - 2y).
     auto at = [&](float x, float y) { return pixelAt(px, static_cast<int>(2 * x), static_cast<int>(960 - 2 * y)); };
-    EXPECT_EQ(at(11, 29), (Color4B{255, 0, 0, 255}));     // top-left corner
-    EXPECT_EQ(at(13.8f, 29), (Color4B{255, 0, 0, 255}));  // still inside it, 4 points wide
-    EXPECT_EQ(at(14.2f, 29), (Color4B{0, 255, 0, 255}));  // the top edge starts there
-    EXPECT_EQ(at(49, 29), (Color4B{0, 0, 255, 255}));     // top-right corner
-    EXPECT_EQ(at(11, 20), (Color4B{255, 255, 0, 255}));   // left edge
-    EXPECT_EQ(at(30, 20), (Color4B{255, 255, 255, 255})); // centre
-    EXPECT_EQ(at(11, 11), (Color4B{128, 0, 0, 255}));     // bottom-left corner
-    EXPECT_EQ(at(49, 11), (Color4B{0, 0, 128, 255}));     // bottom-right corner
-    EXPECT_EQ(at(30, 31).r, 0);                           // nothing above the content
+    EXPECT_EQ(at(11, 29), (Color4B{255, 0, 0, 255}));      // top-left corner
+    EXPECT_EQ(at(13.8f, 29), (Color4B{255, 0, 0, 255}));   // still inside it, 4 points wide
+    EXPECT_EQ(at(14.2f, 29), (Color4B{0, 255, 0, 255}));   // the top edge starts there
+    EXPECT_EQ(at(49, 29), (Color4B{0, 0, 255, 255}));      // top-right corner
+    EXPECT_EQ(at(11, 20), (Color4B{255, 255, 0, 255}));    // left edge
+    EXPECT_EQ(at(30, 20), (Color4B{255, 255, 255, 255}));  // centre
+    EXPECT_EQ(at(11, 11), (Color4B{128, 0, 0, 255}));      // bottom-left corner
+    EXPECT_EQ(at(49, 11), (Color4B{0, 0, 128, 255}));      // bottom-right corner
+    EXPECT_EQ(at(30, 31).r, 0);                            // nothing above the content
     SDL_FreeSurface(px);
 
     s->setColor({0, 255, 0});

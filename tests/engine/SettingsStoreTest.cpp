@@ -111,12 +111,9 @@ TEST_F(SettingsStoreTest, ValuesKeepTheirTypesAcrossARestart) {
 
 TEST_F(SettingsStoreTest, AwkwardStringsRoundTrip) {
     const std::pair<std::string, std::string> entries[] = {
-        {"unicode", "日本語 ✓ émoji 🎵 ‚"},
-        {"markup", "<a href=\"x\">&amp;</a> 'q'"},
-        {"spaces", "  lead and trail  "},
-        {"lines", "one\ntwo\r\nthree\tfour"},
-        {"control", "bell\x07 esc\x1b"},
-        {"empty", ""},
+        {"unicode", "日本語 ✓ émoji 🎵 ‚"},         {"markup", "<a href=\"x\">&amp;</a> 'q'"},
+        {"spaces", "  lead and trail  "},          {"lines", "one\ntwo\r\nthree\tfour"},
+        {"control", "bell\x07 esc\x1b"},           {"empty", ""},
         {"キー with space", "key is unicode too"},
     };
     SettingsStore* s = SettingsStore::getInstance();
@@ -193,7 +190,7 @@ TEST_F(SettingsStoreTest, InterruptedFlushLeavesTheOldFileIntact) {
     EXPECT_FALSE(s->flush());
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(readText(file), before);
-    EXPECT_EQ(filesInDir(), std::vector<std::string>{"settings.xml"}); // no temporary file left behind
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"settings.xml"});  // no temporary file left behind
     ASSERT_EQ(logLines.size(), 1u);
     EXPECT_NE(logLines[0].find(file.string()), std::string::npos);
 
@@ -273,4 +270,4 @@ TEST_F(SettingsStoreTest, ResetReadsTheFileOfTheCurrentWritableFolder) {
     EXPECT_EQ(s->getFilePath(), (dir / "other/settings.xml").string());
     EXPECT_EQ(s->getIntegerForKey("where", 0), 0);
 }
-} // namespace
+}  // namespace

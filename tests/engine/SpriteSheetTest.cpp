@@ -46,12 +46,19 @@ TEST_F(SpriteSheetTest, FramesDrawWhereTheUntrimmedUprightPictureWould) {
     ref->setPosition(10, 10);
     scene->addChild(ref);
 
-    struct Case { const char* sheet; const char* frame; };
+    struct Case {
+        const char* sheet;
+        const char* frame;
+    };
     const Case cases[] = {
-        {"sheets/sheet_v2.plist", "plain.png"},   {"sheets/sheet_v2.plist", "trimmed.png"},
-        {"sheets/sheet_v2.plist", "rotated.png"}, {"sheets/sheet_v2.plist", "rotated_trimmed.png"},
-        {"sheets/sheet_v3.plist", "plain.png"},   {"sheets/sheet_v3.plist", "trimmed.png"},
-        {"sheets/sheet_v3.plist", "rotated.png"}, {"sheets/sheet_v3.plist", "rotated_trimmed.png"},
+        {"sheets/sheet_v2.plist", "plain.png"},
+        {"sheets/sheet_v2.plist", "trimmed.png"},
+        {"sheets/sheet_v2.plist", "rotated.png"},
+        {"sheets/sheet_v2.plist", "rotated_trimmed.png"},
+        {"sheets/sheet_v3.plist", "plain.png"},
+        {"sheets/sheet_v3.plist", "trimmed.png"},
+        {"sheets/sheet_v3.plist", "rotated.png"},
+        {"sheets/sheet_v3.plist", "rotated_trimmed.png"},
         {"sheets/sheet_v3.plist", "alias_of_trimmed.png"},
     };
     for (const Case& c : cases) {

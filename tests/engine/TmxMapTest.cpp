@@ -2,8 +2,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/resources/FileUtils.h"
-#include "support/FixtureFiles.h"
 #include "engine/resources/TmxMap.h"
+#include "support/FixtureFiles.h"
 
 using engine::TmxMap;
 using engine::Value;
@@ -80,13 +80,13 @@ TEST_F(TmxMapTest, ReadsObjectGroupsAndObjectsInFileOrder) {
     EXPECT_EQ(first["type"].asString(), "piece");
     EXPECT_FLOAT_EQ(first["y"].asFloat(), 480.25f);
     EXPECT_FLOAT_EQ(first["rotation"].asFloat(), 12.5f);
-    EXPECT_TRUE(first["visible"].asBool()); // absent means visible
+    EXPECT_TRUE(first["visible"].asBool());  // absent means visible
     EXPECT_EQ(pointsOf(first["polylinePoints"]), (Points{{0, 0}, {40, -30}, {700.5f, 0.125f}}));
     EXPECT_EQ(first["blink"].getType(), Value::Type::Double);
     EXPECT_FLOAT_EQ(first["blink"].asFloat(), 0.25f);
     EXPECT_EQ(first["loops"].getType(), Value::Type::Int);
     EXPECT_EQ(first["loops"].asInt(), -2);
-    EXPECT_EQ(first["x"].asFloat(), 0.0f); // a property named "x" does not move the object
+    EXPECT_EQ(first["x"].asFloat(), 0.0f);  // a property named "x" does not move the object
 
     const auto& level1 = groups[1].getObjects();
     ASSERT_EQ(level1.size(), 3u);
@@ -131,7 +131,8 @@ TEST_F(TmxMapTest, MalformedMapFailsWithOneLineNamingFileAndFault) {
         return "<map><objectgroup name=\"level1\">" + object + "</objectgroup></map>";
     };
     auto withMapProperty = [](const std::string& type, const std::string& value) {
-        return "<map><properties><property name=\"P\" type=\"" + type + "\" value=\"" + value + "\"/></properties></map>";
+        return "<map><properties><property name=\"P\" type=\"" + type + "\" value=\"" + value +
+               "\"/></properties></map>";
     };
     struct Case {
         const char* what;
@@ -150,8 +151,9 @@ TEST_F(TmxMapTest, MalformedMapFailsWithOneLineNamingFileAndFault) {
         {"bad int", withMapProperty("int", "3.5"), "property \"P\""},
         {"bad float", withMapProperty("float", "fast"), "property \"P\""},
         {"bad bool", withMapProperty("bool", "yes"), "property \"P\""},
-        {"bad object property", withObject("<object id=\"5\"><properties><property name=\"scale\" type=\"float\" value=\"\"/>"
-                                           "</properties></object>"),
+        {"bad object property",
+         withObject("<object id=\"5\"><properties><property name=\"scale\" type=\"float\" value=\"\"/>"
+                    "</properties></object>"),
          "object 5: property \"scale\""},
     };
     for (const auto& c : cases) {
@@ -173,4 +175,4 @@ TEST_F(TmxMapTest, MissingOrBrokenFileGivesAnEmptyHandle) {
         EXPECT_NE(logLines[0].find(name), std::string::npos) << logLines[0];
     }
 }
-} // namespace
+}  // namespace

@@ -37,7 +37,7 @@ public:
     }
     std::string name;
 };
-} // namespace
+}  // namespace
 
 class TransitionTest : public EngineFixture {};
 
@@ -64,6 +64,6 @@ TEST_F(TransitionTest, PlainReplaceEndsTheOldSceneBeforeTheNewOneEnters) {
     step();
     Director::getInstance()->replaceScene(HookScene::create("b"));
     step();
-    EXPECT_EQ(g_hooks, (std::vector<std::string>{"a.enter", "a.finished", "a.exit", "a.cleanup", "b.enter",
-                                                 "b.finished"}));
+    EXPECT_EQ(g_hooks,
+              (std::vector<std::string>{"a.enter", "a.finished", "a.exit", "a.cleanup", "b.enter", "b.finished"}));
 }

@@ -82,7 +82,8 @@ protected:
         }
         return done();
     }
-    template <class T> T* running() const {
+    template <class T>
+    T* running() const {
         return dynamic_cast<T*>(engine::Director::getInstance()->getRunningScene());
     }
     // A tap as the player makes it: down on one frame, up on the next.

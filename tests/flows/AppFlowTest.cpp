@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "AppFixture.h"
 #include "Game/Autopilot.h"
 #include "Game/GameLayer.h"
@@ -10,6 +12,7 @@
 #include "Screens/PauseLayer.h"
 #include "Screens/TitleLayer.h"
 #include "Utils/PrivateUserDefault.h"
+#include "engine/platform/desktop/WindowLifecycle.h"
 #include "engine/scene/Label.h"
 
 using namespace engine;
@@ -159,6 +162,29 @@ TEST_F(AppFlow, BackgroundDuringARunPausesItOnceAndStaysFrozen) {
     EXPECT_TRUE(Director::getInstance()->isAnimating());
 }
 
+TEST_F(AppFlow, EffectsHeldByTheBackgroundStopWhenTheRunResumes) {
+    GameScene* game = startRun();
+    ASSERT_NE(game, nullptr);
+    std::vector<std::string> calls;
+    AudioEngine::getInstance()->setObserver([&](const std::string& call, const std::string& file) {
+        calls.push_back(file.empty() ? call : call + " " + file);
+    });
+    step(1);  // the run's first jump sounds
+    app->applicationDidEnterBackground();
+    app->applicationWillEnterForeground();
+    auto* pause = dynamic_cast<PauseLayer*>(game->getChildByTag(GameScene::kTagPause));
+    ASSERT_NE(pause, nullptr);
+    calls.clear();
+    tapNode(item(pause, 6, 3));  // back to the game
+    AudioEngine::getInstance()->setObserver({});
+    // The held jump is stopped, not left for a later resume; then the button sounds.
+    auto at = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) - calls.begin(); };
+    ASSERT_LT(at("stopAllEffects"), static_cast<long>(calls.size()));
+    ASSERT_LT(at("playEffect SE_Enter.mp3"), static_cast<long>(calls.size()));
+    EXPECT_LT(at("stopAllEffects"), at("playEffect SE_Enter.mp3"));
+    EXPECT_EQ(at("resumeAllEffects"), static_cast<long>(calls.size()));
+}
+
 TEST_F(AppFlow, BackgroundBeforeTheRunStartsOnlyFreezesAndThaws) {
     auto* title = running<TitleLayer>();
     tapNode(item(title, TitleLayer::kTagMainMenu, TitleLayer::kTagStart));
@@ -273,4 +299,44 @@ TEST_F(AppFlow, ShareFromTheResultOpensTheSharePageWithTheResultText) {
     EXPECT_EQ(openedUrls[0], DesktopHost::shareUrl(ClearLayer::shareMessage(game->getScore())));
     EXPECT_EQ(openedUrls[0].rfind(DesktopHost::kShareUrlPrefix, 0), 0u);
     EXPECT_NE(openedUrls[0].find("%E3%83%8C%E3%83%97%E3%82%AB"), std::string::npos);  // the game's name, encoded
+}
+
+// The desktop window's focus goes through the same lifecycle as minimising.
+TEST_F(AppFlow, FocusLostDuringARunGivesOnePauseScreenAndStaysPausedWhenItComesBack) {
+    GameScene* game = startRun();
+    ASSERT_NE(game, nullptr);
+    step(10);
+    engine::desktop::WindowLifecycle window(*app);
+    window.focusLost();
+    window.focusLost();
+    window.minimized();  // minimising an unfocused window sends nothing more
+    window.restored();
+    EXPECT_TRUE(window.isInBackground());
+    EXPECT_TRUE(window.focusGained());
+    step(30);
+    int screens = 0;
+    for (auto& c : game->getChildren())
+        if (c->getTag() == GameScene::kTagPause) ++screens;
+    EXPECT_EQ(screens, 1);
+    EXPECT_TRUE(Director::getInstance()->isPaused());
+    EXPECT_FALSE(game->getIsGameOver());
+    EXPECT_EQ(sceneCodes(), (std::vector<int>{1, 0, 4}));
+}
+
+TEST_F(AppFlow, FocusLostOnTheTitleChangesNothing) {
+    ASSERT_NE(running<TitleLayer>(), nullptr);
+    step(5);
+    ASSERT_TRUE(SoundManager::getInstance()->isBackgroundMusicPlaying());
+    engine::desktop::WindowLifecycle window(*app);
+    window.focusLost();
+    EXPECT_FALSE(window.isInBackground());
+    EXPECT_FALSE(Director::getInstance()->isPaused());
+    EXPECT_TRUE(Director::getInstance()->isAnimating());
+    EXPECT_TRUE(SoundManager::getInstance()->isBackgroundMusicPlaying());
+    EXPECT_FALSE(window.focusGained());
+    // Going on to a run while unfocused, then losing the focus again, still pauses it.
+    GameScene* game = startRun();
+    ASSERT_NE(game, nullptr);
+    window.focusLost();
+    EXPECT_NE(game->getChildByTag(GameScene::kTagPause), nullptr);
 }

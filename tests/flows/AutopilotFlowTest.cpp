@@ -65,7 +65,8 @@ TEST_F(AutopilotFlow, PlaysFromTheTitlePastTheLastLevelRowThroughPulsesAndBlinks
     // scrolled by would hold thousands of points by now.
     size_t biggestPiece = layer->getStartLine()->getPoints().size();
     for (int group = 1; group <= 3; ++group)
-        for (const auto& piece : layer->getLevelLines(group)) biggestPiece = std::max(biggestPiece, piece->getPoints().size());
+        for (const auto& piece : layer->getLevelLines(group))
+            biggestPiece = std::max(biggestPiece, piece->getPoints().size());
     EXPECT_LT(longestWire, 3 * biggestPiece) << "points behind the ring are trimmed";
     EXPECT_LT(mostBars, 3 * biggestPiece) << "bars are pooled, not made anew";
     EXPECT_EQ(pilot->getRunCount(), 1);
@@ -81,10 +82,12 @@ TEST_F(AutopilotFlow, AfterADeathItRetriesFromTheResultScreen) {
     clumsy.playAgain = true;
     Autopilot* pilot = Autopilot::install(clumsy);
     ASSERT_TRUE(stepUntil([&] { return running<GameScene>() && running<GameScene>()->getIsGameOver(); }, 60 * 120));
-    ASSERT_TRUE(stepUntil([&] {
-        Scene* s = Director::getInstance()->getRunningScene();
-        return s && dynamic_cast<ClearLayer*>(s->getChildByTag(1));
-    }, 60 * 10));
+    ASSERT_TRUE(stepUntil(
+        [&] {
+            Scene* s = Director::getInstance()->getRunningScene();
+            return s && dynamic_cast<ClearLayer*>(s->getChildByTag(1));
+        },
+        60 * 10));
     // Retry: a new run in a new game scene.
     ASSERT_TRUE(stepUntil([&] { return pilot->getRunCount() == 2; }, 60 * 20));
     EXPECT_TRUE(running<GameScene>()->getIsGameStart());

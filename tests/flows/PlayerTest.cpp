@@ -9,25 +9,19 @@
 #include <fstream>
 #include <string>
 
+#include "engine/platform/desktop/WindowFit.h"
+#include "support/Pixels.h"
+#include "support/Shell.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-struct PlayerRun {
-    int exitCode;
-    std::string output;
-};
+using PlayerRun = CommandRun;
 
-// Runs the real player with its output captured; one that never ends is stopped after a minute.
+// Runs the real player with its output captured; one that never ends is stopped after a minute
+// (a headless run polls no events, so it does not hear SIGTERM).
 PlayerRun runPlayer(const std::string& args) {
-    std::string cmd = std::string("SDL_AUDIODRIVER=dummy timeout -k 5 60 ") + PLAYER_PATH + " " + args + " 2>&1";
-    PlayerRun r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) r.output += buf;
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return runCommand(std::string("SDL_AUDIODRIVER=dummy timeout -k 5 60 ") + PLAYER_PATH + " " + args);
 }
 
 std::string tempDir(const std::string& name) {
@@ -36,30 +30,37 @@ std::string tempDir(const std::string& name) {
     fs::create_directories(d);
     return d.string();
 }
-} // namespace
+}  // namespace
 
-TEST(Player, HeadlessRunWritesAScreenshotOfTheLastFrame) {
+TEST(Player, HeadlessScreenshotHasTheFramesOrTheWindowsSize) {
+    struct Case {
+        const char* args;
+        int w, h;
+        int bar;  // width of the bars beside a fitted picture
+    } cases[] = {
+        {"--frames 120 --tap 30", 640, 960, 0},
+        {"--size 768x1024 --frames 2", 768, 1024, 0},
+        {"--window 1000x960 --frames 2", 1000, 960, 180},
+    };
     std::string dir = tempDir("player-shot");
-    std::string shot = dir + "/a.png";
-    PlayerRun r = runPlayer("--headless --frames 120 --tap 30 --screenshot " + shot + " --data-dir " + dir);
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    SDL_Surface* img = IMG_Load(shot.c_str());
-    ASSERT_NE(img, nullptr) << r.output;
-    EXPECT_EQ(img->w, 640);
-    EXPECT_EQ(img->h, 960);
-    SDL_FreeSurface(img);
-}
-
-TEST(Player, SizeOptionSetsTheFrame) {
-    std::string dir = tempDir("player-size");
-    std::string shot = dir + "/b.png";
-    PlayerRun r = runPlayer("--headless --size 768x1024 --frames 2 --screenshot " + shot + " --data-dir " + dir);
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    SDL_Surface* img = IMG_Load(shot.c_str());
-    ASSERT_NE(img, nullptr);
-    EXPECT_EQ(img->w, 768);
-    EXPECT_EQ(img->h, 1024);
-    SDL_FreeSurface(img);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string shot = dir + "/shot.png";
+        fs::remove(shot);
+        PlayerRun r = runPlayer(std::string("--headless ") + c.args + " --screenshot " + shot + " --data-dir " + dir);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        SDL_Surface* img = loadRgba(shot);
+        ASSERT_NE(img, nullptr) << r.output;
+        EXPECT_EQ(img->w, c.w);
+        EXPECT_EQ(img->h, c.h);
+        if (c.bar) {
+            for (int x : {0, c.bar - 1, c.w - c.bar, c.w - 1})
+                EXPECT_EQ(pixelAt(img, x, c.h / 2), engine::desktop::kBarColor) << x;
+            for (int x : {c.bar + 1, c.w / 2, c.w - c.bar - 2})
+                EXPECT_NE(pixelAt(img, x, c.h / 2), engine::desktop::kBarColor) << x;
+        }
+        SDL_FreeSurface(img);
+    }
 }
 
 TEST(Player, BadOptionsFailWithAClearMessage) {
@@ -73,6 +74,8 @@ TEST(Player, BadOptionsFailWithAClearMessage) {
         {"--headless --tap x@1,2", "--tap wants FRAME[@X,Y]"},
         {"--headless --bogus", "unknown option"},
         {"--headless --screenshot", "--screenshot needs a value"},
+        {"--headless --window 9000x10", "--window"},
+        {"--headless --replay", "--replay needs a value"},
         // Beyond a long: strtol would have saturated, and a run of that many frames never ends.
         {"--headless --frames 99999999999999999999" + data, "--frames wants a whole number from 0 to"},
         {"--headless --tap 99999999999999999999 --frames 1" + data, "--tap wants FRAME[@X,Y] (FRAME from 0 to"},
@@ -122,18 +125,20 @@ std::string resourcesWithout(const std::string& name, const std::string& replace
         }
         fs::create_directories(dir / "images");
         for (const auto& file : fs::directory_iterator(folder.path()))
-            if (file.path().filename() != replacement) fs::create_symlink(file.path(), dir / "images" / file.path().filename());
+            if (file.path().filename() != replacement)
+                fs::create_symlink(file.path(), dir / "images" / file.path().filename());
         if (content) std::ofstream(dir / "images" / replacement) << content;
     }
     return dir.string();
 }
 
 TEST(Player, WithoutItsMainSpriteSheetTheGameDoesNotStart) {
-    for (const std::string& resources : {resourcesWithout("noimage", "main_gameimage.png", nullptr),
-                                         resourcesWithout("damaged", "main_gameimage.plist", "<plist><dict><key>frames")}) {
+    for (const std::string& resources :
+         {resourcesWithout("noimage", "main_gameimage.png", nullptr),
+          resourcesWithout("damaged", "main_gameimage.plist", "<plist><dict><key>frames")}) {
         SCOPED_TRACE(resources);
-        PlayerRun r = runPlayer("--headless --frames 2 --resources " + resources + " --data-dir " +
-                                tempDir("player-nosheet"));
+        PlayerRun r =
+            runPlayer("--headless --frames 2 --resources " + resources + " --data-dir " + tempDir("player-nosheet"));
         EXPECT_EQ(r.exitCode, 1) << r.output;
         EXPECT_NE(r.output.find("GameApp: cannot start without the art of \"main_gameimage.plist\""), std::string::npos)
             << r.output;
@@ -143,15 +148,58 @@ TEST(Player, WithoutItsMainSpriteSheetTheGameDoesNotStart) {
 
 TEST(Player, WithoutADisplayItSaysSoAndNamesTheHeadlessOptions) {
     std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 ") + PLAYER_PATH +
-                      " --data-dir " + tempDir("player-nodisplay") + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    int status = pclose(p);
-    EXPECT_NE(WEXITSTATUS(status), 0);
-    EXPECT_NE(out.find("--headless"), std::string::npos) << out;
-    EXPECT_NE(out.find("player: no display ("), std::string::npos) << out;
-    EXPECT_EQ(out.find("no display ()"), std::string::npos) << "a reason is given: " << out;
+                      " --data-dir " + tempDir("player-nodisplay");
+    CommandRun r = runCommand(cmd);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("player: no display ("), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("no display ()"), std::string::npos) << "a reason is given: " << r.output;
+}
+
+TEST(Player, ARecordedRunReplaysHeadlessToItsResultScreen) {
+    // Start on the title, the two start taps, then no more: the ring falls onto the wire.
+    std::string dir = tempDir("player-record");
+    PlayerRun played = runPlayer("--headless --frames 400 --tap 10@95,144 --tap 100,106,140 --data-dir " + dir);
+    ASSERT_EQ(played.exitCode, 0) << played.output;
+    const std::string replay = dir + "/replay_last.txt";
+    ASSERT_TRUE(fs::exists(replay)) << played.output;
+    ASSERT_TRUE(fs::exists(dir + "/replay_best.txt"));
+
+    std::string watchDir = tempDir("player-replay");
+    std::string shot = watchDir + "/result.png";
+    PlayerRun watched =
+        runPlayer("--headless --replay " + replay + " --screenshot " + shot + " --data-dir " + watchDir);
+    EXPECT_EQ(watched.exitCode, 0) << watched.output;
+    EXPECT_NE(watched.output.find(", as recorded"), std::string::npos) << watched.output;
+    SDL_Surface* img = IMG_Load(shot.c_str());
+    ASSERT_NE(img, nullptr) << "the last frame, the result screen, is captured\n" << watched.output;
+    SDL_FreeSurface(img);
+    EXPECT_FALSE(fs::exists(watchDir + "/replay_last.txt")) << "watching a run does not record it";
+}
+
+TEST(Player, AReplayItCannotPlayIsRefusedWithTheReason) {
+    std::string dir = tempDir("player-refuse");
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::string path = dir + "/" + name;
+        FILE* f = std::fopen(path.c_str(), "w");
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+        return path;
+    };
+    struct Case {
+        std::string file, message;
+    };
+    const Case cases[] = {
+        {write("other_course.txt", "version 1\nseed 1\ncourse fnv1a64:0000000000000000\nlevels fnv1a64:0\ntaps 0\n"),
+         "another version of the course and level table"},
+        {write("garbled.txt", "version 1\nseed zz\n"), "line 2: the seed"},
+        {dir + "/missing.txt", "cannot open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        PlayerRun r = runPlayer("--headless --replay " + c.file + " --data-dir " + dir);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.output.find("player: "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
 }

@@ -85,10 +85,10 @@ TEST(AnimationObject, CycleAtSixtyFramesPerSecondPausesOneFrameAtEachBound) {
 
 TEST(AnimationObject, StopWhileRisingBelowNormalSnapsWhenReachingIt) {
     auto anim = makeStarted({0, 10, 5, 1, 1, 0, 0, 0});
-    run(*anim, 3, 0.15f); // 4.5
+    run(*anim, 3, 0.15f);  // 4.5
     anim->stop();
     EXPECT_FALSE(anim->getIsDone());
-    anim->update(0.15f); // would be 6
+    anim->update(0.15f);  // would be 6
     EXPECT_FLOAT_EQ(anim->getCurrentValue(), 5);
     EXPECT_TRUE(anim->getIsDone());
 }
@@ -98,11 +98,11 @@ TEST(AnimationObject, StopWhileRisingAboveNormalWaitsForTheReturn) {
     auto anim = makeStarted({0, 4, 2, 0.4f, 0.4f, 0.25f, 0, 3});
     anim->stop();
     std::vector<float> v = run(*anim, 40, 0.125f);
-    EXPECT_EQ(v[0], 4.0f);        // 4.25 clamped: over max, no settling on the way up
-    EXPECT_EQ(v[1], 4.0f);        // the pause runs in full
+    EXPECT_EQ(v[0], 4.0f);  // 4.25 clamped: over max, no settling on the way up
+    EXPECT_EQ(v[1], 4.0f);  // the pause runs in full
     EXPECT_EQ(v[2], 4.0f);
-    EXPECT_FLOAT_EQ(v[3], 2.75f); // falling
-    EXPECT_FLOAT_EQ(v[4], 2.0f);  // 1.5 would pass normal: snaps to it
+    EXPECT_FLOAT_EQ(v[3], 2.75f);  // falling
+    EXPECT_FLOAT_EQ(v[4], 2.0f);   // 1.5 would pass normal: snaps to it
     EXPECT_TRUE(anim->getIsDone());
     EXPECT_EQ(v.back(), 2.0f);
 }
@@ -117,8 +117,8 @@ TEST(AnimationObject, SettlingWinsOverTheBoundInOneStep) {
 
     // Same while falling: from 2 past normal 1 and min 0.
     anim = makeStarted({0, 10, 1, 0.1f, 1, 0, 0, 10});
-    anim->update(0.1f); // clamped at max, pause
-    anim->update(0.1f); // pause ends
+    anim->update(0.1f);  // clamped at max, pause
+    anim->update(0.1f);  // pause ends
     anim->setCurrentValue(2);
     anim->stop();
     anim->update(0.3f);
@@ -129,7 +129,7 @@ TEST(AnimationObject, SettlingWinsOverTheBoundInOneStep) {
 TEST(AnimationObject, DelayBeforeDoneHoldsTheNormalValue) {
     auto anim = makeStarted({0, 10, 5, 1, 1, 0, 0.5f, 4});
     anim->stop();
-    anim->update(0.125f); // 5.25 -> settles
+    anim->update(0.125f);  // 5.25 -> settles
     EXPECT_FLOAT_EQ(anim->getCurrentValue(), 5);
     EXPECT_FALSE(anim->getIsDone());
     EXPECT_FALSE(anim->isDelayBeforeDone()) << "the settling frame itself";
@@ -140,7 +140,7 @@ TEST(AnimationObject, DelayBeforeDoneHoldsTheNormalValue) {
         EXPECT_TRUE(anim->isDelayBeforeDone()) << frame;
         EXPECT_FLOAT_EQ(anim->getCurrentValue(), 5);
     }
-    anim->update(0.125f); // 0.5 s of wait have run
+    anim->update(0.125f);  // 0.5 s of wait have run
     EXPECT_TRUE(anim->getIsDone());
     // The timer is reloaded with the (shorter) pause time, so this stays true.
     EXPECT_TRUE(anim->isDelayBeforeDone());
@@ -158,7 +158,7 @@ TEST(AnimationObject, ZeroTimesMoveAtOnceWithoutNaN) {
     auto anim = makeStarted({0, 1, 0, 0, 0, 0, 0, 0});
     std::vector<float> v = run(*anim, 4, 1.0f / 60);
     EXPECT_EQ(v, (std::vector<float>{1, 1, 0, 0}));
-    anim->update(0); // a zero frame time must not turn inf into NaN
+    anim->update(0);  // a zero frame time must not turn inf into NaN
     EXPECT_FALSE(std::isnan(anim->getCurrentValue()));
 
     // An empty range with zero times stays where it is.
@@ -169,21 +169,21 @@ TEST(AnimationObject, ZeroTimesMoveAtOnceWithoutNaN) {
 
 // The wire's width pulse: base 20, scales 0.5..1.5, one second each way.
 TEST(AnimationObject, WidthPulseGoesUpDownAndBackToBase) {
-    const float dt = 0.0625f; // 1.25 points per frame
+    const float dt = 0.0625f;  // 1.25 points per frame
     auto anim = makeStarted({10, 30, 20, 1, 1, 0, 0, 20});
     std::vector<float> v = run(*anim, 9, dt);
-    EXPECT_FLOAT_EQ(v[7], 30);          // 0.5 s to the top
-    EXPECT_EQ(v[8], 30.0f);             // clamped
+    EXPECT_FLOAT_EQ(v[7], 30);  // 0.5 s to the top
+    EXPECT_EQ(v[8], 30.0f);     // clamped
     v = run(*anim, 18, dt);
-    EXPECT_EQ(v[0], 30.0f);             // one frame of pause
+    EXPECT_EQ(v[0], 30.0f);  // one frame of pause
     EXPECT_FLOAT_EQ(v[1], 28.75f);
-    EXPECT_FLOAT_EQ(v[16], 10);         // 1 s to the bottom
+    EXPECT_FLOAT_EQ(v[16], 10);  // 1 s to the bottom
     EXPECT_EQ(v[17], 10.0f);
     anim->stop();
     v = run(*anim, 10, dt);
-    EXPECT_EQ(v[0], 10.0f);             // pause
-    EXPECT_FLOAT_EQ(v[1], 11.25f);      // rising back
-    EXPECT_FLOAT_EQ(v[8], 20);          // settles on the base width
+    EXPECT_EQ(v[0], 10.0f);         // pause
+    EXPECT_FLOAT_EQ(v[1], 11.25f);  // rising back
+    EXPECT_FLOAT_EQ(v[8], 20);      // settles on the base width
     EXPECT_TRUE(anim->getIsDone());
     EXPECT_EQ(v[9], 20.0f);
 }
@@ -197,18 +197,18 @@ TEST(AnimationObject, BlinkCycleThenSettleAndFinalWait) {
 
     std::vector<float> v = run(*anim, 5, dt);
     EXPECT_EQ(v, (std::vector<float>{0.25f, 0.5f, 0.75f, 1, 1}));
-    v = run(*anim, 8, dt); // 0.5 s pause at the top
+    v = run(*anim, 8, dt);  // 0.5 s pause at the top
     for (float x : v) EXPECT_EQ(x, 1.0f);
     v = run(*anim, 9, dt);
     EXPECT_FLOAT_EQ(v[0], 0.875f);
     EXPECT_EQ(v[7], 0.0f);
     EXPECT_EQ(v[8], 0.0f);
-    run(*anim, 3, dt);     // into the pause at the bottom
-    anim->stop();          // does not cut it short
+    run(*anim, 3, dt);  // into the pause at the bottom
+    anim->stop();       // does not cut it short
     v = run(*anim, 5, dt);
     for (float x : v) EXPECT_EQ(x, 0.0f);
     EXPECT_FALSE(anim->isDelayBeforeDone());
-    anim->update(dt);      // first rising step settles on 0
+    anim->update(dt);  // first rising step settles on 0
     EXPECT_EQ(anim->getCurrentValue(), 0.0f);
     EXPECT_FALSE(anim->getIsDone());
 
@@ -227,9 +227,9 @@ TEST(AnimationObject, SpeedsAreFixedAtStart) {
     anim->setAnimationUpTime(0.01f);
     anim->update(0.25f);
     EXPECT_FLOAT_EQ(anim->getCurrentValue(), 0.25f);
-    anim->start(); // restarts from the current value with the new speed
+    anim->start();  // restarts from the current value with the new speed
     anim->update(0.25f);
     EXPECT_FLOAT_EQ(anim->getCurrentValue(), 100);
 }
 
-} // namespace
+}  // namespace

@@ -32,7 +32,7 @@ protected:
     RefPtr<Autopilot> pilot;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(AutopilotTest, StartsTheRunWithTapsAndKeepsTheRingThreaded) {
     pilot = Autopilot::create();

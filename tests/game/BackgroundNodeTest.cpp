@@ -70,4 +70,4 @@ TEST_F(BackgroundNodeTest, MissingFrameMakesNoBackground) {
     EXPECT_FALSE(BackgroundNode::createWithSpriteFrameName("no_such_frame.png"));
 }
 
-} // namespace
+}  // namespace

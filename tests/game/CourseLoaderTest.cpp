@@ -34,8 +34,7 @@ TEST_F(CourseLoaderTest, ReadsPiecesByGroupWithMapSettings) {
     // The hidden object is skipped, the first visible one wins, and the rest of the group
     // (including a rectangle) is not read. Points are halved for the 2x art canvas.
     ASSERT_TRUE(course.start);
-    EXPECT_EQ(course.start->getPoints(),
-              (std::vector<Vec2>{{0, 0}, {20, -15}, {350, 0.25f}}));
+    EXPECT_EQ(course.start->getPoints(), (std::vector<Vec2>{{0, 0}, {20, -15}, {350, 0.25f}}));
     EXPECT_EQ(course.start->getMinScale(), 1.0f) << "the start piece keeps its defaults";
     EXPECT_EQ(course.start->getBlinkCount(), 0.0f);
 
@@ -52,8 +51,7 @@ TEST_F(CourseLoaderTest, ReadsPiecesByGroupWithMapSettings) {
         float scale, blink;
     };
     for (const Chances& c : {Chances{*course.level1[0], 0.5f, 0}, Chances{*course.level1[1], 0, 0},
-                             Chances{*course.level2[0], 0, 1},
-                             Chances{*course.level3[0], 0.25f, 0.25f}}) {
+                             Chances{*course.level2[0], 0, 1}, Chances{*course.level3[0], 0.25f, 0.25f}}) {
         EXPECT_FLOAT_EQ(c.piece.getScaleProbability(), c.scale);
         EXPECT_FLOAT_EQ(c.piece.getBlinkProbability(), c.blink);
     }
@@ -82,7 +80,7 @@ TEST_F(CourseLoaderTest, ContentScaleFactorDividesEveryPoint) {
 struct Refusal {
     const char* file;
     float contentScaleFactor;
-    std::vector<const char*> mentions; // besides the file's name
+    std::vector<const char*> mentions;  // besides the file's name
 };
 
 TEST_F(CourseLoaderTest, RefusesFilesTheGameCannotRunOn) {
@@ -143,4 +141,4 @@ TEST_F(CourseLoaderTest, TheCheckersReadingKeepsPiecesThatDoNotRunForward) {
     EXPECT_EQ(course.level2[0]->getPoints()[2], Vec2(30, 0));
 }
 
-} // namespace
+}  // namespace

@@ -26,14 +26,14 @@ TEST(CsvParserSplit, QuotingRules) {
         {",", "\"x,y\",z", {"x,y", "z"}},
         {",", "\"\"", {""}},
         {",", "\"\",x", {"", "x"}},
-        {",", "\"ab\"cd,e", {"abcd", "e"}},     // text after the closing quote is kept
-        {",", "\"ab\"c\"d,e", {"abc\"d", "e"}}, // ... as it is, quotes included
-        {",", "\"open,end", {"open,end"}},      // no closing quote: runs to the line's end
+        {",", "\"ab\"cd,e", {"abcd", "e"}},      // text after the closing quote is kept
+        {",", "\"ab\"c\"d,e", {"abc\"d", "e"}},  // ... as it is, quotes included
+        {",", "\"open,end", {"open,end"}},       // no closing quote: runs to the line's end
         {",", "\"tail\"\"", {"tail\""}},
-        {",", "a\"b,c", {"a\"b", "c"}},         // quotes inside a plain field are ordinary
+        {",", "a\"b,c", {"a\"b", "c"}},  // quotes inside a plain field are ordinary
         {",", " 1 , 2", {" 1 ", " 2"}},
         {",", "12\r", {"12\r"}},
-        {";,", "a;b,c", {"a", "b", "c"}},       // any one separator character ends a field
+        {";,", "a;b,c", {"a", "b", "c"}},  // any one separator character ends a field
         {";,", "\"a;b\";c", {"a;b", "c"}},
     };
     for (const auto& c : cases) {
@@ -60,11 +60,7 @@ TEST(CsvParserSplit, AdvanceReturnsTheEndingSeparator) {
 TEST(CsvParserSplit, SplitStringSkipsEmptyPieces) {
     CSVParser parser(",");
     const std::pair<std::string, Fields> cases[] = {
-        {"", {}},
-        {"\n\n", {}},
-        {"a\n\nb\n", {"a", "b"}},
-        {"a\r\nb", {"a\r", "b"}},
-        {"\nonly", {"only"}},
+        {"", {}}, {"\n\n", {}}, {"a\n\nb\n", {"a", "b"}}, {"a\r\nb", {"a\r", "b"}}, {"\nonly", {"only"}},
     };
     for (const auto& [text, expected] : cases) {
         Fields lines;
@@ -76,7 +72,7 @@ TEST(CsvParserSplit, SplitStringSkipsEmptyPieces) {
 TEST(CsvParserFile, ReadsGridWithWidestLineAsColumnCount) {
     CSVParser parser(",");
     ASSERT_TRUE(parser.openFile(TEST_FIXTURES "/levels_blank_lines.csv"));
-    EXPECT_EQ(parser.getRows(), 4); // blank lines do not count
+    EXPECT_EQ(parser.getRows(), 4);  // blank lines do not count
     EXPECT_EQ(parser.getCols(), 4);
     EXPECT_STREQ(parser.getData(0, 0), "dist");
     EXPECT_STREQ(parser.getData(1, 2), "60");
@@ -102,4 +98,4 @@ TEST(CsvParserFile, MissingFileLeavesNothing) {
     EXPECT_STREQ(parser.getData(0, 0), "");
 }
 
-} // namespace
+}  // namespace

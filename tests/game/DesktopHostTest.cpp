@@ -134,7 +134,8 @@ TEST_F(DesktopHostTest, WithAWindowTheBrowserGetsTheAddressAsOneArgument) {
     std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << out.string() << ".tmp'\n"
                                     << "mv '" << out.string() << ".tmp' '" << out.string() << "'\n";
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* path = std::getenv("PATH");
+    std::string oldPath = path ? path : "";
     setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "Game/GameLayer.h"
@@ -140,19 +141,24 @@ TEST_F(GameLayerTest, PassTestCatchesAWireWhollyAboveOrBelow) {
         const char* what;
         Points wire;
         bool hit;
+        std::optional<Vec2> contact;  // the wire's point under the ring, when the pass test caught it
     };
     const Case cases[] = {
-        {"threaded", {{0, 240}, {320, 240}}, false},
-        {"wholly above, out of reach of the circles", {{0, 330}, {320, 330}}, true},
-        {"wholly below", {{0, 150}, {320, 150}}, true},
-        {"rising through the opening", {{100, 220}, {220, 260}}, false},
-        {"crossing above only at the ring's x", {{100, 240}, {160, 330}, {220, 240}}, true},
-        {"a vertical step at the ring's x", {{100, 240}, {160, 240}, {160, 260}, {220, 260}}, false},
-        {"the wire ends before the ring", {{0, 330}, {100, 330}}, false},
+        {"threaded", {{0, 240}, {320, 240}}, false, std::nullopt},
+        {"wholly above, out of reach of the circles", {{0, 330}, {320, 330}}, true, Vec2(160, 330)},
+        {"wholly below", {{0, 150}, {240, 110}}, true, Vec2(160, 123.333f)},
+        {"rising through the opening", {{100, 220}, {220, 260}}, false, std::nullopt},
+        {"crossing above only at the ring's x", {{100, 240}, {160, 330}, {220, 240}}, true, std::nullopt},
+        {"a vertical step at the ring's x", {{100, 240}, {160, 240}, {160, 260}, {220, 260}}, false, std::nullopt},
+        {"the wire ends before the ring", {{0, 330}, {100, 330}}, false, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(collidesWith(c.wire), c.hit);
+        if (c.contact) {
+            EXPECT_NEAR(world->getContactPoint().x, c.contact->x, 1e-3);
+            EXPECT_NEAR(world->getContactPoint().y, c.contact->y, 1e-3);
+        }
     }
 }
 
@@ -267,8 +273,8 @@ TEST_F(GameLayerTest, ABlinkingPieceHandsTheCourseBlinkSettingsToTheWire) {
 }
 
 TEST_F(GameLayerTest, ARefusedCourseIsReplacedByAStraightOne) {
-    for (const char* file : {"/course_no_start.tmx", "/course_broken.tmx", "/course_backwards.tmx", "/course_stays_put.tmx",
-                             "/no_such_course.tmx"}) {
+    for (const char* file : {"/course_no_start.tmx", "/course_broken.tmx", "/course_backwards.tmx",
+                             "/course_stays_put.tmx", "/no_such_course.tmx"}) {
         SCOPED_TRACE(file);
         useCourse(std::string(TEST_FIXTURES) + file);
         logLines.clear();
@@ -323,4 +329,4 @@ TEST_F(GameLayerTest, WithoutItsSheetNoLayerIsMade) {
     EXPECT_TRUE(logged("main_gameimage.plist"));
 }
 
-} // namespace
+}  // namespace

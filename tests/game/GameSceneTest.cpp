@@ -5,6 +5,7 @@
 
 #include "Game/GameLayer.h"
 #include "Game/GameScene.h"
+#include "Platform/GameApp.h"
 #include "Screens/PauseLayer.h"
 #include "Utils/PrivateUserDefault.h"
 #include "Utils/SoundManager.h"
@@ -15,7 +16,6 @@
 #include "engine/scene/TransitionFade.h"
 #include "engine/storage/SettingsStore.h"
 #include "support/EngineFixture.h"
-#include "Platform/GameApp.h"
 
 using namespace engine;
 

@@ -14,9 +14,12 @@ namespace {
 
 std::string name(Status s) {
     switch (s) {
-    case Status::TouchNone: return "none";
-    case Status::TouchLeft: return "left";
-    case Status::TouchRight: return "right";
+        case Status::TouchNone:
+            return "none";
+        case Status::TouchLeft:
+            return "left";
+        case Status::TouchRight:
+            return "right";
     }
     return "?";
 }
@@ -95,21 +98,21 @@ TEST_F(InputLayerTest, NoStartTapIsUsedWithoutAGameScene) {
 TEST_F(InputLayerTest, ATapDuringTheRunReportsInOrder) {
     startRun();
     tap({200, 50});
-    EXPECT_EQ(delegate.calls, (Calls{"began (200,50)", "set right", "change right", "ended (200,50)",
-                                     "set none", "change none"}));
+    EXPECT_EQ(delegate.calls,
+              (Calls{"began (200,50)", "set right", "change right", "ended (200,50)", "set none", "change none"}));
     delegate.calls.clear();
     // Exactly on the middle of the 320-wide window counts as left.
     tap({160, 50});
-    EXPECT_EQ(delegate.calls, (Calls{"began (160,50)", "set left", "change left", "ended (160,50)",
-                                     "set none", "change none"}));
+    EXPECT_EQ(delegate.calls,
+              (Calls{"began (160,50)", "set left", "change left", "ended (160,50)", "set none", "change none"}));
 }
 
 TEST_F(InputLayerTest, StatusIsReportedEveryEventButChangesOnlyOnce) {
     startRun();
     touch(TouchPhase::Began, {20, 50});
     touch(TouchPhase::Moved, {30, 60});
-    EXPECT_EQ(delegate.calls, (Calls{"began (20,50)", "set left", "change left", "moved (30,60)", "set left",
-                                     "delta (0,0)"}));
+    EXPECT_EQ(delegate.calls,
+              (Calls{"began (20,50)", "set left", "change left", "moved (30,60)", "set left", "delta (0,0)"}));
     EXPECT_EQ(input->getTouchStatus(), Status::TouchLeft);
 }
 
@@ -186,7 +189,10 @@ TEST_F(InputLayerTest, ClaimsAndSwallowsEveryTouch) {
     auto back = Node::create();
     scene->addChild(back, 0);
     auto l = EventListenerTouchOneByOne::create();
-    l->onTouchBegan = [&](Touch*) { ++behind; return true; };
+    l->onTouchBegan = [&](Touch*) {
+        ++behind;
+        return true;
+    };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, back);
     tap({10, 10});
     tap({10, 10});
@@ -194,4 +200,4 @@ TEST_F(InputLayerTest, ClaimsAndSwallowsEveryTouch) {
     EXPECT_EQ(behind, 0);
 }
 
-} // namespace
+}  // namespace

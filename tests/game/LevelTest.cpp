@@ -26,16 +26,14 @@ protected:
         Level::setTableFile("data/ring_levels.csv");
     }
 
-    static void useTable(const std::string& name) {
-        Level::setTableFile(std::string(TEST_FIXTURES "/") + name);
-    }
+    static void useTable(const std::string& name) { Level::setTableFile(std::string(TEST_FIXTURES "/") + name); }
 
     static std::vector<Row> loadedRows() {
         std::vector<Row> rows;
         Level::resetLevels();
         for (Level* level = Level::getCurrentLevel(); level;) {
-            rows.push_back({level->getDistance(), level->getLevel1Probability(),
-                            level->getLevel2Probability(), level->getLevel3Probability()});
+            rows.push_back({level->getDistance(), level->getLevel1Probability(), level->getLevel2Probability(),
+                            level->getLevel3Probability()});
             level = Level::getNextLevel();
             Level::increaseLevel();
         }
@@ -147,4 +145,4 @@ TEST_F(LevelTest, FailedReloadKeepsLoadedRows) {
     ASSERT_NE(Level::getCurrentLevel(), nullptr);
 }
 
-} // namespace
+}  // namespace

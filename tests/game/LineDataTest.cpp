@@ -36,16 +36,14 @@ TEST(LineData, SetPointsCopiesAndIgnoresItself) {
 
 struct AnimationCase {
     float scale, blink;
-    int expectScale, expectBlink, expectNone; // out of the 100 draws 0..99
-    int firstBlink;                           // smallest draw that blinks, -1 for none
+    int expectScale, expectBlink, expectNone;  // out of the 100 draws 0..99
+    int firstBlink;                            // smallest draw that blinks, -1 for none
 };
 
 TEST(LineData, RandomAnimationTypeSplitsDrawsByProbability) {
     const AnimationCase cases[] = {
-        {0.5f, 0, 50, 0, 50, -1},
-        {0, 1, 0, 100, 0, 0},
-        {0.25f, 0.5f, 25, 50, 25, 25},
-        {1.5f, 0.5f, 100, 0, 0, -1}, // scale wins whenever it covers every draw
+        {0.5f, 0, 50, 0, 50, -1},      {0, 1, 0, 100, 0, 0},
+        {0.25f, 0.5f, 25, 50, 25, 25}, {1.5f, 0.5f, 100, 0, 0, -1},  // scale wins whenever it covers every draw
         {0, 0, 0, 0, 100, -1},
     };
     for (const auto& c : cases) {
@@ -81,4 +79,4 @@ TEST(LineData, RandomAnimationTypeDrawsFromZeroToNinetyNine) {
     RandomHelper::setSource({});
 }
 
-} // namespace
+}  // namespace

@@ -235,4 +235,4 @@ TEST_F(LineObjectTest, AppearingDropsTheBlinkAndShowsTheWire) {
     EXPECT_TRUE(wire->isVisible()) << "no hide left behind";
 }
 
-} // namespace
+}  // namespace

@@ -108,4 +108,4 @@ TEST_F(PlayerObjectTest, MissingFrameMakesNoRing) {
     EXPECT_FALSE(PlayerObject::create());
 }
 
-} // namespace
+}  // namespace

@@ -59,11 +59,8 @@ TEST_F(PrivateUserDefaultTest, EveryWriteIsOnDiskBeforeTheSetterReturns) {
 }
 
 TEST_F(PrivateUserDefaultTest, ScoresKeepTheirLow32Bits) {
-    const long long cases[][2] = {{INT_MAX, INT_MAX},
-                                  {INT_MIN, INT_MIN},
-                                  {-1, -1},
-                                  {(1LL << 32) + 5, 5},
-                                  {(1LL << 31), INT_MIN}};
+    const long long cases[][2] = {
+        {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}, {-1, -1}, {(1LL << 32) + 5, 5}, {(1LL << 31), INT_MIN}};
     for (auto& c : cases) {
         SCOPED_TRACE(c[0]);
         PrivateUserDefault::setNormalBestScore(1, c[0]);

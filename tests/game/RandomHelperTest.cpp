@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Utils/RandomHelper.h"
 #include "engine/base/Log.h"
@@ -12,7 +13,10 @@ namespace {
 
 class RandomHelperTest : public ::testing::Test {
 protected:
-    void TearDown() override { RandomHelper::setSource({}); }
+    void TearDown() override {
+        RandomHelper::setSource({});
+        RandomHelper::setSeedSource({});
+    }
 };
 
 struct ModuloCase {
@@ -23,12 +27,12 @@ struct ModuloCase {
 
 TEST_F(RandomHelperTest, MapsSourceValueByModuloOfRange) {
     const ModuloCase cases[] = {
-        {0, 99, 0xFFFFFFFFu, 95},        // 4294967295 % 100
+        {0, 99, 0xFFFFFFFFu, 95},  // 4294967295 % 100
         {0, 99, 100, 0},
         {-5, 5, 10, 5},
-        {-5, 5, 11, -5},                 // wraps to the low end
+        {-5, 5, 11, -5},  // wraps to the low end
         {10, 11, 3, 11},
-        {INT_MIN, INT_MAX, 5, INT_MIN + 5}, // all 2^32 values: no modulo by zero
+        {INT_MIN, INT_MAX, 5, INT_MIN + 5},  // all 2^32 values: no modulo by zero
         {INT_MIN, INT_MAX, 0xFFFFFFFFu, INT_MAX},
         {-2, INT_MAX, 0, -2},
     };
@@ -75,6 +79,35 @@ TEST_F(RandomHelperTest, EmptySourceRestoresTheDefault) {
     EXPECT_GT(seen.size(), 1u);
 }
 
+TEST_F(RandomHelperTest, ARunsSeedGivesItsDrawsOnEveryMachine) {
+    // Replays recorded anywhere hold only the seed: these draws must never change.
+    RandomHelper::seedRun(0x5eed0f2026ull);
+    EXPECT_EQ(RandomHelper::getRunSeed(), 0x5eed0f2026ull);
+    std::vector<int> draws;
+    for (int i = 0; i < 8; ++i) draws.push_back(RandomHelper::getRandInt(0, 99));
+    EXPECT_EQ(draws, (std::vector<int>{1, 39, 61, 98, 75, 53, 25, 89}));
+    // The ninth value whole (0x7cf77447), over the full range that starts at INT_MIN.
+    EXPECT_EQ(RandomHelper::getRandInt(INT_MIN, INT_MAX), static_cast<int>(0xfcf77447u));
+
+    RandomHelper::seedRun(0x5eed0f2026ull);
+    EXPECT_EQ(RandomHelper::getRandInt(0, 99), 1) << "seeding again starts over";
+    RandomHelper::seedRun(0x5eed0f2027ull);
+    std::vector<int> other;
+    for (int i = 0; i < 8; ++i) other.push_back(RandomHelper::getRandInt(0, 99));
+    EXPECT_NE(other, draws);
+}
+
+TEST_F(RandomHelperTest, SeedsComeFromTheSystemUnlessAToolHandsThemOut) {
+    std::set<uint64_t> seeds;
+    for (int i = 0; i < 50; ++i) seeds.insert(RandomHelper::makeSeed());
+    EXPECT_EQ(seeds.size(), 50u) << "two runs of the game draw different sequences";
+    EXPECT_GT(*seeds.rbegin(), uint64_t{1} << 40) << "all 64 bits are drawn";
+    uint64_t next = 100;
+    RandomHelper::setSeedSource([&] { return next++; });
+    EXPECT_EQ(RandomHelper::makeSeed(), 100u);
+    EXPECT_EQ(RandomHelper::makeSeed(), 101u);
+}
+
 // The once-per-process report needs a fresh process: the threadsafe style re-runs this test
 // alone in a child.
 TEST(RandomHelperDeathTest, ReversedOrEmptyRangeReturnsMinAndReportsOnce) {
@@ -91,12 +124,11 @@ TEST(RandomHelperDeathTest, ReversedOrEmptyRangeReturnsMinAndReportsOnce) {
                 ++sourceCalls;
                 return 12345u;
             });
-            bool allMin = RandomHelper::getRandInt(0, 0) == 0 &&
-                          RandomHelper::getRandInt(5, -3) == 5 &&
+            bool allMin = RandomHelper::getRandInt(0, 0) == 0 && RandomHelper::getRandInt(5, -3) == 5 &&
                           RandomHelper::getRandInt(INT_MAX, INT_MIN) == INT_MAX;
             std::exit(allMin && sourceCalls == 0 ? reports : 100);
         },
         ::testing::ExitedWithCode(1), "");
 }
 
-} // namespace
+}  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/GameApp.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
@@ -10,7 +11,6 @@
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 #include "support/EngineFixture.h"
-#include "Platform/GameApp.h"
 
 using namespace engine;
 
@@ -59,8 +59,8 @@ TEST_F(ResourcesTest, EverySheetLoadsAndEveryFrameTheGameUsesMakesASprite) {
 }
 
 TEST_F(ResourcesTest, SizesTheGameLayoutReliesOn) {
-    for (const char* sheet : {"main_gameimage.plist", "title_gameimage.plist", "help_gameimage.plist",
-                              "ending_gameimage_new.plist"})
+    for (const char* sheet :
+         {"main_gameimage.plist", "title_gameimage.plist", "help_gameimage.plist", "ending_gameimage_new.plist"})
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     struct Case {
         const char* frame;
@@ -68,7 +68,7 @@ TEST_F(ResourcesTest, SizesTheGameLayoutReliesOn) {
     } cases[] = {
         {"game_player_1.png", 48, 128},  // the collision circles sit 14 above the bottom, 10 below the top
         {"game_player_2.png", 48, 128},
-        {"title_back.png", 320, 480},   // full-screen pictures are stretched from the design canvas
+        {"title_back.png", 320, 480},  // full-screen pictures are stretched from the design canvas
         {"help_back.png", 320, 480},
         {"new/ending_back.png", 320, 480},
     };
@@ -86,8 +86,8 @@ TEST_F(ResourcesTest, SizesTheGameLayoutReliesOn) {
 }
 
 TEST_F(ResourcesTest, ImagesParticlesFontAndSoundsLoad) {
-    for (const char* image : {"main_line_center.png", "main_line_outline_1.png", "main_line_outline_2.png",
-                              "title_btn_moreapps.png"}) {
+    for (const char* image :
+         {"main_line_center.png", "main_line_outline_1.png", "main_line_outline_2.png", "title_btn_moreapps.png"}) {
         SCOPED_TRACE(image);
         EXPECT_TRUE(Sprite::create(image));
     }

@@ -19,9 +19,9 @@ std::vector<std::pair<float, float>> pairs(const HeightSet& s) {
 using Pairs = std::vector<std::pair<float, float>>;
 
 // The ring of the game: jump speed 212.5, gravity -540, falls no faster than 960, 60 frames a second.
-RingMotion gameRing() { return RingMotion::fromPhysics(212.5f, -540, -960, 960, 1.0f / 60); }
+RingMotion gameRing() { return RingMotion::fromPhysics(RingPhysics(), 1.0f / 60); }
 
-} // namespace
+}  // namespace
 
 TEST(HeightSet, UnionsMergeTouchingAndOverlappingSpansAndKeepOrder) {
     EXPECT_EQ(pairs(spans({{5, 6}, {1, 2}, {3, 4}})), (Pairs{{1, 2}, {3, 4}, {5, 6}}));

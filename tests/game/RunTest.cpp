@@ -12,6 +12,7 @@
 #include "WorldTestSupport.h"
 #include "engine/render/SdlTarget.h"
 #include "engine/scene/ParticleSystem.h"
+#include "support/Golden.h"
 
 using namespace engine;
 
@@ -125,6 +126,94 @@ TEST_F(RunTest, WithoutTapsTheRingFallsAndDies) {
     EXPECT_EQ(scene->gameEnds.size(), 1u);
 }
 
+// How far p is from the polyline.
+float distanceToWire(const std::vector<Vec2>& wire, Vec2 p) {
+    float best = INFINITY;
+    for (size_t i = 1; i < wire.size(); ++i) {
+        const Vec2 s = wire[i] - wire[i - 1];
+        const float t = std::clamp((p - wire[i - 1]).dot(s) / s.dot(s), 0.0f, 1.0f);
+        best = std::min(best, (wire[i - 1] + s * t - p).length());
+    }
+    return best;
+}
+
+TEST_F(RunTest, TheDeathMarksWhereTheRingTouchedTheWireOverTheBurst) {
+    for (int frames = 0; frames < 600 && !dead(); ++frames) step();
+    ASSERT_TRUE(dead());
+    PlayerObject* ring = world->getPlayer();
+    Node* mark = world->getChildByTag(GameLayer::kTagContactMark);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_GT(mark->getLocalZOrder(), world->getChildByTag(GameLayer::kTagExplosion)->getLocalZOrder());
+    const Vec2 contact = world->getContactPoint();
+    EXPECT_EQ(mark->getPosition(), contact);
+    // On the wire's centre line, within reach of one of the ring's circles: where the test found
+    // the touch, not where the ring stands.
+    EXPECT_LT(distanceToWire(world->getLine()->getPolylinePoints(), contact), 1e-3f);
+    const float reach = ring->getCollisionRadius() + world->getLine()->getLineWidth() * 0.5f;
+    float nearest = INFINITY;
+    for (const Vec2& c : ring->getCollisionPoints()) nearest = std::min(nearest, (c - contact).length());
+    EXPECT_LE(nearest, reach + 1e-3f);
+    EXPECT_GT((contact - ring->getPosition()).length(), 20) << "the ring fell onto the wire with its upper bar";
+
+    // The burst's sparks are drawn from its own generator: fixed here so the picture is the same.
+    auto* burst = dynamic_cast<ParticleSystem*>(world->getChildByTag(GameLayer::kTagExplosion));
+    ASSERT_NE(burst, nullptr);
+    burst->setRandomSeed(7);
+    std::unique_ptr<SdlTarget> target(SdlTarget::createOffscreen(640, 960));
+    ASSERT_TRUE(target);
+    Director::getInstance()->setRenderTarget(target.get());
+    step(30);
+    Director::getInstance()->setRenderTarget(nullptr);
+    SDL_Surface* frame = target->readPixels();
+    EXPECT_TRUE(matchesGolden(frame, "death_2x3"));
+    SDL_FreeSurface(frame);
+}
+
+TEST_F(RunTest, EveryRunIsWrittenAsTheLastAndALongerOneAsTheBest) {
+    auto runToDeath = [&] {
+        for (int frames = 0; frames < 600 && !dead(); ++frames) step();
+        ASSERT_TRUE(dead());
+    };
+    runToDeath();
+    const std::string last = dir.string() + "/" + Replay::kLastFile, best = dir.string() + "/" + Replay::kBestFile;
+    Replay written;
+    std::string error;
+    ASSERT_TRUE(Replay::load(last, written, error)) << error;
+    EXPECT_EQ(written.taps, world->getRecord().taps);
+    EXPECT_EQ(written.taps.front(), 0) << "the run's opening jump";
+    EXPECT_EQ(written.deathStep, world->getRecord().deathStep);
+    EXPECT_EQ(written.distance, static_cast<long long>(world->getDistance()));
+    EXPECT_EQ(written.screenWidth, 640);
+    EXPECT_EQ(written.screenHeight, 960);
+
+    struct Case {
+        const char* what;
+        long long storedDistance;
+        bool otherCourse;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"a longer best stays", 1000, false, false},
+        {"a best as long stays", written.distance, false, false},
+        {"a shorter best is replaced", -1, false, true},
+        {"a best of another course is replaced, however long", 1000, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Replay stored = written;
+        stored.taps = {0, 7, 9};
+        stored.distance = c.storedDistance;
+        if (c.otherCourse) stored.courseDigest = "fnv1a64:0000000000000000";
+        ASSERT_TRUE(stored.save(best));
+        buildWorld();
+        startRun();
+        runToDeath();
+        Replay now;
+        ASSERT_TRUE(Replay::load(best, now, error)) << error;
+        EXPECT_EQ(now.taps == stored.taps, !c.replaced);
+    }
+}
+
 // Pictures of a run in progress and of its end, kept in the temporary folder for people to look
 // at.
 TEST_F(RunTest, ARunAndItsEndAreDrawn) {
@@ -152,4 +241,4 @@ TEST_F(RunTest, ARunAndItsEndAreDrawn) {
     director->setRenderTarget(nullptr);
 }
 
-} // namespace
+}  // namespace

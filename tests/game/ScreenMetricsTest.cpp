@@ -24,8 +24,8 @@ TEST_F(ScreenMetricsTest, WideShapeIsShortSideOverLongSideAboveTwoThirds) {
     struct Case {
         float w, h;
         bool wide;
-    } cases[] = {{320, 480, false}, {640, 960, false}, {768, 1024, true}, {640, 1136, false}, {1024, 768, true},
-                 {1080, 1920, false}, {1536, 2048, true}};
+    } cases[] = {{320, 480, false}, {640, 960, false},   {768, 1024, true}, {640, 1136, false},
+                 {1024, 768, true}, {1080, 1920, false}, {1536, 2048, true}};
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         frame(c.w, c.h);
@@ -33,10 +33,23 @@ TEST_F(ScreenMetricsTest, WideShapeIsShortSideOverLongSideAboveTwoThirds) {
     }
 }
 
+TEST_F(ScreenMetricsTest, WindowSizeIsExactWhereTheFrameGivesAWholeNumber) {
+    struct Case {
+        float w, h, winW, winH;
+    } cases[] = {{1024, 768, 480, 360}, {2048, 1536, 480, 360},         {1280, 720, 480, 270},
+                 {640, 1136, 320, 568}, {1125, 2000, 320, 568.888916f}, {768, 1024, 320, 426.666656f}};
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        frame(c.w, c.h);
+        EXPECT_EQ(Director::getInstance()->getWinSize(), Size(c.winW, c.winH));
+    }
+}
+
 TEST_F(ScreenMetricsTest, BackgroundScaleRateComparesTheWindowWithTheCanvasOfItsOrientation) {
     struct Case {
         float w, h, rx, ry;
-    } cases[] = {{640, 960, 1, 1}, {640, 1136, 1, 568.0f / 480}, {960, 640, 1, 1}, {768, 1024, 1, (320 * 1024.0f / 768) / 480}};
+    } cases[] = {
+        {640, 960, 1, 1}, {640, 1136, 1, 568.0f / 480}, {960, 640, 1, 1}, {768, 1024, 1, (320 * 1024.0f / 768) / 480}};
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         GameViewHelper::resetForTests();
@@ -77,7 +90,10 @@ TEST_F(ScreenMetricsTest, ReleaseDateIsMidnightLocalTimeInEveryZone) {
     setenv("TZ", "JST-9", 1);
     tzset();
     time_t tokyo = CommonFunction::getEntryReleaseDate();
-    if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
     EXPECT_EQ(utc, 1378684800);  // 2013-09-09T00:00:00Z
     EXPECT_EQ(utc - tokyo, 9 * 3600);

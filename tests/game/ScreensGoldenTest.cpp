@@ -129,4 +129,26 @@ TEST_P(ScreensGolden, Pause) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, ScreensGolden, ::testing::Values(Frame{640, 960, "2x3"}, Frame{768, 1024, "3x4"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The result screen's long scores, on the tall phone shape too.
+class ResultGolden : public ScreensGolden {};
+
+TEST_P(ResultGolden, LongScores) {
+    // Five and six digits both: the widest the score and the best get side by side.
+    const struct {
+        long long best, score;
+        const char* golden;
+    } cases[] = {{99999, 98765, "result_five"}, {999999, 888888, "result_long"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        PrivateUserDefault::setNormalBestScore(1, c.best);
+        runScene(ClearLayer::sceneWithResult(GameMode::Normal, c.score));
+        step(2);
+        expectGolden(c.golden);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ResultGolden,
+                         ::testing::Values(Frame{640, 960, "2x3"}, Frame{768, 1024, "3x4"}, Frame{640, 1136, "9x16"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 }  // namespace

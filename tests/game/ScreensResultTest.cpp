@@ -36,6 +36,9 @@ protected:
     ClearLayer* layer = nullptr;
 };
 
+// Where a label's glyphs are drawn, in the world.
+engine::Rect inkOf(engine::Label* l) { return l->getNodeToWorldTransform().apply(l->getInkRect()); }
+
 struct RecordCase {
     long long score, best;
     bool badge;
@@ -200,12 +203,9 @@ TEST_P(ClearLayerLayout, ButtonsStandOnTheirRowAndThePanelClearsIt) {
     }
     EXPECT_GE(panel.getMinY(), rowTop);
 
+    // A score that leaves room is centred.
     engine::Node* score = layer->getChildByTag(ClearLayer::kTagScoreGroup);
-    engine::Node* best = layer->getChildByTag(ClearLayer::kTagBestGroup);
-    EXPECT_NEAR(score->getPositionY(), panel.getMinY() + 5, 1e-3);
     EXPECT_NEAR(score->getPositionX() + score->getContentSize().width / 2, win.width / 2, 1e-3);
-    EXPECT_NEAR(best->getPositionY(), panel.getMinY() + 7, 1e-3);
-    EXPECT_NEAR(best->getPositionX() + best->getContentSize().width, win.width - 10, 1e-3);
 
     engine::Node* badge = layer->getChildByTag(ClearLayer::kTagNewRecord);
     EXPECT_FLOAT_EQ(badge->getScaleX(), 0.9f);
@@ -215,6 +215,50 @@ TEST_P(ClearLayerLayout, ButtonsStandOnTheirRowAndThePanelClearsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, ClearLayerLayout,
                          ::testing::Values(ResultFrame{640, 960, 1.0f, 270}, ResultFrame{768, 1024, 0.9f, 135}));
+
+class ClearLayerDigits : public ClearLayerTest, public ::testing::WithParamInterface<engine::Size> {};
+
+bool apart(const engine::Rect& a, const engine::Rect& b, float gap) {
+    return a.getMaxX() + gap <= b.getMinX() || b.getMaxX() + gap <= a.getMinX() || a.getMaxY() + gap <= b.getMinY() ||
+           b.getMaxY() + gap <= a.getMinY();
+}
+
+TEST_P(ClearLayerDigits, NoGlyphsTouchEachOtherOrThePanelsRimOrWire) {
+    setFrame(GetParam().width, GetParam().height);
+    GameViewHelper::resetForTests();
+    const long long values[] = {7, 48, 999, 4444, 98765, 888888};
+    for (long long score : values)
+        for (long long best : values) {
+            SCOPED_TRACE(testing::Message() << "score " << score << ", best " << best);
+            open(score, std::max(score, best));
+            const engine::Rect panel = layer->getChildByTag(ClearLayer::kTagPanel)->getBoundingBox();
+            // Inside the rim (a line 6 points in) and below the wire drawn 57 points above the bottom.
+            const engine::Rect inner(panel.getMinX() + 7, panel.getMinY() + 7, panel.size.width - 14, 57 - 7 - 1);
+            const engine::Rect inks[] = {inkOf(layer->getScoreLabel()), inkOf(layer->getScorePtLabel()),
+                                         inkOf(layer->getBestTitleLabel()), inkOf(layer->getBestLabel()),
+                                         inkOf(layer->getBestPtLabel())};
+            for (size_t i = 0; i < std::size(inks); ++i) {
+                ASSERT_GT(inks[i].size.width, 0) << "label " << i;
+                EXPECT_GE(inks[i].getMinX(), inner.getMinX()) << "label " << i;
+                EXPECT_LE(inks[i].getMaxX(), inner.getMaxX()) << "label " << i;
+                EXPECT_GE(inks[i].getMinY(), inner.getMinY()) << "label " << i;
+                EXPECT_LE(inks[i].getMaxY(), inner.getMaxY()) << "label " << i;
+                for (size_t j = i + 1; j < std::size(inks); ++j)
+                    EXPECT_TRUE(apart(inks[i], inks[j], 1)) << "labels " << i << " and " << j;
+            }
+            // The digits and their units stand on one line.
+            EXPECT_NEAR(inks[0].getMinY(), inks[1].getMinY(), 0.5f);
+            EXPECT_NEAR(inks[3].getMinY(), inks[4].getMinY(), 0.5f);
+            scene.reset();
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ClearLayerDigits,
+                         ::testing::Values(engine::Size(640, 960), engine::Size(768, 1024), engine::Size(640, 1136)),
+                         [](const auto& info) {
+                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
+                                    std::to_string(static_cast<int>(info.param.height));
+                         });
 
 TEST_F(ClearLayerTest, GroupsHoldTheirLabelsAndTheBestGroupIsAtLeastAsWideAsItsCaption) {
     open(98765, 1);
@@ -232,14 +276,17 @@ TEST_F(ClearLayerTest, GroupsHoldTheirLabelsAndTheBestGroupIsAtLeastAsWideAsItsC
     engine::Node* group = layer->getChildByTag(ClearLayer::kTagBestGroup);
     EXPECT_EQ(group->getChildByTag(ClearLayer::kTagBest), layer->getBestLabel());
     EXPECT_EQ(group->getChildByTag(ClearLayer::kTagBestTitle), layer->getBestTitleLabel());
-    const float captionWidth = layer->getBestTitleLabel()->getBoundingBox().size.width;
+    // Widths of the glyphs as drawn.
+    const float captionWidth = layer->getBestTitleLabel()->getInkRect().size.width;
     const float digitsWidth =
-        layer->getBestLabel()->getBoundingBox().size.width + layer->getBestPtLabel()->getBoundingBox().size.width;
+        layer->getBestLabel()->getInkRect().size.width + layer->getBestPtLabel()->getInkRect().size.width;
     ASSERT_GT(captionWidth, digitsWidth) << "the case this test is about";
     EXPECT_FLOAT_EQ(group->getContentSize().width, captionWidth);
-    // The caption, too, ends at least 10 from the right edge.
-    engine::Rect caption = group->getNodeToWorldTransform().apply(layer->getBestTitleLabel()->getBoundingBox());
-    EXPECT_LE(caption.getMaxX(), engine::Director::getInstance()->getWinSize().width - 10 + 1e-3);
+    // The digits sit in the middle under it.
+    const engine::Rect caption = inkOf(layer->getBestTitleLabel());
+    const engine::Rect digits = inkOf(layer->getBestLabel());
+    const engine::Rect unit = inkOf(layer->getBestPtLabel());
+    EXPECT_NEAR((digits.getMinX() + unit.getMaxX()) / 2, caption.getMidX(), 0.5f);
 }
 
 TEST_F(ScreensFixture, ResultSheetLivesAsLongAsTheResultScreen) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/GameApp.h"
 #include "Utils/GameViewHelper.h"
 #include "Utils/SoundManager.h"
 #include "desktop/DesktopHost.h"
@@ -18,7 +19,6 @@
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/storage/SettingsStore.h"
 #include "support/EngineFixture.h"
-#include "Platform/GameApp.h"
 
 // The screens' world: a fresh director (EngineFixture), the game's search paths and start-up
 // sheets, an empty writable folder (settings, captures, the host-call record), a fresh sound

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -131,4 +131,4 @@ TEST_F(SoundManagerTest, StoppingByNameStopsOnlyTheLatestPlayingOfThatFile) {
     EXPECT_FALSE(AudioEngine::getInstance()->isEffectPlaying(first));
 }
 
-} // namespace
+}  // namespace

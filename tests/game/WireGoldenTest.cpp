@@ -42,7 +42,7 @@ protected:
         return target->readPixels();
     }
 };
-} // namespace
+}  // namespace
 
 TEST_F(WireGolden, BarsAndJointsDrawAsTheReferenceShows) {
     SDL_Surface* frame = draw();

@@ -1,24 +1,24 @@
 #pragma once
+#include <unistd.h>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "Game/GameLayer.h"
 #include "Game/GameSceneInterface.h"
 #include "Game/Object/Level.h"
+#include "Platform/GameApp.h"
 #include "Utils/RandomHelper.h"
 #include "Utils/SoundManager.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/storage/SettingsStore.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
+#include "engine/storage/SettingsStore.h"
 #include "support/EngineFixture.h"
-#include "Platform/GameApp.h"
 
 // A scene that stands in for the game scene: it records what the world and the input layer ask
 // of it, and starts the run on the second start tap like the real one.
@@ -78,9 +78,9 @@ protected:
         WorldFixture::SetUp();
         auto* fu = engine::FileUtils::getInstance();
         savedWritable = fu->getWritablePath();
-        dir = std::filesystem::temp_directory_path() /
-              ("run-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("run-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         fu->setWritablePath(dir.string());

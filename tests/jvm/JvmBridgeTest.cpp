@@ -266,7 +266,7 @@ TEST_F(JvmBridge, BrokenUtf8ArrivesAsJavaItselfWouldDecodeIt) {
     // (An encoded surrogate, ED A0 80, is left out: Java makes one U+FFFD of it, we make three,
     // as Unicode recommends.)
     const std::string inputs[] = {
-        "a\x80"
+        "a\x80"  // NOLINT(bugprone-suspicious-missing-comma): one string, split so that \x80 ends there
         "b",
         "\xC0\xAF",
         "\xE0\x80\xAF",
@@ -504,8 +504,8 @@ TEST_F(JvmRewards, NativesArrivingWhileFramesRunAreEachRunOnce) {
         EXPECT_EQ(lines[i], "ヒントを得るためのノルマ達成") << i;
         EXPECT_EQ(lines[i + 1], "ヒントを得るためのノルマをこなしていない") << i;
     }
-    for (jobject r : {static_cast<jobject>(threadClass), thread, static_cast<jobject>(natives),
-                      static_cast<jobject>(script)})
+    for (jobject r :
+         {static_cast<jobject>(threadClass), thread, static_cast<jobject>(natives), static_cast<jobject>(script)})
         env->DeleteLocalRef(r);
 }
 

@@ -35,15 +35,16 @@ protected:
         auto* d = engine::Director::getInstance();
         d->setView(engine::View::create("test", {w, h}));
         d->setContentScaleFactor(2);
-        d->getView()->setDesignResolutionSize(w < h ? 320 : 480, w < h ? 480 : 320, engine::ResolutionPolicy::FixedWidth);
+        d->getView()->setDesignResolutionSize(w < h ? 320 : 480, w < h ? 480 : 320,
+                                              engine::ResolutionPolicy::FixedWidth);
     }
     // Runs n frames of 1/60 s.
     void step(int n = 1, float dt = 1.0f / 60) {
         for (int i = 0; i < n; ++i) engine::Director::getInstance()->mainLoop(dt);
     }
-    engine::Scene* runScene(engine::Scene* s) {
+    engine::Scene* runScene(const engine::RefPtr<engine::Scene>& s) {
         engine::Director::getInstance()->runWithScene(s);
-        return s;
+        return s.get();
     }
     void touch(engine::TouchPhase phase, engine::Vec2 at, int id = 0) {
         engine::Director::getInstance()->getEventDispatcher()->dispatchTouch(phase, id, at);

@@ -27,7 +27,7 @@ inline bool updating() {
     const char* v = std::getenv("UPDATE_GOLDEN");
     return v && std::string(v) == "1";
 }
-} // namespace golden_detail
+}  // namespace golden_detail
 
 // `frame` is RGBA (as SdlTarget::readPixels gives it). A pixel differs when one of its channels
 // is more than `tolerance` away; up to `maxDifferingPixels` such pixels are accepted.
@@ -56,7 +56,8 @@ inline ::testing::AssertionResult matchesGolden(SDL_Surface* frame, const std::s
 
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded)
-        return fail("no reference " + path + "; run the test with UPDATE_GOLDEN=1 to create it, and look at it before committing");
+        return fail("no reference " + path +
+                    "; run the test with UPDATE_GOLDEN=1 to create it, and look at it before committing");
     SDL_Surface* ref = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!ref) return fail("cannot read " + path);

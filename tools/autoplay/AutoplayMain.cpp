@@ -1,11 +1,12 @@
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <map>
-#include <deque>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -30,13 +31,14 @@
 namespace {
 const char* kUsage =
     "usage: autoplay [--runs N] [--minutes M] [--reaction FRAMES] [--spread FRAMES] [--swell FACTOR] [--seed S]\n"
-    "                [--course FILE] [--levels FILE] [--shots DIR] [--trace]\n"
+    "                [--course FILE] [--levels FILE] [--shots DIR] [--replays DIR] [--trace]\n"
     "  Plays the real game headless with the autopilot, run after run, from the title screen on,\n"
     "  and prints each run's distance and the median. --minutes stops after that much game time\n"
     "  (the soak: memory and wire length every minute of game time). --reaction and --spread make\n"
     "  a human-like player (frames of 1/60 s); --swell 1 plays by the wire's width as drawn instead of\n"
     "  keeping room for a pulse (default 1.5). --course and --levels try another course or level table.\n"
     "  --shots saves a picture of the game every 15 s of play into DIR.\n"
+    "  --replays writes each run as a replay into DIR (runN.txt): ./play --replay DIR/run3.txt shows it.\n"
     "  --trace prints the autopilot's reasoning before each death.\n";
 
 long residentKb() {
@@ -111,7 +113,7 @@ private:
     float end = 0;
     float lastShift = 0;
 };
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     int runs = 20;
@@ -120,21 +122,33 @@ int main(int argc, char** argv) {
     skill.playAgain = true;
     unsigned seed = 1;
     bool traceOn = false;
-    std::string shots;
+    std::string shots, replays;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* v = nullptr;
-        if (a == "--runs" && (v = next())) runs = std::atoi(v);
-        else if (a == "--minutes" && (v = next())) minutes = std::atof(v);
-        else if (a == "--reaction" && (v = next())) skill.reactionFrames = std::atoi(v);
-        else if (a == "--spread" && (v = next())) skill.timingSpread = static_cast<float>(std::atof(v));
-        else if (a == "--swell" && (v = next())) skill.swellFactor = static_cast<float>(std::atof(v));
-        else if (a == "--seed" && (v = next())) seed = static_cast<unsigned>(std::atol(v));
-        else if (a == "--course" && (v = next())) GameLayer::setCourseFile(fileFromCommandLine(v));
-        else if (a == "--levels" && (v = next())) Level::setTableFile(fileFromCommandLine(v));
-        else if (a == "--shots" && (v = next())) shots = v;
-        else if (a == "--trace") traceOn = true;
+        if (a == "--runs" && (v = next()))
+            runs = std::atoi(v);
+        else if (a == "--minutes" && (v = next()))
+            minutes = std::atof(v);
+        else if (a == "--reaction" && (v = next()))
+            skill.reactionFrames = std::atoi(v);
+        else if (a == "--spread" && (v = next()))
+            skill.timingSpread = static_cast<float>(std::atof(v));
+        else if (a == "--swell" && (v = next()))
+            skill.swellFactor = static_cast<float>(std::atof(v));
+        else if (a == "--seed" && (v = next()))
+            seed = static_cast<unsigned>(std::atol(v));
+        else if (a == "--course" && (v = next()))
+            GameLayer::setCourseFile(fileFromCommandLine(v));
+        else if (a == "--levels" && (v = next()))
+            Level::setTableFile(fileFromCommandLine(v));
+        else if (a == "--shots" && (v = next()))
+            shots = v;
+        else if (a == "--replays" && (v = next()))
+            replays = v;
+        else if (a == "--trace")
+            traceOn = true;
         else {
             std::cerr << kUsage;
             return a == "--help" ? 0 : 2;
@@ -149,8 +163,10 @@ int main(int argc, char** argv) {
     const auto data = std::filesystem::temp_directory_path() / ("autoplay-" + std::to_string(getpid()));
     std::filesystem::create_directories(data);
     engine::FileUtils::getInstance()->setWritablePath(data.string());
+    // Each run's seed comes from --seed's series, so a run can be watched again from its replay.
     std::mt19937 draws(seed);
-    RandomHelper::setSource([&] { return static_cast<uint32_t>(draws()); });
+    RandomHelper::setSeedSource([&] { return (static_cast<uint64_t>(draws()) << 32) | draws(); });
+    if (!replays.empty()) std::filesystem::create_directories(replays);
 
     engine::Director* director = engine::Director::getInstance();
     director->setView(engine::View::create("autoplay", {640, 960}));
@@ -177,6 +193,9 @@ int main(int argc, char** argv) {
         });
 
     std::vector<long long> distances;
+    // Where each run first saw the wire hidden by a blink (-1: never).
+    std::vector<float> firstBlinks;
+    float firstBlink = -1;
     PieceTracker pieces;
     std::map<std::string, int> deaths;
     const long frameLimit = minutes > 0 ? static_cast<long>(minutes * 3600) : -1;
@@ -189,8 +208,10 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(shots);
         pictures = engine::SdlTarget::createOffscreen(640, 960);
     }
+    const auto began = std::chrono::steady_clock::now();
     for (;; ++frames) {
-        // Pixels only for the frames kept: the software renderer is slow.
+        // Nobody looks at the frames: the game's time moves on without drawing, but for the
+        // pictures kept (the software renderer is slow).
         const bool shoot = pictures && played > 0 && played % 900 == 0 && !recorded;
         if (shoot) {
             director->setRenderTarget(pictures.get());
@@ -198,14 +219,20 @@ int main(int argc, char** argv) {
             std::snprintf(name, sizeof name, "/run%zu-%04ld.png", distances.size() + 1, played / 60);
             director->captureScreen({}, shots + name);
         }
-        director->mainLoop(1.0f / 60);
-        if (shoot) director->setRenderTarget(nullptr);
+        if (shoot) {
+            director->mainLoop(1.0f / 60);
+            director->setRenderTarget(nullptr);
+        } else {
+            director->step(1.0f / 60);
+        }
         auto* scene = dynamic_cast<GameScene*>(director->getRunningScene());
         GameLayer* layer = scene ? scene->getGameLayer() : nullptr;
         pieces.follow(layer);
         if (scene && scene->getIsGameStart() && !scene->getIsGameOver()) {
             ++played;
             recorded = false;
+            if (firstBlink < 0 && layer && layer->getLine() && !layer->getLine()->isVisible())
+                firstBlink = layer->getDistance();
             if (LineObject* wire = layer ? layer->getLine() : nullptr) {
                 peakPoints = std::max(peakPoints, wire->getLocalPoints().size());
                 peakBars = std::max(peakBars, wire->getCenterSprites().size());
@@ -224,9 +251,17 @@ int main(int argc, char** argv) {
         if (scene && scene->getIsGameOver() && !recorded) {
             recorded = true;
             distances.push_back(scene->getScore());
+            firstBlinks.push_back(firstBlink);
+            firstBlink = -1;
             const std::string piece = layer ? pieces.pieceAtRing(layer) : "?";
             ++deaths[piece];
-            std::printf("run %zu: %lld m (%s)\n", distances.size(), scene->getScore(), piece.c_str());
+            std::string saved;
+            if (!replays.empty() && layer) {
+                saved = replays + "/run" + std::to_string(distances.size()) + ".txt";
+                if (!layer->getRecord().save(saved)) saved = "cannot write " + saved;
+                saved = ", " + saved;
+            }
+            std::printf("run %zu: %lld m (%s%s)\n", distances.size(), scene->getScore(), piece.c_str(), saved.c_str());
             for (const std::string& line : recent) std::printf("  %s\n", line.c_str());
             recent.clear();
             std::fflush(stdout);
@@ -234,22 +269,36 @@ int main(int argc, char** argv) {
         if (frameLimit > 0 ? played >= frameLimit : static_cast<int>(distances.size()) >= runs) break;
     }
     if (frameLimit > 0)
-        std::printf("soak: %.1f minutes of play in %ld frames; resident %ld KB after the first minute, %ld KB at the "
-                    "end, %ld KB at most; wire at most %zu points, %zu bars pooled\n",
-                    static_cast<double>(played) / 3600, frames, startKb, lastMinuteKb, peakKb, peakPoints, peakBars);
+        std::printf(
+            "soak: %.1f minutes of play in %ld frames; resident %ld KB after the first minute, %ld KB at the "
+            "end, %ld KB at most; wire at most %zu points, %zu bars pooled\n",
+            static_cast<double>(played) / 3600, frames, startKb, lastMinuteKb, peakKb, peakPoints, peakBars);
     if (!distances.empty()) {
         std::vector<long long> sorted = distances;
         std::sort(sorted.begin(), sorted.end());
-        auto at = [&](double q) { return sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5)]; };
+        auto at = [&](double q) {
+            return sorted[static_cast<size_t>(std::lround(q * static_cast<double>(sorted.size() - 1)))];
+        };
         std::printf("runs %zu: median %lld m, quartiles %lld..%lld m, best %lld m\n", sorted.size(), at(0.5), at(0.25),
                     at(0.75), sorted.back());
         const auto past = [&](long long metres) {
-            return 100.0 * static_cast<double>(std::count_if(sorted.begin(), sorted.end(),
-                                                             [&](long long d) { return d >= metres; })) /
+            return 100.0 *
+                   static_cast<double>(
+                       std::count_if(sorted.begin(), sorted.end(), [&](long long d) { return d >= metres; })) /
                    static_cast<double>(sorted.size());
         };
-        std::printf("past 60 m (half a minute): %.0f%%, past 180 m: %.0f%%, past 500 m: %.0f%%\n", past(60),
-                    past(180), past(500));
+        std::printf("past 60 m (half a minute): %.0f%%, past 180 m: %.0f%%, past 500 m: %.0f%%\n", past(60), past(180),
+                    past(500));
+        std::vector<float> blinks;
+        for (float b : firstBlinks)
+            if (b >= 0) blinks.push_back(b);
+        std::sort(blinks.begin(), blinks.end());
+        if (blinks.empty())
+            std::printf("blinking: seen in no run\n");
+        else
+            std::printf("blinking: seen in %.0f%% of runs, first at a median of %.0f m\n",
+                        100.0 * static_cast<double>(blinks.size()) / static_cast<double>(sorted.size()),
+                        blinks[blinks.size() / 2]);
         std::vector<std::pair<int, std::string>> worst;
         for (const auto& [piece, n] : deaths) worst.emplace_back(n, piece);
         std::sort(worst.rbegin(), worst.rend());
@@ -257,8 +306,13 @@ int main(int argc, char** argv) {
         for (const auto& [n, piece] : worst) std::printf(" %s %d,", piece.c_str(), n);
         std::printf("\n");
     }
+    // Speed of the whole headless game, screens between runs included.
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::printf("speed: %ld frames (%.0f s of game time) in %.1f s: %.0fx real time\n", frames + 1,
+                static_cast<double>(frames + 1) / 60, wall, static_cast<double>(frames + 1) / 60 / wall);
     Autopilot::uninstall();
     engine::Director::resetInstance();
+    RandomHelper::setSeedSource({});
     std::filesystem::remove_all(data);
     return 0;
 }

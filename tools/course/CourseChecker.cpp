@@ -1,19 +1,21 @@
 #include "course/CourseChecker.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <unordered_map>
 
 #include "Game/Object/Level.h"
 #include "Game/Object/LineObject.h"
-#include "Game/Object/PlayerObject.h"
+#include "Platform/GameApp.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/resources/FileUtils.h"
 #include "engine/resources/TmxMap.h"
+#include "engine/scene/Scene.h"
 
 using engine::Vec2;
 
@@ -54,7 +56,7 @@ float levelRun(const std::vector<Vec2>& p, bool atEnd) {
 
 double normalCdf(double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); }
 
-} // namespace
+}  // namespace
 
 std::string PieceReport::label() const {
     if (group == "start") return format("start \"%s\" (object %d)", name.c_str(), objectId);
@@ -79,27 +81,28 @@ void CourseReport::print(std::ostream& out) const {
     if (maxFlashesPerSecond > 0)
         out << format("Blinking: at most %d flashes in any second; hidden for up to %.2f s at a time\n",
                       maxFlashesPerSecond, longestHidden);
-    out << format("Arrival states: %d scroll phase(s); %.1f points of height over all tap phases at width %g, "
-                  "%.1f at %g\n",
-                  arrivalPhases, arrivalMeasure[0], defaultWidth, arrivalMeasure[1], widestWidth);
+    out << format(
+        "Arrival states: %d scroll phase(s); %.1f points of height over all tap phases at width %g, "
+        "%.1f at %g\n",
+        arrivalPhases, arrivalMeasure[0], defaultWidth, arrivalMeasure[1], widestWidth);
     out << "Pieces that break a rule are not searched (-) until fixed.\n";
     out << "Window: frames in which the tightest tap of the best path may fall (slack = window - 1), at: where "
            "along the piece (px) that tap lands; worst: the window from the least convenient arrival; miss: chance "
            "(%) that a steady player misses; lengths in px.\n";
-    out << format("%-7s %3s %4s %-16s %5s | %-4s %6s %5s %5s %4s | %-4s %6s %5s %5s %4s | %6s %6s %5s\n", "group",
-                  "#", "obj", "name", "len", "w20", "window", "at", "worst", "taps", "wide", "window", "at", "worst",
-                  "taps", "hidden", "miss%", "diff");
+    out << format("%-7s %3s %4s %-16s %5s | %-4s %6s %5s %5s %4s | %-4s %6s %5s %5s %4s | %6s %6s %5s\n", "group", "#",
+                  "obj", "name", "len", "w20", "window", "at", "worst", "taps", "wide", "window", "at", "worst", "taps",
+                  "hidden", "miss%", "diff");
     auto window = [](int w) { return w == INT_MAX ? std::string("free") : std::to_string(w); };
     auto verdict = [](const WidthResult& w) { return w.lineWidth == 0 ? "-" : w.passable ? "ok" : "NO"; };
     for (const PieceReport& p : pieces) {
         const WidthResult& a = p.atDefault;
         const WidthResult& b = p.atWidest;
-        out << format("%-7s %3d %4d %-16.16s %5.0f | %-4s %6s %5.0f %5s %4d | %-4s %6s %5.0f %5s %4d | %5.2fs %6.1f "
-                      "%5.1f\n",
-                      p.group.c_str(), p.index, p.objectId, p.name.c_str(), p.length * 2, verdict(a),
-                      window(a.window).c_str(), a.tightAt, window(a.worstWindow).c_str(), a.taps, verdict(b),
-                      window(b.window).c_str(), b.tightAt, window(b.worstWindow).c_str(), b.taps, p.hiddenAhead,
-                      100 * a.missChance, p.difficulty);
+        out << format(
+            "%-7s %3d %4d %-16.16s %5.0f | %-4s %6s %5.0f %5s %4d | %-4s %6s %5.0f %5s %4d | %5.2fs %6.1f "
+            "%5.1f\n",
+            p.group.c_str(), p.index, p.objectId, p.name.c_str(), p.length * 2, verdict(a), window(a.window).c_str(),
+            a.tightAt, window(a.worstWindow).c_str(), a.taps, verdict(b), window(b.window).c_str(), b.tightAt,
+            window(b.worstWindow).c_str(), b.taps, p.hiddenAhead, 100 * a.missChance, p.difficulty);
     }
     out << "Difficulty by group (mean chance, %, that a steady player misses on a piece):";
     for (const auto& [group, d] : groupDifficulty) out << format(" %s %.1f", group.c_str(), d);
@@ -146,8 +149,11 @@ CourseReport CourseChecker::run() {
 bool CourseChecker::load(CourseReport& report) {
     std::vector<std::string> lines;
     engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
-    const bool harnessOk = harness.init(options.courseFile, options.levelsFile);
-    const bool loaded = harnessOk && readCourse(options.courseFile, 2.0f, course);
+    engine::FileUtils::getInstance()->setSearchPaths(GameApp::searchPaths());
+    Level::clearLevels();
+    Level::setTableFile(options.levelsFile);
+    Level::getCurrentLevel();  // loads the table
+    const bool loaded = model.init() && readCourse(options.courseFile, 2.0f, course);
     engine::setLogSink(nullptr);
     if (!loaded) {
         for (const std::string& l : lines) report.faults.push_back(l);
@@ -222,14 +228,12 @@ bool CourseChecker::load(CourseReport& report) {
 
 void CourseChecker::checkRules(CourseReport& report) {
     if (!(report.defaultWidth > 0)) report.faults.push_back("\"DefaultLineWidth\" must be above 0");
-    const float need = harness.getReach(report.widestWidth) + harness.getScrollStep();
+    const float need = model.getReach(report.widestWidth) + model.getScrollStep();
     // Heights of the wire at which every threaded ring is wholly on the smallest screen.
-    PlayerObject* ring = harness.getRing();
-    const float halfRing = ring->getContentSize().height * 0.5f;
-    const float r = harness.getCollisionRadius();
-    const float lowest = harness.getUpperOffset() - r + halfRing - harness.getWireY();
-    const float highest =
-        harness.getScreen().height - halfRing + harness.getLowerOffset() + r - harness.getWireY();
+    const float halfRing = model.getRingSize().height * 0.5f;
+    const float r = model.getCollisionRadius();
+    const float lowest = model.getUpperOffset() - r + halfRing - model.getWireY();
+    const float highest = model.getScreen().height - halfRing + model.getLowerOffset() + r - model.getWireY();
 
     auto pieceRules = [&](LineData* d, PieceReport& p, bool isStart) {
         const std::vector<Vec2>& pts = d->getPoints();
@@ -241,10 +245,11 @@ void CourseChecker::checkRules(CourseReport& report) {
                 p.faults.push_back(format("x goes backwards at point %zu (%g, %g) px", i, pts[i].x * 2, pts[i].y * 2));
         for (size_t i = 0; i < pts.size(); ++i)
             if (pts[i].y < lowest || pts[i].y > highest) {
-                p.faults.push_back(format("point %zu (%g, %g) px takes the threaded ring off a %gx%g screen "
-                                          "(keep y within %g..%g px)",
-                                          i, pts[i].x * 2, pts[i].y * 2, harness.getScreen().width,
-                                          harness.getScreen().height, lowest * 2, highest * 2));
+                p.faults.push_back(
+                    format("point %zu (%g, %g) px takes the threaded ring off a %gx%g screen "
+                           "(keep y within %g..%g px)",
+                           i, pts[i].x * 2, pts[i].y * 2, model.getScreen().width, model.getScreen().height, lowest * 2,
+                           highest * 2));
                 break;
             }
         if (!isStart && levelRun(pts, false) < need)
@@ -253,8 +258,8 @@ void CourseChecker::checkRules(CourseReport& report) {
         if (levelRun(pts, true) < need)
             p.faults.push_back(format("must end with a level run of at least %g px on the centre line (has %g)",
                                       std::ceil(need * 2), levelRun(pts, true) * 2));
-        if (isStart && pts.back().x < harness.getScreen().width)
-            p.faults.push_back(format("must reach the right edge of the screen (%g px)", harness.getScreen().width * 2));
+        if (isStart && pts.back().x < model.getScreen().width)
+            p.faults.push_back(format("must reach the right edge of the screen (%g px)", model.getScreen().width * 2));
         if (p.scaleChance < 0 || p.blinkChance < 0 || p.scaleChance + p.blinkChance > 1.0001f)
             p.faults.push_back(format("\"scale\" %g and \"blink\" %g must each be 0..1 and add up to 1 at most",
                                       p.scaleChance, p.blinkChance));
@@ -286,17 +291,16 @@ void CourseChecker::checkLevelTable(CourseReport& report) {
     float previous = -INFINITY;
     for (int i = 0; i < rows; ++i, Level::increaseLevel()) {
         Level* row = Level::getCurrentLevel();
-        const int b1 = static_cast<int>(row->getLevel1Probability());
-        const int b2 = static_cast<int>(row->getLevel2Probability() + static_cast<float>(b1));
-        const int b3 = static_cast<int>(row->getLevel3Probability() + static_cast<float>(b2));
-        if (b3 < 1)
-            report.faults.push_back(format("level table row %d (from %g m): its weights add up to less than 1", i + 1,
-                                           row->getDistance()));
+        const LevelBounds b = RunRules::levelBounds(row->getLevel1Probability(), row->getLevel2Probability(),
+                                                    row->getLevel3Probability());
+        if (b.b3 < 1)
+            report.faults.push_back(
+                format("level table row %d (from %g m): its weights add up to less than 1", i + 1, row->getDistance()));
         if (row->getLevel1Probability() < 0 || row->getLevel2Probability() < 0 || row->getLevel3Probability() < 0)
             report.faults.push_back(format("level table row %d: a weight is negative", i + 1));
         if (row->getDistance() < previous)
-            report.faults.push_back(format("level table row %d: its distance %g m is below the row before it", i + 1,
-                                           row->getDistance()));
+            report.faults.push_back(
+                format("level table row %d: its distance %g m is below the row before it", i + 1, row->getDistance()));
         previous = row->getDistance();
     }
     Level::resetLevels();
@@ -309,26 +313,32 @@ void CourseChecker::checkBlinking(CourseReport& report) {
     LineData* d = levelPieces.front().data;
     const int count = static_cast<int>(d->getBlinkCount());
     if (!(count >= 1 && d->getBlinkTime() > 0 && d->getBlinkDelay() > 0 && d->getBlinkCanSee() > 0)) {
-        report.faults.push_back("blinking pieces need \"BlinkCount\" of 1 or more and \"BlinkTime\", "
-                                "\"BlinkDelay\" and \"BlinkCanSee\" above 0");
+        report.faults.push_back(
+            "blinking pieces need \"BlinkCount\" of 1 or more and \"BlinkTime\", "
+            "\"BlinkDelay\" and \"BlinkCanSee\" above 0");
         return;
     }
 
-    // The game's own wire, blinking as a piece starts it, frame by frame.
+    // The game's own wire, blinking as a piece starts it, frame by frame: its effect runs on the
+    // engine's actions, so this alone needs a director (no view, no sprite sheet).
+    engine::Director::resetInstance();
+    engine::Director* director = engine::Director::getInstance();
+    auto scene = engine::Scene::create();
     auto wire = LineObject::create();
-    harness.getLayer()->addChild(wire, 0, 99);
+    scene->addChild(wire, 0, 99);
+    director->runWithScene(scene);
     wire->setPolylinePoints({{0, 0}, {10, 0}});
     wire->startBlinking(count, d->getBlinkTime(), d->getBlinkDelay(), d->getBlinkCanSee());
-    const float dt = harness.getFrameTime();
+    const float dt = model.getFrameTime();
     const float cycle = d->getBlinkCanSee() + d->getBlinkDelay() + 2 * d->getBlinkTime();
     const int frames = static_cast<int>(std::ceil(3 * cycle / dt)) + 120;
     std::vector<bool> visible;
     for (int i = 0; i < frames; ++i) {
         wire->update(dt);
-        harness.stepEngine(dt);
+        director->mainLoop(dt);
         visible.push_back(wire->isVisible());
     }
-    wire->removeFromParent();
+    engine::Director::resetInstance();
 
     // A flash is a pair of changes; count changes in every second.
     const int second = static_cast<int>(std::lround(1 / dt));
@@ -340,9 +350,10 @@ void CourseChecker::checkBlinking(CourseReport& report) {
     }
     report.maxFlashesPerSecond = (worst + 1) / 2;
     if (worst > 6)
-        report.faults.push_back(format("blinking flashes %d times in one second; keep it to 3 at most "
-                                       "(\"BlinkCount\" per \"BlinkTime\")",
-                                       report.maxFlashesPerSecond));
+        report.faults.push_back(
+            format("blinking flashes %d times in one second; keep it to 3 at most "
+                   "(\"BlinkCount\" per \"BlinkTime\")",
+                   report.maxFlashesPerSecond));
 
     auto longestHidden = [&](int upTo) {
         int best = 0, run = 0;
@@ -355,10 +366,10 @@ void CourseChecker::checkBlinking(CourseReport& report) {
     report.longestHidden = longestHidden(frames);
     // A piece joins the wire at the right edge of the screen and is ahead of the ring until its
     // end has passed it.
-    const float step = harness.getScrollStep();
+    const float step = model.getScrollStep();
     for (PieceRef& ref : levelPieces) {
         if (ref.report->blinkChance <= 0) continue;
-        const float ahead = harness.getScreen().width + step - harness.getRingX() + ref.report->length;
+        const float ahead = model.getScreen().width + step - model.getRingX() + ref.report->length;
         ref.report->hiddenAhead = longestHidden(static_cast<int>(std::ceil(ahead / step)));
     }
 }
@@ -366,10 +377,10 @@ void CourseChecker::checkBlinking(CourseReport& report) {
 CourseChecker::Stretch CourseChecker::buildStretch(const std::vector<Vec2>& points, bool isStart, float phase,
                                                    float lineWidth) {
     Stretch s;
-    s.ringX = harness.getRingX();
+    s.ringX = model.getRingX();
     s.pieceLength = points.back().x;
-    const float step = harness.getScrollStep();
-    const float leadOut = step * static_cast<float>(options.settleFrames + 4) + 2 * harness.getReach(lineWidth) + 10;
+    const float step = model.getScrollStep();
+    const float leadOut = step * static_cast<float>(options.settleFrames + 4) + 2 * model.getReach(lineWidth) + 10;
     // The joint between two pieces is left out: the level runs on either side become one bar.
     // The game's test is more lenient near a joint (it looks at each bar only within a circle
     // around its middle), so a way found without the joint is a way with it, whatever piece is
@@ -383,13 +394,13 @@ CourseChecker::Stretch CourseChecker::buildStretch(const std::vector<Vec2>& poin
         local.back().x = s.pieceLength + leadOut;
     else
         local.push_back({s.pieceLength + leadOut, 0});
-    harness.setWire(local, lineWidth);
+    model.setWire(local, lineWidth);
     s.local = local;
     s.lineWidth = lineWidth;
 
     // As the game moves it: the start piece from the screen's left edge, a later piece with its
     // origin just reaching the ring.
-    float x = isStart ? harness.getWireStartX() : s.ringX - phase;
+    float x = isStart ? model.getWireStartX() : s.ringX - phase;
     s.wireX.push_back(x);
     for (int t = 1;; ++t) {
         x = x - step;
@@ -402,10 +413,10 @@ CourseChecker::Stretch CourseChecker::buildStretch(const std::vector<Vec2>& poin
     }
     std::vector<HeightSet> bands;
     bands.reserve(s.wireX.size());
-    for (float wx : s.wireX) bands.push_back(harness.safeBand(harness.pointsNearRing(wx)));
-    s.corridor = std::make_unique<Corridor>(harness.getMotion(), std::move(bands));
+    for (float wx : s.wireX) bands.push_back(model.safeBand(model.pointsNearRing(wx)));
+    s.corridor = std::make_unique<Corridor>(model.getMotion(), std::move(bands));
     s.corridor->solve();
-    const int kMax = harness.getMotion().getMaxIndex();
+    const int kMax = model.getMotion().getMaxIndex();
     s.exitGood.resize(static_cast<size_t>(kMax) + 1);
     for (int k = 1; k <= kMax; ++k) s.exitGood[static_cast<size_t>(k)] = s.corridor->goodFrom(s.exitFrame, k);
     return s;
@@ -413,7 +424,7 @@ CourseChecker::Stretch CourseChecker::buildStretch(const std::vector<Vec2>& poin
 
 std::vector<HeightSet> CourseChecker::exits(const Stretch& s, const std::vector<HeightSet>& arrivals,
                                             int startFrame) const {
-    const RingMotion& m = harness.getMotion();
+    const RingMotion& m = model.getMotion();
     const size_t kMax = static_cast<size_t>(m.getMaxIndex());
     std::vector<HeightSet> cur(kMax + 1), next(kMax + 1);
     const Corridor& c = *s.corridor;
@@ -464,7 +475,8 @@ public:
         int kk = k;
         while (g < c.getFrameCount() - 1 && c.getSafe(g).contains(h)) {
             if (g >= exitFrame) {
-                if (g == exitFrame && exitGood[static_cast<size_t>(kk)].contains(h)) return Value{true, 0, INT_MAX, 0, -1};
+                if (g == exitFrame && exitGood[static_cast<size_t>(kk)].contains(h))
+                    return Value{true, 0, INT_MAX, 0, -1};
                 break;
             }
             if (c.tapWorks(g, h)) {
@@ -515,7 +527,7 @@ private:
     std::unordered_map<long long, Value> memo;
 };
 
-} // namespace
+}  // namespace
 
 void CourseChecker::measurePaths(const Stretch& s, const std::vector<HeightSet>& arrivals, int startFrame,
                                  WidthResult& out) {
@@ -552,7 +564,7 @@ void CourseChecker::measurePaths(const Stretch& s, const std::vector<HeightSet>&
 
 std::string CourseChecker::describeFailure(const Stretch& s, const std::vector<HeightSet>& arrivals, int startFrame,
                                            float lineWidth) const {
-    const RingMotion& m = harness.getMotion();
+    const RingMotion& m = model.getMotion();
     float total = 0, bad = 0;
     int badK = 0;
     float badY = NAN;
@@ -601,38 +613,37 @@ std::string CourseChecker::describeFailure(const Stretch& s, const std::vector<H
             std::swap(cur, next);
         }
     }
-    const float above = badY - (harness.getWireY() - (harness.getLowerOffset() + harness.getUpperOffset()) * 0.5f);
-    const float speed = m.rise(badK) / harness.getFrameTime();
+    const float above = badY - (model.getWireY() - (model.getLowerOffset() + model.getUpperOffset()) * 0.5f);
+    const float speed = m.rise(badK) / model.getFrameTime();
     std::string where = lastAlive >= s.exitFrame
                             ? format("the ring gets past the piece but cannot live through the %d frames after it",
                                      options.settleFrames)
                             : format("every path hits the wire by x = %.0f px of the piece",
                                      s.piecePixelAt(std::min(lastAlive + 1, s.corridor->getFrameCount() - 1)));
     const float share = total > 0 ? 100 * std::min(bad, total) / total : 100;
-    return format("at width %g, no way through for a ring arriving %.1f points %s the middle of its reach, %s at "
-                  "%.0f points/s (%.0f%% of the arrival states fail); %s",
-                  lineWidth, std::fabs(above), above >= 0 ? "above" : "below", speed >= 0 ? "rising" : "falling",
-                  std::fabs(speed), share, where.c_str());
+    return format(
+        "at width %g, no way through for a ring arriving %.1f points %s the middle of its reach, %s at "
+        "%.0f points/s (%.0f%% of the arrival states fail); %s",
+        lineWidth, std::fabs(above), above >= 0 ? "above" : "below", speed >= 0 ? "rising" : "falling",
+        std::fabs(speed), share, where.c_str());
 }
 
 std::string CourseChecker::replay(const Stretch& s, int frame, int k, float y) {
     // The sets are worked out by shifting heights; play the way they found with the ring's own
     // frame step and the game's test, frame by frame, to be sure of it.
-    harness.setWire(s.local, s.lineWidth);
-    PlayerObject* ring = harness.getRing();
-    const RingMotion& m = harness.getMotion();
+    model.setWire(s.local, s.lineWidth);
+    const RingMotion& m = model.getMotion();
+    const RingPhysics physics;
     for (int t = frame; t + 1 < s.corridor->getFrameCount(); ++t) {
         const bool tap = s.corridor->chooseTap(t, k, y);
-        ring->setPositionY(y);
-        ring->setSpeed(harness.getSpeedAt(k));
-        if (tap) ring->jump();
-        ring->update(harness.getFrameTime());
-        y = ring->getPositionY();
+        float speed = tap ? physics.jumpSpeed : model.getSpeedAt(k);
+        y += RunRules::stepRing(speed, physics, model.getFrameTime());
         k = tap ? 1 : m.clampIndex(k + 1);
-        if (harness.hits(harness.pointsNearRing(s.wireX[static_cast<size_t>(t + 1)]), y))
-            return format("at width %g, the way the proof found hits the wire when played with the game's own "
-                          "frame step, at x = %.0f px of the piece",
-                          s.lineWidth, s.piecePixelAt(t + 1));
+        if (model.hits(model.pointsNearRing(s.wireX[static_cast<size_t>(t) + 1]), y))
+            return format(
+                "at width %g, the way the proof found hits the wire when played with the game's own "
+                "frame step, at x = %.0f px of the piece",
+                s.lineWidth, s.piecePixelAt(t + 1));
     }
     return {};
 }
@@ -655,14 +666,14 @@ std::string CourseChecker::replaySamples(const Stretch& s, const std::vector<Hei
 
 void CourseChecker::checkPassable(CourseReport& report, int widthIndex, float lineWidth) {
     if (!(lineWidth > 0) || levelPieces.empty() || !startPiece.report->faults.empty()) return;
-    const RingMotion& m = harness.getMotion();
+    const RingMotion& m = model.getMotion();
     const size_t kMax = static_cast<size_t>(m.getMaxIndex());
     auto resultOf = [&](PieceReport& p) -> WidthResult& { return widthIndex == 0 ? p.atDefault : p.atWidest; };
 
     // The run opens with a jump from the middle of the screen.
     Stretch start = buildStretch(startPiece.data->getPoints(), true, 0, lineWidth);
     std::vector<HeightSet> first(kMax + 1);
-    const float y1 = harness.getStartY() + m.rise(1);
+    const float y1 = model.getStartY() + m.rise(1);
     first[1] = HeightSet::of(y1, y1);
     WidthResult& startResult = resultOf(*startPiece.report);
     startResult.lineWidth = lineWidth;
@@ -690,8 +701,9 @@ void CourseChecker::checkPassable(CourseReport& report, int widthIndex, float li
     auto stretchFor = [&](size_t piece, long key) -> Stretch& {
         auto it = stretches.find({piece, key});
         if (it == stretches.end())
-            it = stretches.emplace(std::make_pair(piece, key),
-                                   buildStretch(levelPieces[piece].data->getPoints(), false, phases[key], lineWidth))
+            it = stretches
+                     .emplace(std::make_pair(piece, key),
+                              buildStretch(levelPieces[piece].data->getPoints(), false, phases[key], lineWidth))
                      .first;
         return it->second;
     };
@@ -729,7 +741,8 @@ void CourseChecker::checkPassable(CourseReport& report, int widthIndex, float li
             Stretch& s = stretchFor(i, key);
             bool covered = true;
             for (size_t k = 1; k <= kMax && covered; ++k)
-                if (!sets[k].empty()) covered = s.corridor->goodFrom(0, static_cast<int>(k)).covers(sets[k], kCoverTolerance);
+                if (!sets[k].empty())
+                    covered = s.corridor->goodFrom(0, static_cast<int>(k)).covers(sets[k], kCoverTolerance);
             if (!covered) {
                 r.passable = false;
                 r.failure = describeFailure(s, sets, 0, lineWidth);
@@ -748,8 +761,8 @@ void CourseChecker::scoreDifficulty(CourseReport& report) {
     for (PieceReport& p : report.pieces) {
         const float s = std::clamp(p.scaleChance, 0.0f, 1.0f);
         const float b = std::clamp(p.blinkChance, 0.0f, 1.0f - s);
-        p.difficulty = 100 * ((1 - s - b) * p.atDefault.missChance + s * p.atWidest.missChance +
-                              b * p.atDefault.blindMissChance);
+        p.difficulty =
+            100 * ((1 - s - b) * p.atDefault.missChance + s * p.atWidest.missChance + b * p.atDefault.blindMissChance);
         // Only pieces with a way through at both widths have a figure.
         if (p.group == "start" || !p.atDefault.passable || !p.atWidest.passable) continue;
         sums[p.group].first += p.difficulty;
@@ -760,6 +773,6 @@ void CourseChecker::scoreDifficulty(CourseReport& report) {
     const float d1 = report.groupDifficulty["level1"], d2 = report.groupDifficulty["level2"],
                 d3 = report.groupDifficulty["level3"];
     if (!(d1 < d2 && d2 < d3))
-        report.faults.push_back(format("the groups' difficulty must rise from level1 to level3 (%.1f, %.1f, %.1f)", d1,
-                                       d2, d3));
+        report.faults.push_back(
+            format("the groups' difficulty must rise from level1 to level3 (%.1f, %.1f, %.1f)", d1, d2, d3));
 }

@@ -6,10 +6,10 @@
 
 #include "Game/CourseLoader.h"
 #include "Game/RingCorridor.h"
-#include "course/GameHarness.h"
+#include "course/RunModel.h"
 
 // Checks a course file and its level table for the people who make courses: the authoring rules,
-// and a proof with the game's own ring and collision test that every piece can be threaded
+// and a proof with the game's own rules for the ring and the collision test that every piece can be threaded
 // from every state in which the ring can arrive at it. Units: design points, frames of 1/60 s.
 struct CheckOptions {
     std::string courseFile = "data/ring_levels.tmx";
@@ -24,12 +24,12 @@ struct CheckOptions {
 struct WidthResult {
     float lineWidth = 0;
     bool passable = false;
-    std::string failure;   // what is impossible and where, when not passable
-    int window = 0;        // tightest tap window on the best path, in frames (slack = window - 1)
-    float tightAt = -1;    // where along the piece (file pixels) the ring is when that tap lands
-    int worstWindow = 0;   // the same from the least convenient arrival state
-    int taps = 0;          // taps on the best path
-    float missChance = 0;  // chance (0..1) that a steady player misses a window of the best path
+    std::string failure;        // what is impossible and where, when not passable
+    int window = 0;             // tightest tap window on the best path, in frames (slack = window - 1)
+    float tightAt = -1;         // where along the piece (file pixels) the ring is when that tap lands
+    int worstWindow = 0;        // the same from the least convenient arrival state
+    int taps = 0;               // taps on the best path
+    float missChance = 0;       // chance (0..1) that a steady player misses a window of the best path
     float blindMissChance = 0;  // the same with twice the timing spread (the wire hidden)
 };
 
@@ -38,7 +38,7 @@ struct PieceReport {
     int index = 0;      // within its group, from 1
     int objectId = 0;
     std::string name;
-    float length = 0;   // design points
+    float length = 0;  // design points
     float scaleChance = 0, blinkChance = 0;
     std::vector<std::string> faults;
     WidthResult atDefault, atWidest;
@@ -100,7 +100,7 @@ private:
                                 float lineWidth) const;
 
     CheckOptions options;
-    GameHarness harness;
+    RunModel model;
     Course course;
     std::vector<PieceRef> levelPieces;
     PieceRef startPiece;

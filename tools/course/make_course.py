@@ -139,30 +139,31 @@ LEVEL1 = [
     Piece("bumps", hills(14, 120, 4), scale=0.05),
     Piece("small and tall", then(hills(6, 100, 2), hills(12, 120, 2)), scale=0.1),
     Piece("tall bumps", hills(16, 120, 3), scale=0.1),
-    Piece("hill and dip", then(hills(10, 120, 2), hills(-10, 120, 2)), scale=0.1, blink=0.02),
-    Piece("deep dips", hills(-12, 120, 3), scale=0.1, blink=0.02),
+    Piece("hill and dip", then(hills(10, 120, 2), hills(-10, 120, 2)), scale=0.1),
+    Piece("deep dips", hills(-12, 120, 3), scale=0.1),
     Piece("rollers", hills(14, 130, 3), scale=0.1),
-    Piece("ripple waves", waves(10, 120, 4), scale=0.1, blink=0.02),
+    Piece("ripple waves", waves(10, 120, 4), scale=0.1),
 ]
 
 # Longer waves and steps that break the hop's beat, which is what makes these harder; the first
-# four are the gentlest. Long descents stay at 0.2 from here on (0.22 in level 3): at the widest
-# pulse a steady descent of 0.3 cannot be followed at all, and one of 0.25 leaves a window of a
-# frame or two.
+# four are the gentlest, and they are where a player first sees the wire blink: often, on a wire
+# that is easy to follow from memory. Long descents stay at 0.2 from here on (0.22 in level 3): at
+# the widest pulse a steady descent of 0.3 cannot be followed at all, and one of 0.25 leaves a
+# window of a frame or two.
 LEVEL2 = [
-    Piece("hill pair", hills(18, 160, 2), scale=0.1, blink=0.05),
-    Piece("wave pair", waves(16, 200, 2), scale=0.1, blink=0.05),
-    Piece("swell and ripples", then(hill(24, 160), hills(10, 120, 2)), scale=0.1, blink=0.05),
-    Piece("slow waves", waves(8, 300, 2), scale=0.1, blink=0.05),
-    Piece("long swell", hill(32, 480, 10), scale=0.1, blink=0.05),
-    Piece("terraces", moves((40, 12), (40, 0), (40, 12), (60, 0), (160, -24)), scale=0.1, blink=0.05),
-    Piece("saw", moves(*repeat([(50, 24), (150, -24)], 2)), scale=0.15, blink=0.05),
-    Piece("rolling hills", hills(18, 290, 3), scale=0.15, blink=0.08),
-    Piece("stairs down", settle(moves(*repeat([(60, -12), (30, 0)], 3), (60, 36))), scale=0.1, blink=0.05),
-    Piece("twin peaks", moves(*repeat([(50, 26), (160, -26)], 2)), scale=0.15, blink=0.08),
-    Piece("tall ripples", hills(24, 240, 3), scale=0.1, blink=0.05),
-    Piece("slow hills", hills(14, 300, 3), scale=0.15, blink=0.08),
-    Piece("wide waves", waves(16, 400, 2), scale=0.1, blink=0.08),
+    Piece("hill pair", hills(18, 160, 2), scale=0.05, blink=0.45),
+    Piece("wave pair", waves(16, 200, 2), scale=0.05, blink=0.45),
+    Piece("swell and ripples", then(hill(24, 160), hills(10, 120, 2)), scale=0.05, blink=0.45),
+    Piece("slow waves", waves(8, 300, 2), scale=0.1, blink=0.3),
+    Piece("long swell", hill(32, 480, 10), scale=0.1, blink=0.03),
+    Piece("terraces", moves((40, 12), (40, 0), (40, 12), (60, 0), (160, -24)), scale=0.1, blink=0.03),
+    Piece("saw", moves(*repeat([(50, 24), (150, -24)], 2)), scale=0.15, blink=0.03),
+    Piece("rolling hills", hills(18, 290, 3), scale=0.15, blink=0.05),
+    Piece("stairs down", settle(moves(*repeat([(60, -12), (30, 0)], 3), (60, 36))), scale=0.1, blink=0.03),
+    Piece("twin peaks", moves(*repeat([(50, 26), (160, -26)], 2)), scale=0.15, blink=0.05),
+    Piece("tall ripples", hills(24, 240, 3), scale=0.1, blink=0.03),
+    Piece("slow hills", hills(14, 300, 3), scale=0.15, blink=0.05),
+    Piece("wide waves", waves(16, 400, 2), scale=0.1, blink=0.05),
 ]
 
 # Steep climbs that take fast tapping, short steep drops, sharp turns at the top and the bottom,

@@ -56,7 +56,7 @@ std::string joined(const std::vector<std::string>& lines) {
     return all;
 }
 
-} // namespace
+}  // namespace
 
 TEST(CourseCheck, ShippedCourseIsThreadableEverywhereAndRampsUp) {
     CourseReport r = check(shipped("ring_levels.tmx"));
@@ -95,8 +95,9 @@ TEST(CourseCheck, ImpossiblePieceFailsAndSaysWhere) {
     EXPECT_EQ(run.code, 1) << run.output;
     // The cliff falls at slope 0.6 from x 120 px to x 520 px of the piece.
     std::smatch m;
-    const std::regex line("FAULT level2 #1 \"cliff\" \\(object 3\\): at width 20, no way through[^\n]*"
-                          "every path hits the wire by x = ([0-9]+) px of the piece");
+    const std::regex line(
+        "FAULT level2 #1 \"cliff\" \\(object 3\\): at width 20, no way through[^\n]*"
+        "every path hits the wire by x = ([0-9]+) px of the piece");
     ASSERT_TRUE(std::regex_search(run.output, m, line)) << run.output;
     const int x = std::stoi(m[1]);
     EXPECT_GT(x, 120);
@@ -210,7 +211,8 @@ TEST(CourseFile, TiledReadsAndSavesItUnchangedInMeaning) {
         if (layer["type"] != "objectgroup") continue;
         for (const auto& object : layer["objects"]) {
             std::vector<engine::Vec2> points;
-            for (const auto& p : object["polyline"]) points.emplace_back(p["x"].get<float>() / 2, p["y"].get<float>() / 2);
+            for (const auto& p : object["polyline"])
+                points.emplace_back(p["x"].get<float>() / 2, p["y"].get<float>() / 2);
             polylines[layer["name"].get<std::string>()].push_back(points);
         }
     }

@@ -9,11 +9,9 @@ float speedFor(float range, float time) {
     if (time > 0) return range / time;
     return range > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
 }
-} // namespace
+}  // namespace
 
-engine::RefPtr<AnimationObject> AnimationObject::create() {
-    return engine::create<AnimationObject>();
-}
+engine::RefPtr<AnimationObject> AnimationObject::create() { return engine::create<AnimationObject>(); }
 
 bool AnimationObject::init() {
     minValue = 0;
@@ -38,9 +36,7 @@ void AnimationObject::start() {
 
 void AnimationObject::stop() { isStopRequested = true; }
 
-bool AnimationObject::isDelayBeforeDone() const {
-    return isFinishing && waitTimer < delayBeforeDone;
-}
+bool AnimationObject::isDelayBeforeDone() const { return isFinishing && waitTimer < delayBeforeDone; }
 
 void AnimationObject::settle() {
     currentValue = normalValue;

@@ -35,7 +35,7 @@ void reportFailure(const char* fault) {
     g_reportedFailure = true;
     engine::log("Level table %s: %s", g_tableFile.c_str(), fault);
 }
-} // namespace
+}  // namespace
 
 engine::RefPtr<Level> Level::create() { return engine::create<Level>(); }
 
@@ -74,7 +74,7 @@ Level* Level::getCurrentLevel() {
 Level* Level::getNextLevel() {
     if (_levels.empty()) initLevels();
     if (_currentLevelIdx + 1 >= static_cast<int>(_levels.size())) return nullptr;
-    return _levels[static_cast<size_t>(_currentLevelIdx + 1)];
+    return _levels[static_cast<size_t>(_currentLevelIdx) + 1];
 }
 
 void Level::resetLevels() { _currentLevelIdx = 0; }

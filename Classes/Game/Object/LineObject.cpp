@@ -22,13 +22,13 @@ const Color4F kOuterColor{0.98f, 0.98f, 0.98f, 1};
 const Color4F kInnerColor{0.82f, 0.82f, 0.82f, 1};
 
 enum ChildTag { kTagLowerDots = 0, kTagOutline2 = 1, kTagOutline1 = 2, kTagCenter = 3, kTagUpperDots = 4 };
-} // namespace
+}  // namespace
 
 RefPtr<LineObject> LineObject::create() { return engine::create<LineObject>(); }
 
 bool LineObject::init() {
     // A plain node: the wire's size is that of its polyline, not the window's.
-    if (!Node::init()) return false;
+    if (!Node::init()) return false;  // NOLINT(bugprone-parent-virtual-call): skips Layer's on purpose
     setLineWidth(20);
     animation = AnimationObject::create();
     nextAnimation.reset();
@@ -255,8 +255,10 @@ void LineObject::update(float dt) {
             auto blink = Blink::create(blinkTime, blinkCount);
             auto wait = DelayTime::create(animation->getAnimationUpTime() * 0.1f);
             auto settle = CallFunc::create([this, v] {
-                if (v >= 0.95f) setVisible(false);
-                else if (v <= 0.05f) setVisible(true);
+                if (v >= 0.95f)
+                    setVisible(false);
+                else if (v <= 0.05f)
+                    setVisible(true);
             });
             auto sequence = Sequence::create({blink, wait, settle});
             sequence->setTag(kBlinkActionTag);

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "Game/RunRules.h"
 #include "engine/scene/Sprite.h"
 
 // The ring. It keeps its x and moves only up and down: gravity pulls it, a jump sets its speed.
@@ -17,18 +18,18 @@ public:
     virtual void setIsAlive(bool alive) { isAlive = alive; }
     virtual float getSpeed() const { return speed; }
     virtual void setSpeed(float v) { speed = v; }
-    virtual float getJumpSpeed() const { return jumpSpeed; }
-    virtual void setJumpSpeed(float v) { jumpSpeed = v; }
+    virtual float getJumpSpeed() const { return physics.jumpSpeed; }
+    virtual void setJumpSpeed(float v) { physics.jumpSpeed = v; }
     // Added to the speed per second.
-    virtual float getGravity() const { return gravity; }
-    virtual void setGravity(float v) { gravity = v; }
+    virtual float getGravity() const { return physics.gravity; }
+    virtual void setGravity(float v) { physics.gravity = v; }
     virtual float getCollisionRadius() const { return collisionRadius; }
     virtual void setCollisionRadius(float v) { collisionRadius = v; }
 
     // Gravity, the speed clamp and the move; nothing while dead.
     void update(float dt) override;
     // Whatever the speed was, a jump starts the same upward motion.
-    void jump() { speed = jumpSpeed; }
+    void jump() { speed = physics.jumpSpeed; }
     // Greys the ring and its mask out; the caller marks it dead.
     void die();
     // Not owned: the game layer holds the mask as its own child.
@@ -41,11 +42,8 @@ public:
 private:
     bool isAlive = true;
     float speed = 0;
-    float jumpSpeed = 212.5f;
-    float gravity = -540;
-    float collisionRadius = 8;
-    float minSpeed = -960;
-    float maxSpeed = 960;
+    RingPhysics physics;
+    float collisionRadius = RunRules::kCollisionRadius;
     engine::Sprite* playerMask = nullptr;
     // In the ring's own coordinates (origin at its lower-left corner).
     std::vector<engine::Vec2> collisionPoints;

@@ -11,6 +11,9 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/View.h"
+#include "engine/platform/desktop/DesktopWindow.h"
+#include "engine/platform/desktop/WindowFit.h"
+#include "engine/platform/desktop/WindowState.h"
 #include "engine/platform/sdl/SdlApp.h"
 #include "engine/platform/sdl/SdlLoop.h"
 #include "engine/render/SdlTarget.h"
@@ -33,15 +36,26 @@ Vec2 centre() {
     return {s.width / 2, s.height / 2};
 }
 
+// The frame the game is laid out for: --size, or the art's canvas.
+Size frameSize(const PlayerOptions& o) {
+    return o.width ? Size(static_cast<float>(o.width), static_cast<float>(o.height)) : Size(640, 960);
+}
+
 int runHeadless(Application& app, const PlayerOptions& o) {
-    int w = o.width ? o.width : 640, h = o.height ? o.height : 960;
+    Size frame = frameSize(o);
+    int w = o.windowWidth ? o.windowWidth : static_cast<int>(frame.width);
+    int h = o.windowWidth ? o.windowHeight : static_cast<int>(frame.height);
     auto offscreen = SdlTarget::createOffscreen(w, h);
     if (!offscreen) {
         std::fprintf(stderr, "player: cannot create an offscreen surface of %dx%d\n", w, h);
         return 1;
     }
+    // A window of another shape than the frame: the picture fitted into it, as on the desktop.
+    std::unique_ptr<FittedTarget> fitted;
+    if (o.windowWidth) fitted = std::make_unique<FittedTarget>(*offscreen, frame);
+    RenderTarget* target = fitted ? static_cast<RenderTarget*>(fitted.get()) : offscreen.get();
     Director* d = Director::getInstance();
-    d->setView(View::create("headless", Size(static_cast<float>(w), static_cast<float>(h))));
+    d->setView(View::create("headless", frame));
     if (!app.applicationDidFinishLaunching()) {
         std::fprintf(stderr, "player: the game could not start; the log above says why\n");
         return 1;
@@ -54,6 +68,9 @@ int runHeadless(Application& app, const PlayerOptions& o) {
     };
     std::vector<Release> releases;
     bool shotWritten = false;
+    auto captureLast = [&] {
+        d->captureScreen([&shotWritten](bool ok, const std::string&) { shotWritten = ok; }, absolutePath(o.screenshot));
+    };
     for (long f = 0; f < frames; ++f) {
         EventDispatcher* events = Director::getInstance()->getEventDispatcher();
         // A tap goes down on its frame and up on the next.
@@ -71,16 +88,22 @@ int runHeadless(Application& app, const PlayerOptions& o) {
                 events->dispatchTouch(TouchPhase::Began, kTapTouchId, p);
                 releases.push_back({f + 1, p});
             }
-        if (f == frames - 1 && !o.screenshot.empty()) {
-            d->captureScreen([&shotWritten](bool ok, const std::string&) { shotWritten = ok; },
-                             absolutePath(o.screenshot));
-        }
+        if (f == frames - 1 && !o.screenshot.empty()) captureLast();
         // Pixels cost tens of milliseconds at this size: draw them only for captured frames.
-        d->setRenderTarget(d->hasPendingCapture() ? offscreen.get() : nullptr);
-        loop.advance(1.0 / 60);
-        if (d->isEndRequested()) break;
+        d->setRenderTarget(d->hasPendingCapture() ? target : nullptr);
+        loop.advanceOneStep();
+        if (d->isEndRequested()) {
+            // The game ended early: the screenshot shows where it stopped.
+            if (f < frames - 1 && !o.screenshot.empty()) {
+                captureLast();
+                d->setRenderTarget(target);
+                d->drawFrame();
+            }
+            break;
+        }
     }
     d->setRenderTarget(nullptr);
+    fitted.reset();
     offscreen.reset();
     if (!o.screenshot.empty() && !shotWritten) {
         std::fprintf(stderr, "player: could not write the screenshot %s\n", absolutePath(o.screenshot).c_str());
@@ -88,7 +111,7 @@ int runHeadless(Application& app, const PlayerOptions& o) {
     }
     return 0;
 }
-} // namespace
+}  // namespace
 
 const PlayerOptions& currentOptions() { return g_options; }
 
@@ -148,17 +171,30 @@ int runPlayer(Application& app, const PlayerConfig& config, int argc, char** arg
         winH = std::min(960, static_cast<int>(usable.h * 0.9));
         winW = winH * 2 / 3;
     }
-    SDL_Window* window = SDL_CreateWindow(config.app.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          winW, winH, SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window) {
+    // A size asked for on the command line wins over the remembered one.
+    std::string stateFile = FileUtils::getInstance()->getWritablePath() + kWindowStateFile;
+    auto window = std::make_unique<DesktopWindow>();
+    if (!window->open(config.app.title.c_str(), winW, winH, o.width ? std::nullopt : loadWindowState(stateFile))) {
         std::fprintf(stderr, "player: cannot open a window (%s); try --headless\n", SDL_GetError());
         sdl::shutDown();
         return 1;
     }
-    int rc = sdl::runInWindow(app, window);
-    SDL_DestroyWindow(window);
+    // The game keeps the frame it was laid out for; the window shows it fitted, however sized.
+    auto target = SdlTarget::createForWindow(window->get(), true);
+    int rc = 1;
+    if (target) {
+        Size frame = frameSize(o);
+        FittedTarget fitted(*target, frame);
+        Director::getInstance()->setView(View::create(config.app.title, frame));
+        Director::getInstance()->setRenderTarget(&fitted);
+        DesktopWindowHost host(*window, fitted, app);
+        rc = sdl::runLoop(app, window->get(), &host);
+        saveWindowState(stateFile, window->getState());
+    }
+    target.reset();
+    window.reset();
     sdl::shutDown();
     return rc;
 }
 
-} // namespace engine::desktop
+}  // namespace engine::desktop

@@ -21,4 +21,4 @@ int runPlayer(Application& app, const PlayerConfig& config, int argc, char** arg
 // The options the player was started with.
 const PlayerOptions& currentOptions();
 
-} // namespace engine::desktop
+}  // namespace engine::desktop

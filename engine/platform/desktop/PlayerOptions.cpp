@@ -41,32 +41,36 @@ bool parseTaps(const std::string& s, std::vector<Tap>& taps) {
             size_t c2 = s.find(',', c1 + 1);
             float x = 0, y = 0;
             if (!parseFloat(s.substr(at + 1, c1 - at - 1), x)) return false;
-            if (!parseFloat(s.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1), y)) return false;
+            if (!parseFloat(s.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1), y))
+                return false;
             t.at = Vec2(x, y);
             i = c2 == std::string::npos ? s.size() : c2 + 1;
         } else {
-            if (!parseLong(s.substr(i, comma == std::string::npos ? std::string::npos : comma - i), t.frame)) return false;
+            if (!parseLong(s.substr(i, comma == std::string::npos ? std::string::npos : comma - i), t.frame))
+                return false;
             i = comma == std::string::npos ? s.size() : comma + 1;
         }
         taps.push_back(t);
     }
     return !taps.empty();
 }
-} // namespace
+}  // namespace
 
 std::string playerUsage(const std::vector<PlayerFlag>& flags) {
-    std::string usage = "Usage: player [options]\n"
-           "  --headless            no window: offscreen drawing (640x960 unless --size)\n"
-           "  --size WxH            frame size in pixels\n"
-           "  --frames N            run N frames at a fixed 1/60 s, then exit\n"
-           "  --screenshot PATH     write a PNG of the last frame\n"
-           "  --tap FRAME[@X,Y]     tap on that frame (down, up on the next) at design point X,Y\n"
-           "                        (origin bottom left; the centre if left out); repeatable,\n"
-           "                        or several separated by commas\n"
-           "  --data-dir DIR        writable folder (settings, captures, logs)\n"
-           "  --resources DIR       the folder holding the game's resources\n";
+    std::string usage =
+        "Usage: player [options]\n"
+        "  --headless            no window: offscreen drawing (640x960 unless --size)\n"
+        "  --size WxH            frame size in pixels (the window's first size)\n"
+        "  --window WxH          headless: draw the frame fitted into a window of WxH\n"
+        "  --frames N            run N frames at a fixed 1/60 s, then exit\n"
+        "  --screenshot PATH     write a PNG of the last frame\n"
+        "  --tap FRAME[@X,Y]     tap on that frame (down, up on the next) at design point X,Y\n"
+        "                        (origin bottom left; the centre if left out); repeatable,\n"
+        "                        or several separated by commas\n"
+        "  --data-dir DIR        writable folder (settings, captures, logs)\n"
+        "  --resources DIR       the folder holding the game's resources\n";
     for (const PlayerFlag& f : flags) {
-        std::string line = "  " + f.name;
+        std::string line = "  " + f.name + (f.text ? " " + f.argument : "");
         line.resize(std::max<size_t>(line.size() + 1, 24), ' ');
         usage += line + f.help + "\n";
     }
@@ -95,17 +99,17 @@ bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, 
             o.headless = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
-        } else if (a == "--size") {
+        } else if (a == "--size" || a == "--window") {
             if (!value(v)) return false;
             long w = 0, h = 0;
             size_t x = v.find('x');
             if (x == std::string::npos || !parseLong(v.substr(0, x), w) || !parseLong(v.substr(x + 1), h) || w < 16 ||
                 h < 16 || w > 8192 || h > 8192) {
-                error = "--size wants WxH in pixels (16 to 8192), got \"" + v + "\"";
+                error = a + " wants WxH in pixels (16 to 8192), got \"" + v + "\"";
                 return false;
             }
-            o.width = static_cast<int>(w);
-            o.height = static_cast<int>(h);
+            (a == "--size" ? o.width : o.windowWidth) = static_cast<int>(w);
+            (a == "--size" ? o.height : o.windowHeight) = static_cast<int>(h);
         } else if (a == "--frames") {
             if (!value(v)) return false;
             if (!parseLong(v, o.frames)) {
@@ -130,6 +134,7 @@ bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, 
                 error = "unknown option \"" + a + "\"";
                 return false;
             }
+            if (flag->text && !value(*flag->text)) return false;
             if (flag->value) *flag->value = true;
         }
     }
@@ -141,4 +146,4 @@ bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, 
     return true;
 }
 
-} // namespace engine::desktop
+}  // namespace engine::desktop

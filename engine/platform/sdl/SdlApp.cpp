@@ -34,15 +34,24 @@ int runInWindow(Application& app, SDL_Window* window) {
     Director* d = Director::getInstance();
     d->setView(View::create(SDL_GetWindowTitle(window), target->getPixelSize()));
     d->setRenderTarget(target.get());
+    return runLoop(app, window);
+}
+
+int runLoop(Application& app, SDL_Window* window, WindowHost* host) {
     if (!app.applicationDidFinishLaunching()) {
         // Start-up has logged why.
-        d->setRenderTarget(nullptr);
+        Director::getInstance()->setRenderTarget(nullptr);
         Director::resetInstance();
         return 1;
     }
-    SdlLoop loop(app, window);
+    SdlLoop loop(app, window, host);
+    const uint64_t started = SDL_GetPerformanceCounter();
     for (SdlLoop::Pass pass; (pass = loop.runFrame()) != SdlLoop::Pass::Quit;)
         if (pass == SdlLoop::Pass::Waiting) SDL_Delay(1);
+    Director* d = Director::getInstance();
+    log("player: %lu steps and %lu frames drawn in %.1f s", d->getStepCount(), d->getFrameCount(),
+        static_cast<double>(SDL_GetPerformanceCounter() - started) /
+            static_cast<double>(SDL_GetPerformanceFrequency()));
     d->setRenderTarget(nullptr);
     // The scenes go before their target's textures do.
     Director::resetInstance();

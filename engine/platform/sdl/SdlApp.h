@@ -3,6 +3,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/platform/sdl/AppConfig.h"
+#include "engine/platform/sdl/WindowHost.h"
 
 namespace engine::sdl {
 
@@ -15,6 +16,9 @@ void shutDown();
 // view, start-up, then SdlLoop's passes. Returns the process exit code; the caller still owns
 // (and destroys) the window.
 int runInWindow(Application& app, SDL_Window* window);
+// The same once the director has its view and render target (a desktop window that fits the
+// game's frame into itself): start-up, the loop with the window's `host`, the scenes dropped.
+int runLoop(Application& app, SDL_Window* window, WindowHost* host = nullptr);
 
 // A phone's whole run: SDL started, one full-screen window, runInWindow, and everything shut
 // down again. SDL's phone activity reaches this through the game's SDL_main.

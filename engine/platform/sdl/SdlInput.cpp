@@ -20,6 +20,7 @@ bool isBackKey(SDL_Keycode k) { return k == SDLK_ESCAPE || k == SDLK_AC_BACK; }
 }  // namespace
 
 Vec2 SdlInput::mouseToDesign(int x, int y) const {
+    if (host_) return host_->toDesign(static_cast<float>(x), static_cast<float>(y));
     int ww = 1, wh = 1;
     if (window_) SDL_GetWindowSize(window_, &ww, &wh);
     Size s = Director::getInstance()->getWinSize();
@@ -47,6 +48,7 @@ void SdlInput::frameDone() {
 }
 
 bool SdlInput::handle(const SDL_Event& e) {
+    if (host_ && host_->handle(e)) return true;
     switch (e.type) {
         case SDL_QUIT:
             return false;
@@ -77,6 +79,11 @@ bool SdlInput::handle(const SDL_Event& e) {
         case SDL_FINGERUP: {
             Size s = Director::getInstance()->getWinSize();
             Vec2 p(e.tfinger.x * s.width, (1 - e.tfinger.y) * s.height);
+            if (host_ && window_) {
+                int ww = 1, wh = 1;
+                SDL_GetWindowSize(window_, &ww, &wh);
+                p = host_->toDesign(e.tfinger.x * ww, e.tfinger.y * wh);
+            }
             TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                                : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                         : TouchPhase::Moved;

@@ -3,6 +3,7 @@
 
 #include "engine/base/Math.h"
 #include "engine/core/Application.h"
+#include "engine/platform/sdl/WindowHost.h"
 
 namespace engine::sdl {
 
@@ -12,8 +13,10 @@ namespace engine::sdl {
 // desktop) and SDL's app events (a phone's activity) are the background and the foreground.
 class SdlInput {
 public:
-    // `window` maps mouse positions (null: no window, so no mouse).
-    SdlInput(Application& app, SDL_Window* window) : app_(app), window_(window) {}
+    // `window` maps mouse positions (null: no window, so no mouse); a `host` maps them instead
+    // and sees every event first.
+    SdlInput(Application& app, SDL_Window* window, WindowHost* host = nullptr)
+        : app_(app), window_(window), host_(host) {}
 
     // False when the event asks to quit.
     bool handle(const SDL_Event& e);
@@ -27,6 +30,7 @@ private:
 
     Application& app_;
     SDL_Window* window_;
+    WindowHost* host_;
     bool mouseDown_ = false, keyTapDown_ = false, inBackground_ = false;
 };
 

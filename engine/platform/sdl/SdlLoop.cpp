@@ -1,14 +1,24 @@
 #include "engine/platform/sdl/SdlLoop.h"
 
-#include <algorithm>
+#include <cmath>
 
 #include "engine/core/Director.h"
+#include "engine/platform/sdl/FixedStepLoop.h"
 
 namespace engine::sdl {
 
-void SdlLoop::advance(double realSeconds) {
+namespace {
+int stepsPerSecond() { return static_cast<int>(std::lround(1.0 / Director::getInstance()->getAnimationInterval())); }
+}  // namespace
+
+SdlLoop::SdlLoop(Application& app, SDL_Window* window, WindowHost* host)
+    : input_(app, window, host), clock_(SDL_GetPerformanceFrequency(), stepsPerSecond()) {}
+
+int SdlLoop::advance(uint64_t elapsedTicks) { return runFixedSteps(*Director::getInstance(), clock_, elapsedTicks); }
+
+void SdlLoop::advanceOneStep() {
     Director* d = Director::getInstance();
-    d->step(static_cast<float>(std::min(realSeconds, kMaxStep)));
+    d->step(static_cast<float>(clock_.getStepSeconds()));
     d->drawFrame();
 }
 
@@ -23,13 +33,12 @@ SdlLoop::Pass SdlLoop::runFrame() {
     if (!d->isAnimating() || !running_) {
         running_ = d->isAnimating();
         last_ = now;
+        clock_.reset();
         return Pass::Waiting;
     }
-    double elapsed = static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
-    // Faster displays still get 60 frames a second; vsync paces the rest.
-    if (elapsed < d->getAnimationInterval() - 0.0015) return Pass::Waiting;
+    const uint64_t elapsed = now - last_;
     last_ = now;
-    advance(elapsed);
+    if (advance(elapsed) == 0) return Pass::Waiting;
     input_.frameDone();
     return d->isEndRequested() ? Pass::Quit : Pass::Drawn;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/Application.h"
+#include "engine/platform/sdl/FixedStepClock.h"
 #include "engine/platform/sdl/SdlInput.h"
 
 namespace engine::sdl {
@@ -15,23 +16,22 @@ class SdlLoop {
 public:
     enum class Pass { Drawn, Waiting, Quit };
 
-    // `window` as for SdlInput; the director must have its view and render target.
-    SdlLoop(Application& app, SDL_Window* window) : input_(app, window) {}
+    // `window` and `host` as for SdlInput; the director must have its view and render target.
+    SdlLoop(Application& app, SDL_Window* window, WindowHost* host = nullptr);
 
     Pass runFrame();
 
-    // Real time in, one drawn frame out: the game steps through `realSeconds`, then draws.
-    // Today one step of the time that passed, at most kMaxStep, so a stall (a dragged
-    // window, a debugger stop) never jumps the game far ahead; a fixed-step clock makes it N
-    // steps of 1/60 s here (Director::step each), before the one Director::drawFrame. The
-    // headless player calls this too, with 1/60 s per frame.
-    void advance(double realSeconds);
-
-    // A frame that took longer than this counts as this long.
-    static constexpr double kMaxStep = 1.0 / 20;
+    // Real time in, whole steps out, then one draw: the fixed-step clock turns the ticks of
+    // SDL's performance counter that passed into steps of the animation interval (1/60 s;
+    // Director::step each, at most the clock's cap after a stall, the rest dropped), then one
+    // Director::drawFrame; with no step due nothing is drawn. Returns the steps run.
+    int advance(uint64_t elapsedTicks);
+    // One step and one draw: the headless player's frame, which is one step by definition.
+    void advanceOneStep();
 
 private:
     SdlInput input_;
+    FixedStepClock clock_;
     uint64_t last_ = 0;
     bool running_ = false;
 };

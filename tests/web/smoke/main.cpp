@@ -6,8 +6,8 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 #include <emscripten.h>
-#include <pugixml.hpp>
 #include <zlib.h>
+#include <pugixml.hpp>
 
 #include <cstdio>
 #include <cstring>
@@ -49,8 +49,7 @@ bool zlibRoundTrip() {
     unsigned char packed[128], unpacked[128];
     uLongf packedSize = sizeof packed, unpackedSize = sizeof unpacked;
     return compress(packed, &packedSize, reinterpret_cast<const Bytef*>(text), sizeof text) == Z_OK &&
-           packedSize < sizeof text &&
-           uncompress(unpacked, &unpackedSize, packed, packedSize) == Z_OK &&
+           packedSize < sizeof text && uncompress(unpacked, &unpackedSize, packed, packedSize) == Z_OK &&
            unpackedSize == sizeof text && std::memcmp(unpacked, text, sizeof text) == 0;
 }
 
@@ -65,8 +64,10 @@ void frame() {
     SDL_RenderClear(g_renderer);
     const SDL_Color orange{255, 140, 0, 255};
     const SDL_Vertex quad[4] = {
-        {{20, 40}, orange, {0, 0}}, {{150, 40}, orange, {0, 0}},
-        {{150, 440}, orange, {0, 0}}, {{20, 440}, orange, {0, 0}},
+        {{20, 40}, orange, {0, 0}},
+        {{150, 40}, orange, {0, 0}},
+        {{150, 440}, orange, {0, 0}},
+        {{20, 440}, orange, {0, 0}},
     };
     const int corners[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(g_renderer, nullptr, quad, 4, corners, 6);
@@ -76,15 +77,15 @@ void frame() {
     }
     SDL_RenderPresent(g_renderer);
 }
-} // namespace
+}  // namespace
 
 int main() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::printf("smoke: SDL_Init failed: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("smoke", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                          kWidth, kHeight, 0);
+    SDL_Window* window =
+        SDL_CreateWindow("smoke", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, 0);
     g_renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     if (!g_renderer) {
         std::printf("smoke: no renderer: %s\n", SDL_GetError());
@@ -101,8 +102,8 @@ int main() {
     const bool ttf = TTF_Init() == 0;
     const bool mp3 = (Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) != 0;
     auto ok = [](bool b) { return b ? "ok" : "missing"; };
-    std::printf("smoke: renderer=%s png=%s ttf=%s mp3=%s zlib=%s xml=%s\n", info.name, ok(g_texture),
-                ok(ttf), ok(mp3), ok(zlibRoundTrip()), ok(xmlReads()));
+    std::printf("smoke: renderer=%s png=%s ttf=%s mp3=%s zlib=%s xml=%s\n", info.name, ok(g_texture), ok(ttf), ok(mp3),
+                ok(zlibRoundTrip()), ok(xmlReads()));
     emscripten_set_main_loop(frame, 0, 0);
     return 0;
 }

@@ -1,10 +1,8 @@
-#include "engine/scene/SpriteFrame.h"
-
-#include "engine/core/Director.h"
+#include "engine/render/SpriteFrame.h"
 
 namespace engine {
 
-RefPtr<SpriteFrame> SpriteFrame::create(Texture* texture, const Rect& rect, bool rotated, Vec2 offset,
+RefPtr<SpriteFrame> SpriteFrame::create(const RefPtr<Texture>& texture, const Rect& rect, bool rotated, Vec2 offset,
                                         Size original) {
     return engine::create<SpriteFrame>(texture, rect, rotated, offset, original);
 }
@@ -19,9 +17,4 @@ bool SpriteFrame::init(Texture* texture, const Rect& rect, bool rotated, Vec2 of
     return true;
 }
 
-Size SpriteFrame::getOriginalSize() const {
-    float csf = Director::getInstance()->getContentScaleFactor();
-    return {original_.width / csf, original_.height / csf};
-}
-
-} // namespace engine
+}  // namespace engine

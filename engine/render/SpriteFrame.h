@@ -11,7 +11,7 @@ namespace engine {
 // trimmed one.
 class SpriteFrame : public Ref {
 public:
-    static RefPtr<SpriteFrame> create(Texture* texture, const Rect& rectInPixels, bool rotated = false,
+    static RefPtr<SpriteFrame> create(const RefPtr<Texture>& texture, const Rect& rectInPixels, bool rotated = false,
                                       Vec2 offsetInPixels = {}, Size originalSizeInPixels = {});
     bool init(Texture* texture, const Rect& rect, bool rotated, Vec2 offset, Size original);
 
@@ -20,8 +20,10 @@ public:
     bool isRotated() const { return rotated_; }
     Vec2 getOffsetInPixels() const { return offset_; }
     Size getOriginalSizeInPixels() const { return original_; }
-    // The untrimmed size in design points.
-    Size getOriginalSize() const;
+    // The untrimmed size in design points at contentScale pixels a point.
+    Size getOriginalSize(float contentScale) const {
+        return {original_.width / contentScale, original_.height / contentScale};
+    }
 
 private:
     RefPtr<Texture> texture_;
@@ -31,4 +33,4 @@ private:
     Size original_;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -1,0 +1,179 @@
+#include "Game/Replay.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "Game/GameLayer.h"
+#include "Game/Object/Level.h"
+#include "engine/resources/FileUtils.h"
+
+namespace {
+// A replay of a long run holds a few thousand taps; anything far bigger is not one of ours.
+const size_t kMaxFileBytes = 4 << 20;
+const size_t kTapsPerLine = 20;
+
+std::string digestOf(const std::string& file) {
+    std::string bytes;
+    if (!engine::FileUtils::getInstance()->readFile(file, bytes)) return "none";
+    // FNV-1a: tells versions apart; nothing here needs to resist a forger.
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "fnv1a64:%016" PRIx64, h);
+    return text;
+}
+
+bool parseWhole(const std::string& s, long long& out) {
+    if (s.empty() || s[0] == '-' || s[0] == '+' || s[0] == ' ') return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || v > static_cast<unsigned long long>(INT64_MAX)) return false;
+    out = static_cast<long long>(v);
+    return true;
+}
+}  // namespace
+
+std::string Replay::toText() const {
+    std::ostringstream out;
+    out << "# A run of Ring on a wire. Watch it with: ./play --replay FILE\n";
+    out << "version " << version << "\n";
+    char seedText[32];
+    std::snprintf(seedText, sizeof seedText, "%016" PRIx64, seed);
+    out << "seed " << seedText << "\n";
+    out << "course " << courseDigest << "\n";
+    out << "levels " << levelsDigest << "\n";
+    out << "screen " << screenWidth << "x" << screenHeight << "\n";
+    if (distance >= 0) out << "distance " << distance << "\n";
+    if (deathStep >= 0) out << "death " << deathStep << "\n";
+    out << "# the steps of 1/60 s in which the ring jumped; 0 is the run's opening jump\n";
+    for (size_t i = 0; i < taps.size(); i += kTapsPerLine) {
+        out << "taps";
+        for (size_t k = i; k < taps.size() && k < i + kTapsPerLine; ++k) out << " " << taps[k];
+        out << "\n";
+    }
+    return out.str();
+}
+
+bool Replay::parse(const std::string& text, Replay& out, std::string& error) {
+    Replay r;
+    r.version = 0;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    bool haveSeed = false;
+    auto fail = [&](const std::string& what) {
+        error = "line " + std::to_string(number) + ": " + what;
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        const size_t space = line.find(' ');
+        const std::string key = line.substr(0, space);
+        const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
+        long long v = 0;
+        if (key == "version") {
+            if (!parseWhole(value, v) || v < 1) return fail("the version should be a whole number");
+            if (v > kVersion)
+                return fail("a replay of version " + value + " needs a newer game (this one reads version " +
+                            std::to_string(kVersion) + ")");
+            r.version = static_cast<int>(v);
+        } else if (key == "seed") {
+            if (value.empty() || value.size() > 16 ||
+                value.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+                return fail("the seed should be up to 16 hex digits");
+            r.seed = std::strtoull(value.c_str(), nullptr, 16);
+            haveSeed = true;
+        } else if (key == "course") {
+            r.courseDigest = value;
+        } else if (key == "levels") {
+            r.levelsDigest = value;
+        } else if (key == "screen") {
+            const size_t x = value.find('x');
+            long long w = 0, h = 0;
+            if (x == std::string::npos || !parseWhole(value.substr(0, x), w) || !parseWhole(value.substr(x + 1), h) ||
+                w < 16 || h < 16 || w > 8192 || h > 8192)
+                return fail("the screen should be WxH in pixels");
+            r.screenWidth = static_cast<int>(w);
+            r.screenHeight = static_cast<int>(h);
+        } else if (key == "distance") {
+            if (!parseWhole(value, v)) return fail("the distance should be whole metres");
+            r.distance = v;
+        } else if (key == "death") {
+            if (!parseWhole(value, v) || v > INT32_MAX) return fail("the death should be a step number");
+            r.deathStep = static_cast<long>(v);
+        } else if (key == "taps") {
+            std::istringstream words(value);
+            std::string word;
+            while (words >> word) {
+                if (!parseWhole(word, v) || v > INT32_MAX) return fail("\"" + word + "\" is not a step number");
+                if (!r.taps.empty() && v <= r.taps.back()) return fail("the taps should be in order, each step once");
+                r.taps.push_back(static_cast<long>(v));
+            }
+        } else {
+            return fail("unknown field \"" + key + "\"");
+        }
+    }
+    if (r.version == 0) return fail("no version line: not a replay");
+    if (!haveSeed || r.courseDigest.empty() || r.levelsDigest.empty())
+        return fail("the seed, course and levels lines are all needed");
+    out = std::move(r);
+    return true;
+}
+
+bool Replay::load(const std::string& path, Replay& out, std::string& error) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = "cannot open " + path;
+        return false;
+    }
+    std::string text;
+    char buf[8192];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() <= kMaxFileBytes) text.append(buf, n);
+    std::fclose(f);
+    if (text.size() > kMaxFileBytes) {
+        error = path + " is too big for a replay";
+        return false;
+    }
+    if (!parse(text, out, error)) {
+        error = path + ", " + error;
+        return false;
+    }
+    return true;
+}
+
+bool Replay::save(const std::string& path) const {
+    const std::string text = toText();
+    std::string tmp = path + ".XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return false;
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
+}
+
+std::string Replay::currentCourseDigest() { return digestOf(GameLayer::getCourseFile()); }
+std::string Replay::currentLevelsDigest() { return digestOf(Level::getTableFile()); }
+
+std::string Replay::whyNotPlayable() const {
+    const bool course = courseDigest == currentCourseDigest();
+    const bool levels = levelsDigest == currentLevelsDigest();
+    if (course && levels) return {};
+    std::string what = !course && !levels ? "course and level table" : !course ? "course" : "level table";
+    return "this replay was recorded on another version of the " + what +
+           " than this game has; it would play a different game, so it is not played";
+}

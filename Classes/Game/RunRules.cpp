@@ -1,0 +1,99 @@
+#include "Game/RunRules.h"
+
+using engine::Vec2;
+
+float RunRules::stepRing(float& speed, const RingPhysics& physics, float dt) {
+    speed += physics.gravity * dt;
+    if (speed < physics.minSpeed) speed = physics.minSpeed;
+    if (speed > physics.maxSpeed) speed = physics.maxSpeed;
+    return speed * dt;
+}
+
+RingRims RunRules::collisionPoints(engine::Size ringSize, float radius) {
+    const double w = ringSize.width, h = ringSize.height, r = radius;
+    return {Vec2(static_cast<float>(w * 0.5 - 2), static_cast<float>(r * 0.5 + 10)),
+            Vec2(static_cast<float>(w * 0.5 - 2), static_cast<float>(h - r * 0.5 - 6))};
+}
+
+bool RunRules::checkColiBetweenCircleAndSegment(const Vec2& centre, float radius, const Vec2& from, const Vec2& to,
+                                                float halfWidth, Vec2& contact) {
+    const Vec2 v = centre - from;
+    const Vec2 s = to - from;
+    const float ss = s.dot(s);
+    // A segment of no length has no direction: measure from its end.
+    const Vec2 proj = ss > 0 ? s * (v.dot(s) / ss) : Vec2::zero();
+    const Vec2 perp = v - proj;
+    if (perp.lengthSquared() > halfWidth * halfWidth + radius * radius + 2 * radius * halfWidth) return false;
+    // Only near the segment: inside the circle around its middle that reaches past its ends.
+    const Vec2 mid = (from + to) * 0.5f;
+    if ((centre - mid).lengthSquared() < ss / 4 + radius * radius) {
+        contact = from + proj;
+        return true;
+    }
+    return false;
+}
+
+bool RunRules::touchesWire(const std::vector<Vec2>& points, const Vec2 circles[2], float radius, float halfWidth,
+                           Vec2* contact) {
+    Vec2 at;
+    for (size_t i = 1; i < points.size(); ++i)
+        for (int j = 0; j < 2; ++j)
+            if (checkColiBetweenCircleAndSegment(circles[j], radius, points[i - 1], points[i], halfWidth, at)) {
+                if (contact) *contact = at;
+                return true;
+            }
+    return false;
+}
+
+bool RunRules::passesWire(const std::vector<Vec2>& points, const Vec2 circles[2], float x, Vec2* contact) {
+    // Threaded means the wire runs between the two circles where the ring stands.
+    const Vec2& top = circles[0].y < circles[1].y ? circles[1] : circles[0];
+    const Vec2& bottom = circles[0].y < circles[1].y ? circles[0] : circles[1];
+    for (size_t k = 0; k + 1 < points.size(); ++k) {
+        const Vec2& a = points[k];
+        const Vec2& b = points[k + 1];
+        if (!(a.x <= x && x <= b.x) || a.x == b.x) continue;
+        const float t = (x - a.x) / (b.x - a.x);
+        const float y = a.y + (b.y - a.y) * t;
+        if (y > top.y || y < bottom.y) {
+            if (contact) *contact = Vec2(x, y);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RunRules::hitsWire(const std::vector<Vec2>& points, const Vec2 circles[2], float radius, float halfWidth, float x,
+                        Vec2* contact) {
+    return touchesWire(points, circles, radius, halfWidth, contact) || passesWire(points, circles, x, contact);
+}
+
+bool RunRules::wireHeightAt(const std::vector<Vec2>& points, float x, float& y) {
+    for (size_t k = 0; k + 1 < points.size(); ++k) {
+        const Vec2& a = points[k];
+        const Vec2& b = points[k + 1];
+        if (!(a.x <= x && x <= b.x) || a.x == b.x) continue;
+        y = a.y + (b.y - a.y) * ((x - a.x) / (b.x - a.x));
+        return true;
+    }
+    return false;
+}
+
+LevelBounds RunRules::levelBounds(float p1, float p2, float p3) {
+    LevelBounds b;
+    b.b1 = static_cast<int>(p1);
+    b.b2 = static_cast<int>(p2 + static_cast<float>(b.b1));
+    b.b3 = static_cast<int>(p3 + static_cast<float>(b.b2));
+    return b;
+}
+
+int RunRules::groupForDraw(const LevelBounds& bounds, int r) { return r < bounds.b1 ? 0 : r < bounds.b2 ? 1 : 2; }
+
+int RunRules::animationForDraw(float scaleProbability, float blinkProbability, int r) {
+    const float s = scaleProbability * 100;
+    const float b = blinkProbability * 100 + s;
+    const float draw = static_cast<float>(r);
+    if (draw < s) return 1;
+    if (draw < b) return 2;
+    return 0;
+}

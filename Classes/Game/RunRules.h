@@ -1,0 +1,65 @@
+#pragma once
+#include <vector>
+
+#include "engine/base/Math.h"
+
+// How the ring moves, in design points per second (positive up).
+struct RingPhysics {
+    float jumpSpeed = 212.5f;
+    float gravity = -540;
+    float minSpeed = -960;
+    float maxSpeed = 960;
+};
+
+// The ring's two collision points in its own coordinates (origin at its lower-left corner).
+struct RingRims {
+    engine::Vec2 lower, upper;
+};
+
+// Which draw chooses which group: r < b1 the first, r < b2 the second, r < b3 the third.
+struct LevelBounds {
+    int b1 = 0, b2 = 0, b3 = 0;
+};
+
+// The rules of a run that are plain arithmetic: the ring's motion, where it can be hit, whether
+// a wire hits it, and how the next piece is drawn. The ring, the game layer, the autopilot and
+// the course checker all play by these; nothing here needs a node, a texture or a director.
+class RunRules {
+public:
+    static constexpr float kScrollSpeed = 120;    // the wire, design points per second
+    static constexpr float kMetresPerSecond = 2;  // the score
+    static constexpr float kCollisionRadius = 8;
+    // Pieces join the wire without an effect until the run is this far (2.5 s of running).
+    static constexpr float kFirstAnimatedDistance = 5;
+
+    // One frame of the ring: gravity, then the speed clamp; returns how far it rises.
+    static float stepRing(float& speed, const RingPhysics& physics, float dt);
+
+    // Just inside the bottom and top rims, 2 points left of the ring's centre line.
+    static RingRims collisionPoints(engine::Size ringSize, float radius);
+
+    // A circle against a segment drawn halfWidth thick; on a hit, contact is the foot of the
+    // perpendicular from the centre.
+    static bool checkColiBetweenCircleAndSegment(const engine::Vec2& centre, float radius, const engine::Vec2& from,
+                                                 const engine::Vec2& to, float halfWidth, engine::Vec2& contact);
+    // Either collision circle touches a segment of the wire; contact (if given) as the
+    // circle-against-segment test gives it.
+    static bool touchesWire(const std::vector<engine::Vec2>& points, const engine::Vec2 circles[2], float radius,
+                            float halfWidth, engine::Vec2* contact = nullptr);
+    // The wire runs wholly above or below the two circles where the ring stands (at x); contact
+    // (if given) is where the wire crosses x.
+    static bool passesWire(const std::vector<engine::Vec2>& points, const engine::Vec2 circles[2], float x,
+                           engine::Vec2* contact = nullptr);
+    // A frame's test: touching, then passing.
+    static bool hitsWire(const std::vector<engine::Vec2>& points, const engine::Vec2 circles[2], float radius,
+                         float halfWidth, float x, engine::Vec2* contact = nullptr);
+    // The wire's height at x, from the first bar that spans it; false where none does.
+    static bool wireHeightAt(const std::vector<engine::Vec2>& points, float x, float& y);
+
+    // The three weights of a level row as whole-number bounds, truncated at each step.
+    static LevelBounds levelBounds(float p1, float p2, float p3);
+    // The group (0, 1 or 2) of a draw r from 0 to b3 - 1.
+    static int groupForDraw(const LevelBounds& bounds, int r);
+    // A piece's effect for a draw r from 0 to 99: 1 scale, 2 blink, 0 none.
+    static int animationForDraw(float scaleProbability, float blinkProbability, int r);
+};

@@ -1,0 +1,59 @@
+#pragma once
+#include <optional>
+
+#include "engine/base/Math.h"
+#include "engine/core/Application.h"
+#include "engine/platform/desktop/WindowFit.h"
+#include "engine/platform/desktop/WindowLifecycle.h"
+#include "engine/platform/desktop/WindowState.h"
+#include "engine/platform/sdl/WindowHost.h"
+
+namespace engine::desktop {
+
+// The player's window: resizable, opened where it was last closed (kept on a display that is
+// there now), full screen on the desktop's resolution at F11 or Alt+Enter.
+class DesktopWindow {
+public:
+    DesktopWindow() = default;
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+    ~DesktopWindow();
+
+    // `size` in screen points when nothing is remembered. False with SDL's error.
+    bool open(const char* title, int width, int height, const std::optional<WindowState>& remembered);
+    SDL_Window* get() const { return window_; }
+
+    static bool isFullscreenToggle(const SDL_KeyboardEvent& key);
+    void toggleFullscreen();
+    // Follows moves and resizes, so the windowed place survives a spell of full screen.
+    void handle(const SDL_WindowEvent& e);
+    WindowState getState() const;
+
+    // A mouse position (screen points within the window) in the drawing's pixels, which differ
+    // on high-density displays.
+    Vec2 toPixels(float x, float y) const;
+
+private:
+    void remember();
+    SDL_Window* window_ = nullptr;
+    ScreenRect windowed_;
+};
+
+// The window's part in the shared loop: positions mapped through the fit, F11 and Alt+Enter,
+// minimising and the focus through WindowLifecycle, moves and resizes remembered. Away but still
+// on screen (unfocused, uncovered, resized), the frozen game is drawn again, so the pause screen
+// it opened shows behind the other windows.
+class DesktopWindowHost : public sdl::WindowHost {
+public:
+    DesktopWindowHost(DesktopWindow& window, FittedTarget& fitted, Application& app)
+        : window_(window), fitted_(fitted), lifecycle_(app) {}
+    Vec2 toDesign(float x, float y) const override;
+    bool handle(const SDL_Event& e) override;
+
+private:
+    DesktopWindow& window_;
+    FittedTarget& fitted_;
+    WindowLifecycle lifecycle_;
+};
+
+}  // namespace engine::desktop

@@ -1,0 +1,74 @@
+#include "engine/platform/desktop/WindowFit.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Director.h"
+#include "engine/core/View.h"
+
+namespace engine::desktop {
+
+WindowFit WindowFit::compute(Size frame, Size window) {
+    WindowFit f;
+    f.frame = frame;
+    f.window = window;
+    if (frame.width <= 0 || frame.height <= 0 || window.width <= 0 || window.height <= 0) return f;
+    f.scale = std::min(window.width / frame.width, window.height / frame.height);
+    // Whole pixels, so the clip and the bars meet the picture without a seam.
+    f.offset = {std::floor((window.width - frame.width * f.scale) / 2),
+                std::floor((window.height - frame.height * f.scale) / 2)};
+    return f;
+}
+
+Rect WindowFit::picture() const {
+    return {offset, Size(std::round(frame.width * scale), std::round(frame.height * scale))};
+}
+
+Vec2 windowToDesign(const WindowFit& fit, Vec2 windowPixel) {
+    Vec2 p = fit.windowToFrame(windowPixel);
+    View* view = Director::getInstance()->getView();
+    return view ? view->pixelsToDesign(p) : p;
+}
+
+FittedTarget::FittedTarget(SdlTarget& inner, Size frame) : inner_(inner) {
+    fit_ = WindowFit::compute(frame, inner_.getPixelSize());
+}
+
+// The inner target may be gone already; the clip is set afresh at every frame's start.
+FittedTarget::~FittedTarget() = default;
+
+const WindowFit& FittedTarget::refit() {
+    Size now = inner_.getPixelSize();
+    if (now.width != fit_.window.width || now.height != fit_.window.height) fit_ = WindowFit::compute(fit_.frame, now);
+    return fit_;
+}
+
+void FittedTarget::begin(Color4B clear) {
+    refit();
+    SDL_Renderer* r = inner_.getSdlRenderer();
+    // Clearing ignores the clip: the whole window gets the bars' colour, then the picture the
+    // director's clear colour, as it would fill a phone's screen.
+    SDL_RenderSetClipRect(r, nullptr);
+    inner_.begin(kBarColor);
+    Rect p = fit_.picture();
+    SDL_Rect clip{static_cast<int>(p.origin.x), static_cast<int>(p.origin.y), static_cast<int>(p.size.width),
+                  static_cast<int>(p.size.height)};
+    SDL_RenderSetClipRect(r, &clip);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderFillRect(r, &clip);
+}
+
+void FittedTarget::drawBatch(Texture* texture, BlendMode mode, std::span<const Vertex> vertices,
+                             std::span<const int> indices) {
+    scratch_.resize(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        scratch_[i] = vertices[i];
+        scratch_[i].pos = fit_.frameToWindow(vertices[i].pos);
+    }
+    inner_.drawBatch(texture, mode, scratch_, indices);
+}
+
+}  // namespace engine::desktop

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Game/GameLayer.h"
+#include "Game/Object/Level.h"
+#include "Game/Replay.h"
+#include "Platform/GameApp.h"
+#include "engine/resources/FileUtils.h"
+
+namespace {
+
+Replay sample() {
+    Replay r;
+    r.seed = 0xfedcba9876543210ull;
+    r.courseDigest = "fnv1a64:0123456789abcdef";
+    r.levelsDigest = "fnv1a64:fedcba9876543210";
+    r.screenWidth = 648;
+    r.screenHeight = 973;
+    for (long t = 0; t < 45; ++t) r.taps.push_back(t * 17 + (t % 3));
+    r.distance = 123;
+    r.deathStep = 3690;
+    return r;
+}
+
+TEST(ReplayText, ReadsBackWhatItWrites) {
+    const Replay r = sample();
+    const std::string text = r.toText();
+    Replay back;
+    std::string error;
+    ASSERT_TRUE(Replay::parse(text, back, error)) << error << "\n" << text;
+    EXPECT_EQ(back.version, Replay::kVersion);
+    EXPECT_EQ(back.seed, r.seed);
+    EXPECT_EQ(back.courseDigest, r.courseDigest);
+    EXPECT_EQ(back.levelsDigest, r.levelsDigest);
+    EXPECT_EQ(back.screenWidth, 648);
+    EXPECT_EQ(back.screenHeight, 973);
+    EXPECT_EQ(back.taps, r.taps);
+    EXPECT_EQ(back.distance, 123);
+    EXPECT_EQ(back.deathStep, 3690);
+    // A person can read it: one field a line, the taps a few to a line.
+    EXPECT_NE(text.find("\nseed fedcba9876543210\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\ndistance 123\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\ntaps 0 18 36 "), std::string::npos) << text;
+    // Edited by hand on another system: CRLF line ends and comments are fine.
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    ASSERT_TRUE(Replay::parse("# sent by a friend\n" + crlf, back, error)) << error;
+    EXPECT_EQ(back.taps, r.taps);
+}
+
+TEST(ReplayText, RefusesWhatIsNotAReplayAndSaysWhere) {
+    const std::string good = sample().toText();
+    auto replaceLine = [&](const std::string& key, const std::string& line) {
+        std::string t = good;
+        const size_t at = t.find("\n" + key + " ") + 1;
+        t.replace(at, t.find('\n', at) - at, line);
+        return t;
+    };
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "no version line"},
+        {"hello world\n", "unknown field \"hello\""},
+        {replaceLine("version", "version 2"), "needs a newer game"},
+        {replaceLine("version", "version x"), "line 2: the version"},
+        {replaceLine("seed", "seed 12345678901234567"), "16 hex digits"},
+        {replaceLine("seed", "seed -1"), "16 hex digits"},
+        {replaceLine("screen", "screen 640"), "WxH"},
+        {replaceLine("distance", "distance -3"), "whole metres"},
+        {replaceLine("death", "death 99999999999"), "step number"},
+        {replaceLine("taps", "taps 0 5 5 9"), "in order"},
+        {replaceLine("taps", "taps 0 12 1e3"), "\"1e3\" is not a step number"},
+        {"version 1\nseed 1\ncourse fnv1a64:0\n", "the seed, course and levels lines"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Replay out;
+        out.seed = 99;
+        std::string error;
+        EXPECT_FALSE(Replay::parse(c.text, out, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(out.seed, 99u) << "nothing is half read";
+    }
+}
+
+class ReplayFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::path(::testing::TempDir()) /
+              ("replay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        engine::FileUtils::getInstance()->setResourceRoot(TEST_RESOURCES);
+        engine::FileUtils::getInstance()->setSearchPaths(GameApp::searchPaths());
+    }
+    void TearDown() override {
+        GameLayer::setCourseFile("data/ring_levels.tmx");
+        Level::setTableFile("data/ring_levels.csv");
+        engine::FileUtils::getInstance()->setSearchPaths({});
+        std::filesystem::remove_all(dir);
+    }
+    std::string copyOf(const std::string& from, const std::string& name) {
+        const auto to = dir / name;
+        std::filesystem::copy_file(from, to);
+        return to.string();
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(ReplayFiles, SavedWholeAndLoadedBack) {
+    const std::string path = (dir / "run.txt").string();
+    ASSERT_TRUE(sample().save(path));
+    Replay back;
+    std::string error;
+    ASSERT_TRUE(Replay::load(path, back, error)) << error;
+    EXPECT_EQ(back.taps, sample().taps);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "no temporary file left behind";
+    EXPECT_FALSE(Replay::load((dir / "missing.txt").string(), back, error));
+    EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+    {
+        std::ofstream big(dir / "big.txt");
+        big << "version 1\n" << std::string(5 << 20, '#');
+    }
+    EXPECT_FALSE(Replay::load((dir / "big.txt").string(), back, error));
+    EXPECT_NE(error.find("too big"), std::string::npos) << error;
+}
+
+TEST_F(ReplayFiles, ARunOfAnotherCourseOrLevelTableIsRefusedWithTheReason) {
+    const std::string course = copyOf(TEST_RESOURCES "/data/ring_levels.tmx", "course.tmx");
+    const std::string levels = copyOf(TEST_RESOURCES "/data/ring_levels.csv", "levels.csv");
+    GameLayer::setCourseFile(course);
+    Level::setTableFile(levels);
+    Replay r = sample();
+    r.courseDigest = Replay::currentCourseDigest();
+    r.levelsDigest = Replay::currentLevelsDigest();
+    EXPECT_EQ(r.courseDigest.rfind("fnv1a64:", 0), 0u) << r.courseDigest;
+    EXPECT_EQ(r.whyNotPlayable(), "");
+    // The shipped course is the same file under another name: the same game.
+    GameLayer::setCourseFile("data/ring_levels.tmx");
+    EXPECT_EQ(r.whyNotPlayable(), "");
+
+    // One point of one piece moved is another game.
+    std::string text;
+    ASSERT_TRUE(engine::FileUtils::getInstance()->readFile(course, text));
+    const size_t at = text.find("points=\"") + 8;
+    text.insert(at, "0");
+    std::ofstream(course, std::ios::trunc) << text;
+    GameLayer::setCourseFile(course);
+    EXPECT_NE(r.whyNotPlayable().find("another version of the course"), std::string::npos) << r.whyNotPlayable();
+    std::ofstream(levels, std::ios::app) << "\n";
+    EXPECT_NE(r.whyNotPlayable().find("course and level table"), std::string::npos) << r.whyNotPlayable();
+    GameLayer::setCourseFile("data/ring_levels.tmx");
+    EXPECT_NE(r.whyNotPlayable().find("another version of the level table"), std::string::npos);
+}
+
+}  // namespace
