@@ -55,7 +55,8 @@ bool GameApp::applicationDidFinishLaunching() {
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     std::string missing;
     for (const char* sheet : {"main_gameimage.plist", "title_gameimage.plist", "help_gameimage.plist"})
-        if (!frames->addSpriteFramesWithFile(sheet)) missing += std::string(missing.empty() ? "" : ", ") + "\"" + sheet + "\"";
+        if (!frames->addSpriteFramesWithFile(sheet))
+            missing += std::string(missing.empty() ? "" : ", ") + "\"" + sheet + "\"";
     if (!missing.empty()) {
         log("GameApp: cannot start without the art of %s: missing or damaged (resources in \"%s\")", missing.c_str(),
             FileUtils::getInstance()->getResourceRoot().c_str());

@@ -26,7 +26,7 @@ std::string usingValue(double v) {
     std::snprintf(buf, sizeof buf, "using %.15g", v);
     return buf;
 }
-} // namespace
+}  // namespace
 
 int checkedInt(double value, int min, int max, int fallback, const NumberSource& from) {
     int out;
@@ -56,4 +56,4 @@ float checkedFloat(double value, float min, float max, float fallback, const Num
     return fallback;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -24,4 +24,4 @@ std::optional<int> requiredInt(double value, int min, int max, const NumberSourc
 // The value as a float; `fallback` when out of range.
 float checkedFloat(double value, float min, float max, float fallback, const NumberSource& from);
 
-} // namespace engine
+}  // namespace engine

@@ -43,15 +43,18 @@ bool tiffSize(const unsigned char* d, size_t n, uint32_t& w, uint32_t& h) {
         uint16_t tag = readU16(d + at, big), type = readU16(d + at + 2, big);
         if (tag != 256 && tag != 257) continue;
         uint32_t v;
-        if (type == 3) v = readU16(d + at + 8, big);
-        else if (type == 4) v = readU32(d + at + 8, big);
-        else return false;
+        if (type == 3)
+            v = readU16(d + at + 8, big);
+        else if (type == 4)
+            v = readU32(d + at + 8, big);
+        else
+            return false;
         (tag == 256 ? w : h) = v;
         (tag == 256 ? haveW : haveH) = true;
     }
     return haveW && haveH;
 }
-} // namespace
+}  // namespace
 
 SDL_Surface* decodeEmbeddedImage(const std::string& bytes, std::string& error) {
     const auto* d = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -91,4 +94,4 @@ SDL_Surface* decodeEmbeddedImage(const std::string& bytes, std::string& error) {
     return surface;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -14,4 +14,4 @@ constexpr int kMaxEmbeddedImageSide = 2048;
 // caller's to free), or null with the reason in `error`.
 SDL_Surface* decodeEmbeddedImage(const std::string& bytes, std::string& error);
 
-} // namespace engine
+}  // namespace engine

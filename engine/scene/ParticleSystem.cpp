@@ -27,7 +27,9 @@ double number(const ValueMap& d, const char* key, double fallback = 0) {
     return it == d.end() ? fallback : it->second.asDouble();
 }
 
-float num(const ValueMap& d, const char* key, float fallback = 0) { return static_cast<float>(number(d, key, fallback)); }
+float num(const ValueMap& d, const char* key, float fallback = 0) {
+    return static_cast<float>(number(d, key, fallback));
+}
 
 Color4F colour(const ValueMap& d, const std::string& prefix, float fallbackAlpha) {
     return {num(d, (prefix + "Red").c_str()), num(d, (prefix + "Green").c_str()), num(d, (prefix + "Blue").c_str()),

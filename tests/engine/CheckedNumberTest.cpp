@@ -24,7 +24,7 @@ protected:
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-} // namespace
+}  // namespace
 
 TEST_F(CheckedNumberTest, IntegersInRangeAreTruncatedAndTheRestFallBackWithOneLine) {
     const struct {
@@ -65,8 +65,10 @@ TEST_F(CheckedNumberTest, TheLineNamesFileKeyValueAndWhatIsUsedInstead) {
     checkedFloat(1e10, -1000000, 1000000, 0, {"Level table t.csv, column 2", "level1"});
     ASSERT_EQ(logLines.size(), 3u);
     EXPECT_EQ(logLines[0], "ParticleSystem: \"a.plist\": \"maxParticles\" is 4223726857, outside 0 to 10000; using 5");
-    EXPECT_EQ(logLines[1], "SpriteFrameCache: \"s.plist\": \"format\" is 1e+20, outside 1 to 3; the sheet is not loaded");
-    EXPECT_EQ(logLines[2], "Level table t.csv, column 2: \"level1\" is 10000000000, outside -1000000 to 1000000; using 0");
+    EXPECT_EQ(logLines[1],
+              "SpriteFrameCache: \"s.plist\": \"format\" is 1e+20, outside 1 to 3; the sheet is not loaded");
+    EXPECT_EQ(logLines[2],
+              "Level table t.csv, column 2: \"level1\" is 10000000000, outside -1000000 to 1000000; using 0");
 }
 
 TEST_F(CheckedNumberTest, FloatsOutsideTheirRangeFallBack) {

@@ -259,8 +259,9 @@ TEST_F(ParticleSystemTest, HostileNumbersAreCheckedWhereTheyAreReadAndTheSameSee
     // The file's name leads the line, even when the list is refused later for want of a texture.
     logLines.clear();
     EXPECT_FALSE(ParticleSystem::create("particles/huge_count.plist"));
-    EXPECT_TRUE(logged("ParticleSystem: \"particles/huge_count.plist\": \"maxParticles\" is 4223726857, outside 0 "
-                       "to 10000; using 10000"));
+    EXPECT_TRUE(
+        logged("ParticleSystem: \"particles/huge_count.plist\": \"maxParticles\" is 4223726857, outside 0 "
+               "to 10000; using 10000"));
 
     auto spread = settings({{"angleVariance", 180.0}, {"speed", 40.0}, {"speedVariance", 20.0}});
     auto one = make(spread), two = make(spread);

@@ -21,8 +21,9 @@ namespace fuzz {
 inline const std::filesystem::path& scratchDir() {
     static const std::filesystem::path dir = [] {
         std::error_code ec;
-        std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
-                                                                                  : std::filesystem::temp_directory_path();
+        std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path();
         std::filesystem::path d = base / ("ringwire-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(d);
         return d;
@@ -56,4 +57,4 @@ inline void initEngine(const std::string& resourceRoot = HARNESS_RESOURCES) {
     });
 }
 
-} // namespace fuzz
+}  // namespace fuzz

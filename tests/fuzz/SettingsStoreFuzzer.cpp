@@ -16,7 +16,7 @@ std::string readText(const fs::path& p) {
     ss << in.rdbuf();
     return ss.str();
 }
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
