@@ -1,5 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <SDL.h>
+
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -28,7 +31,7 @@ class CountingTarget : public RenderTarget {
 public:
     explicit CountingTarget(RenderTarget& inner) : inner_(inner) {}
     Size getPixelSize() const override { return inner_.getPixelSize(); }
-    void begin(Color4B clear) override { inner_.begin(clear); }
+    void begin(std::optional<Color4B> clear) override { inner_.begin(clear); }
     void drawBatch(Texture* texture, BlendMode mode, std::span<const Vertex> vertices,
                    std::span<const int> indices) override {
         ++batches;
@@ -145,6 +148,30 @@ void BM_PlayingFrameOffscreen(benchmark::State& state) {
     playingFrames(state, *offscreen);
 }
 
+// The player's window (640x960, vsync asked for) through SDL's accelerated renderer: on a machine
+// without a GPU that is OpenGL on Mesa's software rasteriser under a virtual X server
+// (xvfb-run build/benchmarks --benchmark_filter=Window). Time is the whole process's CPU, the
+// rasteriser's threads included.
+void BM_PlayingFrameWindow(benchmark::State& state) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 960, 0);
+    std::unique_ptr<SdlTarget> target(window ? SdlTarget::createForWindow(window, true) : nullptr);
+    if (!target) {
+        state.SkipWithError("no window renderer");
+    } else {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(target->getSdlRenderer(), &info);
+        state.SetLabel(info.name ? info.name : "?");
+        playingFrames(state, *target);
+    }
+    target.reset();
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 // Process start-up's share in the app: launch (view, preloads, sheets) to the first drawn title
 // frame, nothing cached from before.
 void BM_StartUpToFirstFrame(benchmark::State& state) {
@@ -173,4 +200,5 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
 // Fixed lengths of play, so every build plays the same stretch of the same course.
 BENCHMARK(BM_PlayingFrameNull)->Unit(benchmark::kMicrosecond)->Iterations(6000);
 BENCHMARK(BM_PlayingFrameOffscreen)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_PlayingFrameWindow)->Unit(benchmark::kMillisecond)->Iterations(600)->MeasureProcessCPUTime();
 BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);

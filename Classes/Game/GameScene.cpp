@@ -58,6 +58,8 @@ bool GameScene::initWithGameMode(GameMode mode, const Replay* replay) {
     std::snprintf(text, sizeof text, "0%s", "m");
     auto label = Label::createWithTTF(text, kFont, 20, Size(), TextHAlignment::Left, TextVAlignment::Top);
     if (label) {
+        // The distance changes twice a second for the whole run.
+        label->setDrawsFromGlyphAtlas(true);
         label->setAnchorPoint({1, 0.5f});
         label->setPosition(win.width - 20, frameMidY);
         addChild(label, kTagScoreLabel, kTagScoreLabel);

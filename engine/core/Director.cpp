@@ -168,7 +168,9 @@ void Director::drawScene() {
             if (c.callback) c.callback(false, c.path);
         return;
     }
-    target_->begin({0, 0, 0, 255});
+    const Size pixels = target_->getPixelSize();
+    target_->begin(r.paintsEveryPixel(pixels.width, pixels.height) ? std::nullopt
+                                                                   : std::optional<Color4B>({0, 0, 0, 255}));
     r.flush(*target_);
     if (!s_->captures.empty()) {
         auto captures = std::move(s_->captures);

@@ -8,7 +8,7 @@ class NullTarget : public RenderTarget {
 public:
     explicit NullTarget(Size pixels) : size_(pixels) {}
     Size getPixelSize() const override { return size_; }
-    void begin(Color4B) override { batches_ = 0; }
+    void begin(std::optional<Color4B>) override { batches_ = 0; }
     void drawBatch(Texture*, BlendMode, std::span<const Vertex>, std::span<const int>) override { ++batches_; }
     void end() override {}
     bool saveLastFrame(const std::string&) override { return false; }

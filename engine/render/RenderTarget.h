@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <span>
 #include <string>
 
@@ -25,7 +26,8 @@ class RenderTarget {
 public:
     virtual ~RenderTarget();
     virtual Size getPixelSize() const = 0;
-    virtual void begin(Color4B clear) = 0;
+    // No clear colour: the frame paints every pixel itself, so clearing first would be wasted.
+    virtual void begin(std::optional<Color4B> clear) = 0;
     // Texture may be null: untextured, coloured triangles. Indices count from the batch's first
     // vertex; both spans are the renderer's and valid during the call only.
     virtual void drawBatch(Texture* texture, BlendMode mode, std::span<const Vertex> vertices,

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 
 #include "engine/render/Texture.h"
@@ -8,6 +9,14 @@
 namespace engine {
 
 void Renderer::beginFrame() {
+    // Room for a busy frame from the start: a wire longer than any before must not be the frame
+    // that grows the arrays.
+    if (vertices_.capacity() < kReservedVertices) {
+        vertices_.reserve(kReservedVertices);
+        indices_.reserve(kReservedVertices / 4 * 6);
+        batches_.reserve(64);
+        keepAlive_.reserve(64);
+    }
     batches_.clear();
     vertices_.clear();
     indices_.clear();
@@ -63,6 +72,40 @@ void Renderer::drawTriangles(Texture* texture, BlendMode mode, const Vertex* ver
 void Renderer::drawQuad(Texture* texture, BlendMode mode, const Vertex quad[4]) {
     static const int idx[6] = {0, 1, 2, 2, 1, 3};
     drawTriangles(texture, mode, quad, 4, idx, 6);
+}
+
+bool Renderer::paintsEveryPixel(float width, float height) const {
+    // Columns of the screen that upright quads of full height cover; a few quads are enough to
+    // know (a background's tiles), so a fixed array keeps the frame free of allocation.
+    struct Span {
+        float x0, x1;
+    };
+    std::array<Span, 8> spans{};
+    size_t count = 0;
+    for (size_t b = 0; b < batches_.size() && batches_[b].mode == BlendMode::Opaque; ++b) {
+        const size_t vEnd = b + 1 < batches_.size() ? batches_[b + 1].firstVertex : vertices_.size();
+        const size_t iEnd = b + 1 < batches_.size() ? batches_[b + 1].firstIndex : indices_.size();
+        const size_t first = batches_[b].firstVertex;
+        // Only batches made of quads (four corners, six indices each) are read as rectangles.
+        if ((vEnd - first) % 4 != 0 || (iEnd - batches_[b].firstIndex) != (vEnd - first) / 4 * 6) break;
+        for (size_t q = first; q + 4 <= vEnd && count < spans.size(); q += 4) {
+            const Vertex* v = &vertices_[q];  // bottom-left, bottom-right, top-left, top-right
+            if (v[0].pos.x != v[2].pos.x || v[1].pos.x != v[3].pos.x || v[0].pos.y != v[1].pos.y ||
+                v[2].pos.y != v[3].pos.y)
+                continue;
+            const float y0 = std::min(v[0].pos.y, v[2].pos.y), y1 = std::max(v[0].pos.y, v[2].pos.y);
+            if (y0 > 0 || y1 < height) continue;
+            spans[count++] = {std::min(v[0].pos.x, v[1].pos.x), std::max(v[0].pos.x, v[1].pos.x)};
+        }
+    }
+    std::sort(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(count),
+              [](const Span& a, const Span& b) { return a.x0 < b.x0; });
+    float covered = 0;
+    for (size_t i = 0; i < count && covered < width; ++i) {
+        if (spans[i].x0 > covered) return false;
+        covered = std::max(covered, spans[i].x1);
+    }
+    return covered >= width;
 }
 
 int Renderer::flush(RenderTarget& target) {

@@ -34,6 +34,9 @@ public:
     Vertex* appendVertices(Texture* texture, BlendMode mode, int count, const int* indices, int indexCount);
     // Gives back the last vertices and indices asked for that the caller did not fill (culled).
     void dropLast(int vertexCount, int indexCount);
+    // Whether the frame's first, unblended quads cover a target of that many pixels: then
+    // nothing of an earlier frame or a clear can show.
+    bool paintsEveryPixel(float width, float height) const;
     // Hands the batches to the target; returns how many there were.
     int flush(RenderTarget& target);
     int getBatchCount() const { return lastBatchCount_; }
@@ -41,6 +44,7 @@ public:
     int getTriangleCount() const { return lastTriangleCount_; }
 
 private:
+    static constexpr size_t kReservedVertices = 8192;
     struct Batch {
         Texture* texture = nullptr;
         BlendMode mode = BlendMode::Normal;

@@ -76,8 +76,9 @@ Size SdlTarget::getPixelSize() const {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-void SdlTarget::begin(Color4B c) {
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+void SdlTarget::begin(std::optional<Color4B> clear) {
+    if (!clear) return;
+    SDL_SetRenderDrawColor(renderer_, clear->r, clear->g, clear->b, clear->a);
     SDL_RenderClear(renderer_);
 }
 

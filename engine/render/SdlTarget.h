@@ -18,7 +18,7 @@ public:
     ~SdlTarget() override;
 
     Size getPixelSize() const override;
-    void begin(Color4B clear) override;
+    void begin(std::optional<Color4B> clear) override;
     void drawBatch(Texture* texture, BlendMode mode, std::span<const Vertex> vertices,
                    std::span<const int> indices) override;
     void end() override;

@@ -1,5 +1,8 @@
 #pragma once
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
@@ -53,7 +56,14 @@ public:
     TextHAlignment getHorizontalAlignment() const { return hAlign_; }
     TextVAlignment getVerticalAlignment() const { return vAlign_; }
 
-    // The rendered text; null while the text is empty. Its version moves at each render.
+    // For a label whose text changes as the game runs (a score): each text is drawn glyph by
+    // glyph from a small atlas of the glyphs it has shown (the digits always among them), placed
+    // as the whole line would place them, so a new text renders nothing and allocates nothing.
+    // Single lines of printable ASCII only; any other text is rendered whole as before.
+    void setDrawsFromGlyphAtlas(bool on);
+
+    // The rendered text; null while the text is empty. Its version moves at each render. Drawn
+    // from the glyph atlas, the atlas.
     Texture* getTexture() const { return texture_.get(); }
     // Where the rendered text sits in the content box (points, y up).
     Rect getTextRect() const { return {textOrigin_, textSize_}; }
@@ -65,7 +75,21 @@ public:
     void draw(Renderer& renderer, const VisitState& state) override;
 
 private:
+    struct Glyph {
+        int atlasX = 0, width = 0, height = 0;  // its picture in the atlas, pixels
+        int left = 0;                           // the picture's left edge from the pen, pixels (0 or less)
+        int advance = 0;
+        int inkX0 = 0, inkY0 = 0, inkX1 = -1, inkY1 = -1;  // in its picture, pixels
+    };
+    struct Placed {
+        uint8_t code;
+        int x;  // the picture's left edge in the line, pixels
+    };
     bool render();
+    // Lays the text out from the atlas; false when the text or font does not suit it.
+    bool placeGlyphs(_TTF_Font* font);
+    // Makes the atlas hold the text's characters; false when one cannot be rendered.
+    bool ensureGlyphs(_TTF_Font* font);
     void layout();
     // The font of config_, looked up (through the file system) only when the config or the
     // cache changed.
@@ -87,6 +111,18 @@ private:
     // In texture pixels (y down), found when first asked after a render.
     mutable bool inkKnown_ = false;
     mutable int inkX_ = 0, inkY_ = 0, inkW_ = 0, inkH_ = 0;
+
+    bool fromAtlas_ = false;   // asked for
+    bool atlasDrawn_ = false;  // the present text is drawn from the atlas
+    _TTF_Font* atlasFont_ = nullptr;
+    int atlasHeight_ = 0;
+    std::string atlasChars_;          // in atlas order
+    std::array<int8_t, 128> slot_{};  // a character's index in atlasChars_ + 1, 0 when absent
+    std::array<Glyph, 128> glyphs_{};
+    std::vector<int> kerning_;  // atlasChars_.size() squared, first character by row
+    std::vector<Placed> placed_;
+    int lineWidth_ = 0;  // pixels, of the text drawn from the atlas
+    RefPtr<Texture> atlas_;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/base/Math.h"
 #include "engine/base/Ref.h"
+#include "engine/render/RenderTarget.h"
 
 namespace engine {
 
@@ -150,6 +151,10 @@ public:
 protected:
     // Colours of this node's own vertices: displayed colour and opacity from the visit.
     static Color4B vertexColor(const VisitState& s);
+    // An opaque picture faded by its node's opacity must blend after all.
+    static BlendMode effectiveBlend(BlendMode mode, Color4B vertex) {
+        return mode == BlendMode::Opaque && vertex.a < 255 ? BlendMode::Normal : mode;
+    }
 
 private:
     void sortChildren();

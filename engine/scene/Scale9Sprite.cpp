@@ -144,10 +144,11 @@ void Scale9Sprite::draw(Renderer& renderer, const VisitState& state) {
     static const int quad[6] = {0, 1, 2, 2, 1, 3};
     const AffineTransform toPixels = renderer.getProjection() * m;
     float k = Director::getInstance()->getContentScaleFactor();
+    const BlendMode mode = effectiveBlend(blend_, c);
     for (const Slice& s : drawn_) {
         float u0 = s.source.getMinX() * k / tw, u1 = s.source.getMaxX() * k / tw;
         float v0 = s.source.getMinY() * k / th, v1 = s.source.getMaxY() * k / th;  // v0 is the top
-        Vertex* v = renderer.appendVertices(texture_.get(), blend_, 4, quad, 6);
+        Vertex* v = renderer.appendVertices(texture_.get(), mode, 4, quad, 6);
         v[0] = {toPixels.apply(Vec2(s.dest.getMinX(), s.dest.getMinY())), c, {u0, v1}};
         v[1] = {toPixels.apply(Vec2(s.dest.getMaxX(), s.dest.getMinY())), c, {u1, v1}};
         v[2] = {toPixels.apply(Vec2(s.dest.getMinX(), s.dest.getMaxY())), c, {u0, v0}};

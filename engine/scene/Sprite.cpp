@@ -124,7 +124,7 @@ void Sprite::draw(Renderer& renderer, const VisitState& state) {
                    {m.apply(Vec2(x1, y0)), c, br},
                    {m.apply(Vec2(x0, y1)), c, tl},
                    {m.apply(Vec2(x1, y1)), c, tr}};
-    if (renderer.mayShow(q, 4)) renderer.drawQuad(texture_.get(), blend_, q);
+    if (renderer.mayShow(q, 4)) renderer.drawQuad(texture_.get(), effectiveBlend(blend_, c), q);
 }
 
 }  // namespace engine

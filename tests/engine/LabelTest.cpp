@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "engine/render/SdlTarget.h"
 #include "engine/resources/FontCache.h"
@@ -249,4 +251,57 @@ TEST_F(LabelTest, AnyUtf8IsDrawnWithoutCrashing) {
 TEST_F(LabelTest, MissingFontMakesNoLabelAndTheLogNamesIt) {
     EXPECT_FALSE(Label::createWithTTF("x", "fonts/absent.ttf", 17));
     EXPECT_TRUE(logged("absent.ttf"));
+}
+
+TEST_F(LabelTest, TextDrawnFromTheGlyphAtlasLooksAsTheWholeLineAndRendersNothingNew) {
+    auto atlas = Label::createWithTTF("0m", kFont, 20);
+    ASSERT_TRUE(atlas);
+    atlas->setDrawsFromGlyphAtlas(true);
+    atlas->setAnchorPoint({0, 0});
+    atlas->setPosition(40, 200);
+    Texture* sheet = atlas->getTexture();
+    ASSERT_TRUE(sheet);
+    const unsigned version = sheet->getVersion();
+    // Digits are in the atlas from the start; "best" brings new letters, so a new atlas.
+    for (const char* text : {"0m", "17m", "123m", "4711m", "98765m", "1010m", "best 42m"}) {
+        SCOPED_TRACE(text);
+        auto whole = Label::createWithTTF(text, kFont, 20);
+        whole->setAnchorPoint({0, 0});
+        whole->setPosition(40, 200);
+        atlas->setString(text);
+        if (std::string(text) != "best 42m") {
+            EXPECT_EQ(atlas->getTexture(), sheet);
+            EXPECT_EQ(sheet->getVersion(), version);
+        }
+        // Glyphs sit where the whole line puts them, give or take a pixel (half a point) where
+        // the line's shaping kerns by a fraction; the same glyph pictures, so the same ink.
+        EXPECT_NEAR(atlas->getContentSize().width, whole->getContentSize().width, 0.5f);
+        EXPECT_EQ(atlas->getContentSize().height, whole->getContentSize().height);
+        const Rect a = atlas->getInkRect(), w = whole->getInkRect();
+        EXPECT_NEAR(a.origin.x, w.origin.x, 0.5f);
+        EXPECT_EQ(a.origin.y, w.origin.y);
+        EXPECT_NEAR(a.size.width, w.size.width, 0.5f);
+        EXPECT_EQ(a.size.height, w.size.height);
+        SDL_Surface* pa = drawAlone(atlas.get());
+        SDL_Surface* pw = drawAlone(whole.get());
+        auto inkSum = [](SDL_Surface* px) {
+            long sum = 0;
+            for (int y = 0; y < px->h; ++y)
+                for (int x = 0; x < px->w; ++x) sum += static_cast<uint8_t*>(px->pixels)[y * px->pitch + x * 4];
+            return sum;
+        };
+        const long inkAtlas = inkSum(pa), inkWhole = inkSum(pw);
+        EXPECT_GT(inkWhole, 0);
+        EXPECT_NEAR(static_cast<double>(inkAtlas), static_cast<double>(inkWhole), inkWhole * 0.01);
+        SDL_FreeSurface(pa);
+        SDL_FreeSurface(pw);
+    }
+    EXPECT_NE(atlas->getTexture(), sheet);
+    // Text the atlas cannot draw (two lines) is rendered whole; the atlas comes back after it.
+    Texture* letters = atlas->getTexture();
+    atlas->setString("1\n2");
+    EXPECT_NE(atlas->getTexture(), letters);
+    EXPECT_GT(atlas->getContentSize().height, 30);
+    atlas->setString("42m");
+    EXPECT_EQ(atlas->getTexture(), letters);
 }

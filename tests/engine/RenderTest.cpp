@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "engine/render/NullTarget.h"
 #include "engine/render/SdlTarget.h"
@@ -154,4 +156,57 @@ TEST_F(RenderTest, CaptureWithoutPixelsFailsAtTheNextFrameInsteadOfWaiting) {
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(ok);
     EXPECT_FALSE(Director::getInstance()->hasPendingCapture());
+}
+
+namespace {
+// Remembers whether the frame was cleared and the blend mode of each batch.
+class ClearRecorder : public NullTarget {
+public:
+    ClearRecorder() : NullTarget({320, 480}) {}
+    void begin(std::optional<Color4B> clear) override { cleared = clear.has_value(); }
+    void drawBatch(Texture*, BlendMode mode, std::span<const Vertex>, std::span<const int>) override {
+        modes.push_back(mode);
+    }
+    bool cleared = false;
+    std::vector<BlendMode> modes;
+};
+}  // namespace
+
+TEST_F(RenderTest, OpaqueTilesThatCoverTheScreenSkipTheClearAndFadedOnesBlend) {
+    struct Case {
+        const char* what;
+        float secondX;      // left edge of the second 200x480 tile, in pixels
+        float firstHeight;  // of the first tile
+        uint8_t opacity;
+        bool cleared;
+        BlendMode mode;
+    };
+    const Case cases[] = {
+        {"side by side", 200, 480, 255, false, BlendMode::Opaque},
+        {"overlapping", 150, 480, 255, false, BlendMode::Opaque},
+        {"a one-pixel gap", 201, 480, 255, true, BlendMode::Opaque},
+        {"one short of the top", 200, 479, 255, true, BlendMode::Opaque},
+        {"faded", 200, 480, 254, true, BlendMode::Normal},
+    };
+    auto tex = Texture::createSolid(2, 2, {10, 20, 30, 255});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->removeAllChildren();
+        for (int i = 0; i < 2; ++i) {
+            auto tile = Sprite::createWithTexture(tex);
+            tile->setAnchorPoint({0, 0});
+            tile->setScale(200, i == 0 ? c.firstHeight : 480);  // a 2x2 texture is one point, one pixel
+            tile->setPosition(i == 0 ? 0 : c.secondX, 0);
+            tile->setBlendMode(BlendMode::Opaque);
+            tile->setOpacity(c.opacity);
+            scene->addChild(tile);
+        }
+        ClearRecorder target;
+        Director::getInstance()->setRenderTarget(&target);
+        step();
+        Director::getInstance()->setRenderTarget(nullptr);
+        EXPECT_EQ(target.cleared, c.cleared);
+        ASSERT_EQ(target.modes.size(), 1u);
+        EXPECT_EQ(target.modes[0], c.mode);
+    }
 }

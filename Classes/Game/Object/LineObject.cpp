@@ -5,6 +5,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
+#include "engine/render/Texture.h"
 
 using namespace engine;
 
@@ -54,6 +55,15 @@ void LineObject::setPolylinePoints(const std::vector<Vec2>& points) {
     layOut();
 }
 
+namespace {
+// Bars of a picture with no see-through pixel need no blending, which costs every target less.
+template <class Bar>
+void drawUnblendedIfOpaque(Bar* bar) {
+    Texture* t = bar->getTexture();
+    if (t && t->isOpaque(0, 0, t->getPixelsWide(), t->getPixelsHigh())) bar->setBlendMode(BlendMode::Opaque);
+}
+}  // namespace
+
 void LineObject::layOut() {
     parentPoints.clear();
     const size_t bars = localPoints.empty() ? 0 : localPoints.size() - 1;
@@ -63,18 +73,21 @@ void LineObject::layOut() {
         if (!bar) break;
         bar->setPosition(0, 0);
         bar->setRotation(0);
+        drawUnblendedIfOpaque(bar.get());
         addChild(bar, kTagCenter, kTagCenter);
         centerSprites.push_back(bar);
     }
     while (outlineSprites1.size() < bars) {
         auto bar = Scale9Sprite::create(kOutline1Image, kOutlineCentre);
         if (!bar) break;
+        drawUnblendedIfOpaque(bar.get());
         addChild(bar, kTagOutline1, kTagOutline1);
         outlineSprites1.push_back(bar);
     }
     while (outlineSprites2.size() < bars) {
         auto bar = Scale9Sprite::create(kOutline2Image, kOutlineCentre);
         if (!bar) break;
+        drawUnblendedIfOpaque(bar.get());
         addChild(bar, kTagOutline2, kTagOutline2);
         outlineSprites2.push_back(bar);
     }
@@ -226,6 +239,8 @@ void LineObject::startBlinking(int count, float blinkDuration, float hideTime, f
     target->setAnimationUpTime(showTime);
     target->setAnimationDownTime(hideTime);
     target->setDelayTime(blinkDuration);
+    // Made now, with the piece, rather than in the frame of the first blink.
+    blinkSequence(false, showTime * 0.1f);
     if (idle) target->start();
 }
 
@@ -251,20 +266,23 @@ void LineObject::update(float dt) {
     if (isBlinking) {
         const float v = animation->getCurrentValue();
         // At a bound (or settled on 0): blink, then stay hidden at the top, shown at the bottom.
-        if ((v == 0 || v == 1) && !getActionByTag(kBlinkActionTag) && !animation->isDelayBeforeDone()) {
-            auto blink = Blink::create(blinkTime, blinkCount);
-            auto wait = DelayTime::create(animation->getAnimationUpTime() * 0.1f);
-            auto settle = CallFunc::create([this, v] {
-                if (v >= 0.95f)
-                    setVisible(false);
-                else if (v <= 0.05f)
-                    setVisible(true);
-            });
-            auto sequence = Sequence::create({blink, wait, settle});
-            sequence->setTag(kBlinkActionTag);
-            runAction(sequence);
-        }
+        if ((v == 0 || v == 1) && !getActionByTag(kBlinkActionTag) && !animation->isDelayBeforeDone())
+            runAction(blinkSequence(v >= 0.95f, animation->getAnimationUpTime() * 0.1f));
     }
+}
+
+const RefPtr<Action>& LineObject::blinkSequence(bool hide, float wait) {
+    for (const BlinkSequences& s : blinkSequences)
+        if (s.blinkTime == blinkTime && s.blinkCount == blinkCount && s.wait == wait) return s.ending[hide ? 1 : 0];
+    BlinkSequences made{blinkTime, wait, blinkCount, {}};
+    for (int end = 0; end < 2; ++end) {
+        const bool hideAtEnd = end == 1;
+        auto settle = CallFunc::create([this, hideAtEnd] { setVisible(!hideAtEnd); });
+        made.ending[end] = Sequence::create({Blink::create(blinkTime, blinkCount), DelayTime::create(wait), settle});
+        made.ending[end]->setTag(kBlinkActionTag);
+    }
+    blinkSequences.push_back(std::move(made));
+    return blinkSequences.back().ending[hide ? 1 : 0];
 }
 
 void LineObject::appearIfNeeded() {

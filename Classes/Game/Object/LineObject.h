@@ -71,6 +71,9 @@ private:
     // The animator that a new effect goes to: the running one when idle, else a fresh queued one
     // (the running one is told to stop).
     AnimationObject* prepareEffect(bool scaling);
+    // The blink sequence that ends hidden (at the top) or shown (at the bottom), made once for
+    // each set of blinks and wait the course uses, so blinking frames allocate nothing.
+    const engine::RefPtr<engine::Action>& blinkSequence(bool hide, float wait);
 
     float lineWidth = 20;
     std::vector<engine::Vec2> localPoints;
@@ -88,6 +91,12 @@ private:
     float baseLineWidth = 20;
     int blinkCount = 0;
     float blinkTime = 0;
+    struct BlinkSequences {
+        float blinkTime, wait;
+        int blinkCount;
+        engine::RefPtr<engine::Action> ending[2];  // shown, hidden
+    };
+    std::vector<BlinkSequences> blinkSequences;
 
     // Per segment of localPoints, for the bars' layout at any width.
     struct Segment {

@@ -45,19 +45,22 @@ const WindowFit& FittedTarget::refit() {
     return fit_;
 }
 
-void FittedTarget::begin(Color4B clear) {
+void FittedTarget::begin(std::optional<Color4B> clear) {
     refit();
     SDL_Renderer* r = inner_.getSdlRenderer();
     // Clearing ignores the clip: the whole window gets the bars' colour, then the picture the
-    // director's clear colour, as it would fill a phone's screen.
+    // director's clear colour, as it would fill a phone's screen. A picture that fills the
+    // window has no bars, and one that paints every pixel itself needs no clear.
     SDL_RenderSetClipRect(r, nullptr);
-    inner_.begin(kBarColor);
     Rect p = fit_.picture();
+    if (p.origin.x > 0 || p.origin.y > 0 || p.size.width < fit_.window.width || p.size.height < fit_.window.height)
+        inner_.begin(kBarColor);
     SDL_Rect clip{static_cast<int>(p.origin.x), static_cast<int>(p.origin.y), static_cast<int>(p.size.width),
                   static_cast<int>(p.size.height)};
     SDL_RenderSetClipRect(r, &clip);
+    if (!clear) return;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, clear.r, clear.g, clear.b, clear.a);
+    SDL_SetRenderDrawColor(r, clear->r, clear->g, clear->b, clear->a);
     SDL_RenderFillRect(r, &clip);
 }
 

@@ -42,7 +42,7 @@ public:
     const WindowFit& getFit() const { return fit_; }
 
     Size getPixelSize() const override { return fit_.frame; }
-    void begin(Color4B clear) override;
+    void begin(std::optional<Color4B> clear) override;
     void drawBatch(Texture* texture, BlendMode mode, std::span<const Vertex> vertices,
                    std::span<const int> indices) override;
     void end() override { inner_.end(); }
