@@ -49,7 +49,8 @@ bool GameApp::applicationDidFinishLaunching() {
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     for (const char* sheet : {"main_gameimage.plist", "title_gameimage.plist", "help_gameimage.plist"})
         frames->addSpriteFramesWithFile(sheet);
-    // The title draws only its own sheet: its pixels are decoded while the rest starts up.
+    // The title draws only its own sheet: its pixels are decoded while the sounds load and the
+    // title is built. (Decoding while the GL driver loads slowed the driver more than it saved.)
     TextureCache::getInstance()->decodeInBackground("title_gameimage.png");
 
     AudioEngine* audio = AudioEngine::getInstance();

@@ -171,15 +171,12 @@ int runPlayer(Application& app, const PlayerConfig& config, int argc, char** arg
         return 1;
     }
     // The game keeps the frame it was laid out for; the window shows it fitted, however sized.
-    // It launches before the renderer is created: what it starts in the background (its first
-    // screen's pictures decoded) overlaps loading the GL driver.
-    Size frame = frameSize(o);
-    Director::getInstance()->setView(View::create(config.app.title, frame));
-    app.applicationDidFinishLaunching();
     auto target = SdlTarget::createForWindow(window->get(), true);
     int rc = 1;
     if (target) {
+        Size frame = frameSize(o);
         FittedTarget fitted(*target, frame);
+        Director::getInstance()->setView(View::create(config.app.title, frame));
         Director::getInstance()->setRenderTarget(&fitted);
         DesktopWindowHost host(*window, fitted, app);
         rc = sdl::runLoop(app, window->get(), &host);

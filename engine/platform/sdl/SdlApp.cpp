@@ -34,11 +34,11 @@ int runInWindow(Application& app, SDL_Window* window) {
     Director* d = Director::getInstance();
     d->setView(View::create(SDL_GetWindowTitle(window), target->getPixelSize()));
     d->setRenderTarget(target.get());
-    app.applicationDidFinishLaunching();
     return runLoop(app, window);
 }
 
 int runLoop(Application& app, SDL_Window* window, WindowHost* host) {
+    app.applicationDidFinishLaunching();
     SdlLoop loop(app, window, host);
     const uint64_t started = SDL_GetPerformanceCounter();
     for (SdlLoop::Pass pass; (pass = loop.runFrame()) != SdlLoop::Pass::Quit;)

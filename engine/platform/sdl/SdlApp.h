@@ -17,9 +17,7 @@ void shutDown();
 // (and destroys) the window.
 int runInWindow(Application& app, SDL_Window* window);
 // The same once the director has its view and render target (a desktop window that fits the
-// game's frame into itself) and the application has launched: the loop with the window's
-// `host`, the scenes dropped. A host may launch the application before it creates the
-// renderer, so that the launch runs while the driver starts.
+// game's frame into itself): start-up, the loop with the window's `host`, the scenes dropped.
 int runLoop(Application& app, SDL_Window* window, WindowHost* host = nullptr);
 
 // A phone's whole run: SDL started, one full-screen window, runInWindow, and everything shut
