@@ -10,7 +10,6 @@
 #include "engine/core/View.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
-#include "engine/resources/TextureCache.h"
 
 using namespace engine;
 
@@ -46,17 +45,14 @@ bool GameApp::applicationDidFinishLaunching() {
     log("windowSize %f x %f", win.width, win.height);
     setWindowSize(win.width, win.height);
 
-    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    for (const char* sheet : {"main_gameimage.plist", "title_gameimage.plist", "help_gameimage.plist"})
-        frames->addSpriteFramesWithFile(sheet);
-    // The title draws only its own sheet: its pixels are decoded while the sounds load and the
-    // title is built. (Decoding while the GL driver loads slowed the driver more than it saved.)
-    TextureCache::getInstance()->decodeInBackground("title_gameimage.png");
-
     AudioEngine* audio = AudioEngine::getInstance();
     for (const char* music : {"BGM_InGame.mp3", "BGM_Result.mp3", "BGM_Title.mp3"})
         audio->preloadBackgroundMusic(music);
     for (const char* effect : {"SE_Enter.mp3", "SE_Jump.mp3", "SE_Miss.mp3"}) audio->preloadEffect(effect);
+
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    for (const char* sheet : {"main_gameimage.plist", "title_gameimage.plist", "help_gameimage.plist"})
+        frames->addSpriteFramesWithFile(sheet);
 
     director->runWithScene(TitleLayer::scene());
     return true;
