@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/base/CheckedNumber.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "engine/resources/TmxMap.h"
@@ -13,10 +14,15 @@ using engine::ValueMap;
 using engine::ValueVector;
 using engine::Vec2;
 
-float floatOf(const ValueMap& map, const char* key) {
+// The wire blinks a whole number of times.
+constexpr int kMaxBlinkCount = 1000000;
+
+double numberOf(const ValueMap& map, const char* key) {
     auto it = map.find(key);
-    return it == map.end() ? 0.0f : it->second.asFloat();
+    return it == map.end() ? 0.0 : it->second.asDouble();
 }
+
+float floatOf(const ValueMap& map, const char* key) { return static_cast<float>(numberOf(map, key)); }
 
 // The animation settings that every level piece shares.
 struct PieceSettings {
@@ -37,7 +43,7 @@ std::string formatPoint(float x, float y) {
 }
 
 // The object's polyline divided by the content scale factor; "" or what is wrong with it.
-std::string readPoints(const ValueMap& object, float k, std::vector<Vec2>& points) {
+std::string readPoints(const ValueMap& object, float k, std::vector<Vec2>& points, std::vector<std::string>& notes) {
     auto it = object.find("polylinePoints");
     if (it == object.end() || it->second.getType() != engine::Value::Type::Vector) return "is not a polyline";
     const ValueVector& raw = it->second.asVector();
@@ -46,15 +52,27 @@ std::string readPoints(const ValueMap& object, float k, std::vector<Vec2>& point
         const float x = raw[i]["x"].asFloat();
         const float y = raw[i]["y"].asFloat();
         points.emplace_back(x * k, y * k);
-        // The wire cannot lay out a bar of length zero.
-        if (i > 0 && points[i] == points[i - 1]) return "repeats the point " + formatPoint(x, y);
+        // A stray double click in the editor; the wire draws it as a bar of no length.
+        if (i > 0 && points[i] == points[i - 1])
+            notes.push_back("repeats the point " + formatPoint(x, y) + "; the course plays with it");
     }
     return {};
 }
 
-}  // namespace
+// The wire is built by appending pieces at its right end: a piece that turns back or gains no
+// length would stall it (every run ends at once, or the wire grows without end).
+std::string runsForward(const std::vector<Vec2>& points, float k) {
+    for (size_t i = 1; i < points.size(); ++i)
+        if (points[i].x < points[i - 1].x)
+            return "runs backwards at point " + std::to_string(i + 1) + " " +
+                   formatPoint(points[i].x / k, points[i].y / k);
+    if (!(points.back().x > points.front().x))
+        return "does not run to the right: it ends at x " + formatPoint(points.back().x / k, points.back().y / k) +
+               ", no further than it starts";
+    return {};
+}
 
-bool loadCourse(const std::string& fileName, float contentScaleFactor, Course& out) {
+bool readOrLoad(const std::string& fileName, float contentScaleFactor, Course& out, bool forwardOnly) {
     auto refuse = [&](const std::string& fault) {
         engine::log("Course %s: %s", fileName.c_str(), fault.c_str());
         return false;
@@ -68,9 +86,16 @@ bool loadCourse(const std::string& fileName, float contentScaleFactor, Course& o
     const float k = 1.0f / contentScaleFactor;
     const ValueMap& properties = map->getProperties();
     const PieceSettings settings{
-        floatOf(properties, "BlinkCount"),  floatOf(properties, "BlinkDelay"),    floatOf(properties, "BlinkTime"),
-        floatOf(properties, "BlinkCanSee"), floatOf(properties, "MaxScale"),      floatOf(properties, "MinScale"),
-        floatOf(properties, "ScaleDelay"),  floatOf(properties, "ScaleDownTime"), floatOf(properties, "ScaleUpTime"),
+        static_cast<float>(engine::checkedInt(numberOf(properties, "BlinkCount"), 0, kMaxBlinkCount, 0,
+                                              {"Course " + fileName, "BlinkCount"})),
+        floatOf(properties, "BlinkDelay"),
+        floatOf(properties, "BlinkTime"),
+        floatOf(properties, "BlinkCanSee"),
+        floatOf(properties, "MaxScale"),
+        floatOf(properties, "MinScale"),
+        floatOf(properties, "ScaleDelay"),
+        floatOf(properties, "ScaleDownTime"),
+        floatOf(properties, "ScaleUpTime"),
     };
 
     Course course;
@@ -90,8 +115,12 @@ bool loadCourse(const std::string& fileName, float contentScaleFactor, Course& o
             if (visible != object.end() && !visible->second.asBool()) continue;
 
             std::vector<Vec2> points;
-            std::string fault = readPoints(object, k, points);
+            std::vector<std::string> notes;
+            std::string fault = readPoints(object, k, points, notes);
+            if (fault.empty() && forwardOnly) fault = runsForward(points, k);
             if (!fault.empty()) return refuse(objectName(name, object, i) + " " + fault);
+            for (const std::string& note : notes)
+                engine::log("Course %s: %s %s", fileName.c_str(), objectName(name, object, i).c_str(), note.c_str());
 
             auto piece = LineData::create();
             if (isStart) {
@@ -123,4 +152,13 @@ bool loadCourse(const std::string& fileName, float contentScaleFactor, Course& o
 
     out = std::move(course);
     return true;
+}
+}  // namespace
+
+bool loadCourse(const std::string& fileName, float contentScaleFactor, Course& out) {
+    return readOrLoad(fileName, contentScaleFactor, out, true);
+}
+
+bool readCourse(const std::string& fileName, float contentScaleFactor, Course& out) {
+    return readOrLoad(fileName, contentScaleFactor, out, false);
 }

@@ -161,19 +161,15 @@ void GameScene::gameEnd(bool) {
     isGameOver_ = true;
     setPauseMenuEnabled(false);
     SoundManager::getInstance()->stopBackgroundMusic();
+    // On disk at once: the app may go to the background and be killed during the wait.
+    recordBestScore();
     runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([this] { gameClear(); })}));
 }
 
-void GameScene::gameClear() {
-    SoundManager::getInstance()->stopAllSound();
-    isGameOver_ = true;
-    setPauseMenuEnabled(false);
-    if (InputLayer* input = getInputLayer()) input->setTouchEnabled(false);
+void GameScene::recordBestScore() {
     GameLayer* layer = getGameLayer();
-    const bool watched = layer && layer->getIsReplay();
-    if (!watched) rankingReportScore(score_, 1);
-
-    for (int rank = 1; rank <= 3 && !watched; ++rank) {
+    if (layer && layer->getIsReplay()) return;  // a watched run is nobody's score
+    for (int rank = 1; rank <= 3; ++rank) {
         if (getBestPoint(mode_, rank) < score_) {
             // The old values from this rank down move one place; the last one drops out.
             long long carried = score_;
@@ -186,6 +182,16 @@ void GameScene::gameClear() {
             break;
         }
     }
+}
+
+void GameScene::gameClear() {
+    SoundManager::getInstance()->stopAllSound();
+    isGameOver_ = true;
+    setPauseMenuEnabled(false);
+    if (InputLayer* input = getInputLayer()) input->setTouchEnabled(false);
+    GameLayer* layer = getGameLayer();
+    const bool watched = layer && layer->getIsReplay();
+    if (!watched) rankingReportScore(score_, 1);
     Director::getInstance()->replaceScene(TransitionFade::create(0.3f, ClearLayer::sceneWithResult(mode_, score_)));
 }
 

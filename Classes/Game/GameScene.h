@@ -86,6 +86,8 @@ public:
 
 private:
     void setPauseMenuEnabled(bool enabled);
+    // Inserts the run's score into the mode's three ranks and flushes the store if it placed.
+    void recordBestScore();
     GameMode mode_ = GameMode::Normal;
     long long score_ = 0;
     bool isGameStart_ = false;

@@ -50,15 +50,29 @@ bool GameApp::applicationDidFinishLaunching() {
         audio->preloadBackgroundMusic(music);
     for (const char* effect : {"SE_Enter.mp3", "SE_Jump.mp3", "SE_Miss.mp3"}) audio->preloadEffect(effect);
 
+    // Every sprite of the title and of a run is cut from these: without one of them the screens
+    // would show up without their buttons or their ring, and could be neither played nor left.
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    std::string missing;
     for (const char* sheet : {"main_gameimage.plist", "title_gameimage.plist", "help_gameimage.plist"})
-        frames->addSpriteFramesWithFile(sheet);
+        if (!frames->addSpriteFramesWithFile(sheet))
+            missing += std::string(missing.empty() ? "" : ", ") + "\"" + sheet + "\"";
+    if (!missing.empty()) {
+        log("GameApp: cannot start without the art of %s: missing or damaged (resources in \"%s\")", missing.c_str(),
+            FileUtils::getInstance()->getResourceRoot().c_str());
+        return false;
+    }
 
     director->runWithScene(TitleLayer::scene());
     return true;
 }
 
+// Platforms do not always pair their calls: the desktop sends a foreground event of its own at
+// start, and a phone may repeat either. Only a change between the two states counts, whichever
+// loop calls.
 void GameApp::applicationDidEnterBackground() {
+    if (inBackground) return;
+    inBackground = true;
     if (GameScene* run = interruptedRun()) run->pauseGame(false);
     Director::getInstance()->pause();
     Director::getInstance()->stopAnimation();
@@ -66,6 +80,8 @@ void GameApp::applicationDidEnterBackground() {
 }
 
 void GameApp::applicationWillEnterForeground() {
+    if (!inBackground) return;
+    inBackground = false;
     // An interrupted run stays frozen and silent behind its pause screen until the player
     // chooses there.
     if (interruptedRun()) {

@@ -1,12 +1,24 @@
 #include "engine/base/Value.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace engine {
 namespace {
 const Value kNull;
 const ValueVector kEmptyVector;
 const ValueMap kEmptyMap;
+
+// Out-of-range doubles saturate and NaN reads as 0: a plain cast of either is undefined.
+long long saturated(double d) {
+    using limits = std::numeric_limits<long long>;
+    if (std::isnan(d)) return 0;
+    if (d >= 9223372036854775808.0) return limits::max();
+    if (d < -9223372036854775808.0) return limits::min();
+    return static_cast<long long>(d);
+}
 }  // namespace
 
 bool Value::asBool() const {
@@ -33,12 +45,17 @@ long long Value::asLongLong() const {
         case Type::Int:
             return std::get<long long>(v_);
         case Type::Double:
-            return static_cast<long long>(std::get<double>(v_));
+            return saturated(std::get<double>(v_));
         case Type::String:
             return std::strtoll(std::get<std::string>(v_).c_str(), nullptr, 10);
         default:
             return 0;
     }
+}
+
+int Value::asInt() const {
+    const long long v = asLongLong();
+    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 double Value::asDouble() const {

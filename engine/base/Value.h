@@ -12,6 +12,7 @@ using ValueMap = std::map<std::string, Value>;
 
 // A loosely typed value, as property lists and map properties hold them. Reading a value as
 // another type converts where that is meaningful ("12" as int is 12) and yields zero otherwise.
+// Readers of files convert numbers through CheckedNumber.h, which also logs what is out of range.
 class Value {
 public:
     enum class Type { Null, Bool, Int, Double, String, Vector, Map };
@@ -31,7 +32,8 @@ public:
     bool isNull() const { return getType() == Type::Null; }
 
     bool asBool() const;
-    int asInt() const { return static_cast<int>(asLongLong()); }
+    // Numbers beyond the type's range saturate; NaN reads as 0.
+    int asInt() const;
     long long asLongLong() const;
     float asFloat() const { return static_cast<float>(asDouble()); }
     double asDouble() const;

@@ -72,10 +72,20 @@ FileUtils* FileUtils::getInstance() {
     return &instance;
 }
 
-void FileUtils::setResourceRoot(const std::string& dir) { root_ = dir; }
+// Kept absolute: a path resolved under a relative root would be taken for a name and resolved
+// under the root a second time (a sheet's image, a particle list's texture).
+void FileUtils::setResourceRoot(const std::string& dir) {
+    std::error_code ec;
+    fs::path absolute = dir.empty() ? fs::path() : fs::absolute(dir, ec);
+    root_ = ec ? dir : absolute.lexically_normal().string();
+}
 
 const std::string& FileUtils::getResourceRoot() const {
-    if (root_.empty()) root_ = findDefaultRoot();
+    if (root_.empty()) {
+        std::error_code ec;
+        fs::path absolute = fs::absolute(findDefaultRoot(), ec);
+        root_ = ec ? findDefaultRoot() : absolute.lexically_normal().string();
+    }
     return root_;
 }
 

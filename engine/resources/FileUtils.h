@@ -14,7 +14,8 @@ public:
     // The folder holding particle/, images/, data/, ... Unless set: a "Resources" folder beside
     // the running program or in the folder above it; for an installed PREFIX/bin/NAME or
     // PREFIX/games/NAME, PREFIX/share/NAME or PREFIX/share/games/NAME; for a program of the build
-    // folder, the source tree's Resources/.
+    // folder, the source tree's Resources/. A relative folder is taken from the working folder of
+    // that moment and kept absolute.
     void setResourceRoot(const std::string& dir);
     const std::string& getResourceRoot() const;
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/base/CheckedNumber.h"
 #include "engine/base/Log.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/PropertyList.h"
@@ -108,11 +109,15 @@ bool readSheet(const std::string& plistFile, std::string& path, Value& root, int
         return false;
     }
     const Value& metadata = root["metadata"];
-    format = metadata.has("format") ? metadata["format"].asInt() : 0;
-    if (format < 1 || format > 3) {
-        log("SpriteFrameCache: \"%s\" has sheet format %d; formats 1 to 3 are read", plistFile.c_str(), format);
+    if (!metadata.has("format")) {
+        log("SpriteFrameCache: \"%s\" names no sheet format; formats 1 to 3 are read", plistFile.c_str());
         return false;
     }
+    std::optional<int> checked =
+        requiredInt(metadata["format"].asDouble(), 1, 3, {"SpriteFrameCache: \"" + plistFile + "\"", "format"},
+                    "the sheet is not loaded");
+    if (!checked) return false;
+    format = *checked;
     return true;
 }
 

@@ -1,15 +1,16 @@
 #include "engine/scene/ParticleSystem.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
+#include "engine/base/CheckedNumber.h"
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/DataCodec.h"
+#include "engine/resources/EmbeddedImage.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/PropertyList.h"
 #include "engine/resources/TextureCache.h"
@@ -17,13 +18,17 @@
 namespace engine {
 namespace {
 constexpr float kDegToRad = 0.017453292519943295f;
-constexpr int kGlOne = 1, kGlSrcAlpha = 770;
+constexpr int kGlOne = 1, kGlSrcAlpha = 770, kGlOneMinusSrcAlpha = 771;
 // Emitters made one after another get different sequences unless a test seeds them.
 uint32_t g_seedCounter = 0;
 
-float num(const ValueMap& d, const char* key, float fallback = 0) {
+double number(const ValueMap& d, const char* key, double fallback = 0) {
     auto it = d.find(key);
-    return it == d.end() ? fallback : it->second.asFloat();
+    return it == d.end() ? fallback : it->second.asDouble();
+}
+
+float num(const ValueMap& d, const char* key, float fallback = 0) {
+    return static_cast<float>(number(d, key, fallback));
 }
 
 Color4F colour(const ValueMap& d, const std::string& prefix, float fallbackAlpha) {
@@ -60,19 +65,15 @@ bool ParticleSystem::init(const std::string& plistFile) {
 bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& textureFolder,
                                         const std::string& source) {
     std::string name = source.empty() ? std::string("particle settings") : "\"" + source + "\"";
+    const std::string file = "ParticleSystem: " + name;
     Config c;
-    int maxParticles = static_cast<int>(num(d, "maxParticles"));
-    if (maxParticles > kMaxParticlesLimit) {
-        log("ParticleSystem: %s asks for %d particles; capped at %d", name.c_str(), maxParticles, kMaxParticlesLimit);
-        maxParticles = kMaxParticlesLimit;
-    }
-    c.maxParticles = std::max(maxParticles, 0);
+    c.maxParticles = clampedInt(number(d, "maxParticles"), 0, kMaxParticlesLimit, {file, "maxParticles"});
     c.duration = num(d, "duration", kDurationInfinity);
     c.life = num(d, "particleLifespan");
     c.lifeVar = num(d, "particleLifespanVariance");
     c.angle = num(d, "angle");
     c.angleVar = num(d, "angleVariance");
-    c.mode = static_cast<int>(num(d, "emitterType")) == 1 ? Mode::Radius : Mode::Gravity;
+    c.mode = checkedInt(number(d, "emitterType"), 0, 1, 0, {file, "emitterType"}) == 1 ? Mode::Radius : Mode::Gravity;
     c.gravity = {num(d, "gravityx"), num(d, "gravityy")};
     c.speed = num(d, "speed");
     c.speedVar = num(d, "speedVariance");
@@ -99,8 +100,10 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& te
     c.endColor = colour(d, "finishColor", 1);
     c.endColorVar = colour(d, "finishColorVariance", 0);
     c.posVar = {num(d, "sourcePositionVariancex"), num(d, "sourcePositionVariancey")};
-    int src = static_cast<int>(num(d, "blendFuncSource", kGlOne));
-    int dst = static_cast<int>(num(d, "blendFuncDestination", 771));
+    // GL blend factors are 16-bit enums.
+    int src = checkedInt(number(d, "blendFuncSource", kGlOne), 0, 0xffff, kGlOne, {file, "blendFuncSource"});
+    int dst = checkedInt(number(d, "blendFuncDestination", kGlOneMinusSrcAlpha), 0, 0xffff, kGlOneMinusSrcAlpha,
+                         {file, "blendFuncDestination"});
     c.blend = dst == kGlOne && (src == kGlOne || src == kGlSrcAlpha) ? BlendMode::Additive : BlendMode::Normal;
     if (!std::isfinite(c.life) || !std::isfinite(c.duration)) {
         log("ParticleSystem: %s has a lifespan or duration that is not a number", name.c_str());
@@ -148,10 +151,9 @@ bool ParticleSystem::loadTexture(const ValueMap& d, const std::string& folder, c
         log("ParticleSystem: %s has damaged textureImageData: %s", name.c_str(), error.c_str());
         return false;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(image.data(), static_cast<int>(image.size()));
-    SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    SDL_Surface* surface = decodeEmbeddedImage(image, error);
     if (!surface) {
-        log("ParticleSystem: %s has textureImageData that is not an image: %s", name.c_str(), IMG_GetError());
+        log("ParticleSystem: %s has textureImageData that cannot be used: %s", name.c_str(), error.c_str());
         return false;
     }
     texture_ = Texture::createWithSurface(surface);

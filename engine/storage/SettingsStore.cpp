@@ -2,11 +2,14 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 
 #include <fcntl.h>
@@ -117,6 +120,28 @@ std::string asideName(const std::string& path) {
     return name;
 }
 
+// A flush cut short between making its temporary and renaming it (the process killed) leaves the
+// temporary behind: "settings.xml." and the six letters or digits that mkstemp chose.
+void removeStaleTemporaries(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path store(path);
+    const std::string prefix = store.filename().string() + ".";
+    auto isTemporary = [&](const std::string& name) {
+        return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+               std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                           [](unsigned char c) { return std::isalnum(c) != 0; });
+    };
+    std::error_code ec;
+    int removed = 0;
+    for (fs::directory_iterator it(store.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code rm;
+        if (isTemporary(it->path().filename().string()) && fs::remove(it->path(), rm)) ++removed;
+    }
+    if (removed > 0)
+        log("SettingsStore: removed %d temporary file%s left by a write that was cut short", removed,
+            removed == 1 ? "" : "s");
+}
+
 class StringWriter : public pugi::xml_writer {
 public:
     std::string text;
@@ -154,6 +179,7 @@ void SettingsStore::setRenameFunctionForTesting(RenameFunction rename) { g_renam
 SettingsStore::SettingsStore() : path_(FileUtils::getInstance()->getWritablePath() + kFileName) {}
 
 void SettingsStore::load() {
+    removeStaleTemporaries(path_);
     std::string text;
     int err = 0;
     if (!readWhole(path_, text, err)) {

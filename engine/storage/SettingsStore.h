@@ -11,7 +11,8 @@ namespace engine {
 //
 // A missing file is an empty store. A damaged file is renamed aside ("settings.xml.damaged-...")
 // for inspection, logged, and the store starts empty; the game goes on either way. A getter for a
-// key that is absent, or that was stored with another type, returns its default.
+// key that is absent, or that was stored with another type, returns its default. Temporary files
+// of flushes that were cut short (the process killed mid-write) are removed when the store loads.
 class SettingsStore {
 public:
     static SettingsStore* getInstance();

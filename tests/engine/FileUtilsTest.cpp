@@ -117,6 +117,15 @@ TEST_F(FileUtilsTest, ReadsWholeFilesByteForByte) {
     EXPECT_TRUE(fu->getDataFromFile("missing.bin").empty());
 }
 
+TEST_F(FileUtilsTest, ARelativeRootGivesPathsThatResolveToThemselves) {
+    // A sprite sheet's image path is built from the sheet's resolved path and resolved again.
+    fu->setResourceRoot(fs::relative(root, fs::current_path()).string());
+    const std::string path = fu->fullPathForFilename("both.png");
+    EXPECT_TRUE(fs::path(path).is_absolute()) << path;
+    EXPECT_EQ(fu->fullPathForFilename(path), path);
+    EXPECT_TRUE(fs::equivalent(path, root / "particle/both.png"));
+}
+
 TEST_F(FileUtilsTest, DefaultRootIsTheSourceTreesResources) {
     // The test program sits in a build folder of the source tree, so both ways lead there.
     fu->setResourceRoot("");

@@ -191,6 +191,28 @@ TEST_F(ParticleSystemTest, TextureComesFromBesideTheListOrFromTheEmbeddedImage) 
     EXPECT_TRUE(logged("absent.plist"));
 }
 
+TEST_F(ParticleSystemTest, AnEmbeddedImageIsMeasuredBeforeItIsDecoded) {
+    auto tiff = ParticleSystem::create("particles/embedded_tiff.plist");
+    ASSERT_TRUE(tiff);
+    ASSERT_TRUE(tiff->getTexture());
+    EXPECT_EQ(tiff->getTexture()->getPixelsWide(), 8);
+
+    // Headers that would have the image library allocate terabytes, and hundreds of petabytes.
+    const struct {
+        const char* file;
+        const char* claim;
+    } hostile[] = {
+        {"particles/huge_png.plist", "claims 1000000x1000000 pixels; at most 2048 a side"},
+        {"particles/huge_tiff.plist", "claims 268435456x268435456 pixels; at most 2048 a side"},
+    };
+    for (const auto& c : hostile) {
+        SCOPED_TRACE(c.file);
+        logLines.clear();
+        EXPECT_FALSE(ParticleSystem::create(c.file));
+        EXPECT_TRUE(logged(c.claim)) << (logLines.empty() ? "" : logLines.back());
+    }
+}
+
 TEST_F(ParticleSystemTest, GameParticleFilesLoad) {
     FileUtils::getInstance()->setResourceRoot(TEST_RESOURCES);
     FileUtils::getInstance()->setSearchPaths({"particle", "images", "data", "fonts", "sounds"});
@@ -203,11 +225,43 @@ TEST_F(ParticleSystemTest, GameParticleFilesLoad) {
     }
 }
 
-TEST_F(ParticleSystemTest, HostileCountsAreCappedAndTheSameSeedGivesTheSameParticles) {
-    auto huge = make(settings({{"maxParticles", 2000000000}}));
-    ASSERT_TRUE(huge);
-    EXPECT_EQ(huge->getConfig().maxParticles, ParticleSystem::kMaxParticlesLimit);
-    EXPECT_TRUE(logged("capped"));
+TEST_F(ParticleSystemTest, HostileNumbersAreCheckedWhereTheyAreReadAndTheSameSeedGivesTheSameParticles) {
+    using Mode = ParticleSystem::Mode;
+    constexpr int kLimit = ParticleSystem::kMaxParticlesLimit;
+    const struct {
+        const char* key;
+        Value value;
+        const char* shown;
+        int maxParticles;
+        Mode mode;
+        BlendMode blend;
+    } cases[] = {
+        {"maxParticles", Value(2000000000), "2000000000", kLimit, Mode::Gravity, BlendMode::Normal},
+        {"maxParticles", Value(4223726857.0), "4223726857", kLimit, Mode::Gravity, BlendMode::Normal},
+        {"maxParticles", Value(-1e30), "-1e+30", 0, Mode::Gravity, BlendMode::Normal},
+        // Falling back to gravity mode and to the default blend of (one, one minus source alpha).
+        {"emitterType", Value(4294967297.0), "4294967297", 60, Mode::Gravity, BlendMode::Normal},
+        {"blendFuncSource", Value(1e30), "1e+30", 60, Mode::Gravity, BlendMode::Normal},
+        {"blendFuncDestination", Value(-1e30), "-1e+30", 60, Mode::Gravity, BlendMode::Normal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.shown);
+        logLines.clear();
+        auto p = make(settings({{c.key, c.value}}));
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->getConfig().maxParticles, c.maxParticles);
+        EXPECT_EQ(p->getConfig().mode, c.mode);
+        EXPECT_EQ(p->getBlendMode(), c.blend);
+        ASSERT_EQ(logLines.size(), 1u);
+        EXPECT_NE(logLines[0].find(std::string("\"") + c.key + "\" is " + c.shown + ", outside"), std::string::npos)
+            << logLines[0];
+    }
+    // The file's name leads the line, even when the list is refused later for want of a texture.
+    logLines.clear();
+    EXPECT_FALSE(ParticleSystem::create("particles/huge_count.plist"));
+    EXPECT_TRUE(
+        logged("ParticleSystem: \"particles/huge_count.plist\": \"maxParticles\" is 4223726857, outside 0 "
+               "to 10000; using 10000"));
 
     auto spread = settings({{"angleVariance", 180.0}, {"speed", 40.0}, {"speedVariance", 20.0}});
     auto one = make(spread), two = make(spread);

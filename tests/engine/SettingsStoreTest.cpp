@@ -4,7 +4,13 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/base/Log.h"
 #include "engine/resources/FileUtils.h"
@@ -192,6 +198,68 @@ TEST_F(SettingsStoreTest, InterruptedFlushLeavesTheOldFileIntact) {
     SettingsStore::setRenameFunctionForTesting(nullptr);
     EXPECT_TRUE(s->flush());
     EXPECT_EQ(reopen()->getIntegerForKey("best", 0), 200);
+}
+
+TEST_F(SettingsStoreTest, TemporariesOfCutShortFlushesAreRemovedWhenTheStoreLoads) {
+    ASSERT_TRUE(SettingsStore::getInstance()->flush());
+    for (const char* name : {"settings.xml.Ab12Cd", "settings.xml.zzzzzz", "settings.xml.damaged-20260101-000000",
+                             "settings.xml.bak", "settings.xml.abcde", "notes.txt"})
+        std::ofstream(dir / name) << "x";
+    logLines.clear();
+    reopen();
+    EXPECT_EQ(filesInDir(), (std::vector<std::string>{"notes.txt", "settings.xml", "settings.xml.abcde",
+                                                      "settings.xml.bak", "settings.xml.damaged-20260101-000000"}));
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("removed 2 temporary files"), std::string::npos) << logLines[0];
+}
+
+// A child process writes rising scores through the store and reports each flush that returned;
+// it is killed at random moments. After each kill the next load must find the last reported
+// score or a later one, a file that reads, and no temporary left.
+TEST_F(SettingsStoreTest, KilledMidWriteLosesNoFlushedValueAndLeavesNoTemporary) {
+    std::mt19937 random(20261224);
+    std::uniform_int_distribution<int> waitMicroseconds(0, 20000);
+    int next = 1, killsAfterAFlush = 0;
+    for (int kill = 0; kill < 40; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        SettingsStore::resetInstance();
+        int acks[2];
+        ASSERT_EQ(::pipe(acks), 0);
+        const int first = next;
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(acks[0]);
+            SettingsStore* store = SettingsStore::getInstance();
+            for (int score = first;; ++score) {
+                store->setIntegerForKey("best", score);
+                if (store->flush() && ::write(acks[1], &score, sizeof score) != sizeof score) ::_exit(1);
+            }
+        }
+        ::close(acks[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(waitMicroseconds(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
+        int acked = 0, score = 0;
+        while (::read(acks[0], &score, sizeof score) == sizeof score) acked = score;
+        ::close(acks[0]);
+
+        logLines.clear();
+        SettingsStore* store = reopen();
+        const int stored = store->getIntegerForKey("best", 0);
+        if (acked > 0) {
+            EXPECT_GE(stored, acked);
+        }
+        for (const std::string& line : logLines) EXPECT_EQ(line.find("damaged"), std::string::npos) << line;
+        std::vector<std::string> expected;
+        if (fs::exists(file)) expected.push_back("settings.xml");
+        EXPECT_EQ(filesInDir(), expected);
+        if (acked > 0) ++killsAfterAFlush;
+        next = std::max(stored, acked) + 1;
+    }
+    EXPECT_GT(killsAfterAFlush, 0) << "every kill came before the first flush: the test saw nothing";
 }
 
 TEST_F(SettingsStoreTest, ResetReadsTheFileOfTheCurrentWritableFolder) {

@@ -153,4 +153,12 @@ TEST_F(SpriteSheetTest, BrokenSheetsAddNothingAndTheLogSaysWhy) {
 
     EXPECT_FALSE(frames()->addSpriteFramesWithFile("sheets/absent.plist"));
     EXPECT_TRUE(logged("absent.plist"));
+
+    logLines.clear();
+    EXPECT_FALSE(frames()->addSpriteFramesWithFile("sheets/sheet_huge_format.plist"));
+    EXPECT_FALSE(frames()->getSpriteFrameByName("plain.png"));
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_EQ(logLines[0],
+              "SpriteFrameCache: \"sheets/sheet_huge_format.plist\": \"format\" is 1e+20, outside 1 to 3; "
+              "the sheet is not loaded");
 }

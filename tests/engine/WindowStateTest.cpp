@@ -15,7 +15,9 @@ class WindowStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::setLogQuiet(true);
-        dir = fs::path(::testing::TempDir()) / "window-state";
+        // One folder per case: ctest runs the cases side by side.
+        dir = fs::path(::testing::TempDir()) /
+              (std::string("window-state-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         path = (dir / kWindowStateFile).string();

@@ -200,6 +200,42 @@ TEST_F(AppFlow, BackgroundBeforeTheRunStartsOnlyFreezesAndThaws) {
     EXPECT_TRUE(Director::getInstance()->isAnimating());
 }
 
+TEST_F(AppFlow, AForegroundWithNoBackgroundBeforeItIsIgnored) {
+    GameScene* game = startRun();
+    ASSERT_NE(game, nullptr);
+    step(10);
+    Node* ring = game->getGameLayer()->getChildByTag(GameLayer::kTagPlayer);
+    app->applicationWillEnterForeground();
+    const float y = ring->getPositionY();
+    step(5);
+    EXPECT_NE(ring->getPositionY(), y) << "the run froze";
+    EXPECT_EQ(game->getChildByTag(GameScene::kTagPause), nullptr);
+    EXPECT_FALSE(Director::getInstance()->isPaused());
+
+    // A real trip to the background pairs with the first foreground only.
+    app->applicationDidEnterBackground();
+    app->applicationWillEnterForeground();
+    app->applicationWillEnterForeground();
+    ASSERT_NE(game->getChildByTag(GameScene::kTagPause), nullptr);
+    EXPECT_TRUE(Director::getInstance()->isPaused());
+    EXPECT_TRUE(Director::getInstance()->isAnimating());
+}
+
+TEST_F(AppFlow, ARunThatEndsAsTheAppGoesToTheBackgroundKeepsItsScoreWhenKilled) {
+    GameScene* game = startRun();
+    ASSERT_NE(game, nullptr);
+    keepRingUp(game, 60 * 3);
+    ASSERT_TRUE(stepUntil([&] { return game->getIsGameOver(); }, 60 * 20));
+    const long long score = game->getScore();
+    ASSERT_GE(score, 1);
+    // The platform flushes the store as the app leaves; then the phone kills it, before the
+    // result screen and without another flush.
+    app->applicationDidEnterBackground();
+    SettingsStore::getInstance()->flush();
+    SettingsStore::resetInstance();
+    EXPECT_EQ(PrivateUserDefault::getNormalBestScore(1), score);
+}
+
 TEST_F(AppFlow, HelpOpensAndClosesOnceHoweverFastTheTaps) {
     auto* title = running<TitleLayer>();
     tapNode(item(title, TitleLayer::kTagUpperMenu, TitleLayer::kTagHelp));

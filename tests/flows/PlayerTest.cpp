@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/platform/desktop/WindowFit.h"
@@ -17,9 +18,10 @@ namespace fs = std::filesystem;
 namespace {
 using PlayerRun = CommandRun;
 
-// Runs the real player headless with its output captured.
+// Runs the real player with its output captured; one that never ends is stopped after a minute
+// (a headless run polls no events, so it does not hear SIGTERM).
 PlayerRun runPlayer(const std::string& args) {
-    return runCommand(std::string("SDL_AUDIODRIVER=dummy ") + PLAYER_PATH + " " + args);
+    return runCommand(std::string("SDL_AUDIODRIVER=dummy timeout -k 5 60 ") + PLAYER_PATH + " " + args);
 }
 
 std::string tempDir(const std::string& name) {
@@ -62,13 +64,85 @@ TEST(Player, HeadlessScreenshotHasTheFramesOrTheWindowsSize) {
 }
 
 TEST(Player, BadOptionsFailWithAClearMessage) {
-    const char* bad[] = {"--frames abc", "--size 12",    "--window 9000x10", "--tap x@1,2",
-                         "--bogus",      "--screenshot", "--replay"};
-    for (const char* args : bad) {
+    const std::string data = " --data-dir " + tempDir("player-bad");
+    const struct {
+        std::string args;
+        const char* says;
+    } bad[] = {
+        {"--headless --frames abc", "--frames wants a whole number"},
+        {"--headless --size 12", "--size wants WxH"},
+        {"--headless --tap x@1,2", "--tap wants FRAME[@X,Y]"},
+        {"--headless --bogus", "unknown option"},
+        {"--headless --screenshot", "--screenshot needs a value"},
+        {"--headless --window 9000x10", "--window"},
+        {"--headless --replay", "--replay needs a value"},
+        // Beyond a long: strtol would have saturated, and a run of that many frames never ends.
+        {"--headless --frames 99999999999999999999" + data, "--frames wants a whole number from 0 to"},
+        {"--headless --tap 99999999999999999999 --frames 1" + data, "--tap wants FRAME[@X,Y] (FRAME from 0 to"},
+        {"--headless --tap 5@1e999,2 --frames 1" + data, "--tap wants FRAME[@X,Y]"},
+        // An empty folder would have been the user's own data folder.
+        {"--headless --frames 1 --data-dir ''", "--data-dir needs a value, got an empty one"},
+        {"--headless --frames 1 --resources ''" + data, "--resources needs a value, got an empty one"},
+        // A window would ignore them and run until it is closed.
+        {"--frames 5" + data, "--frames, --tap and --screenshot work only with --headless"},
+        {"--tap 5" + data, "--frames, --tap and --screenshot work only with --headless"},
+        {"--screenshot /tmp/never.png" + data, "--frames, --tap and --screenshot work only with --headless"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.args);
+        PlayerRun r = runPlayer(c.args);
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        EXPECT_NE(r.output.find(std::string("player: ") + c.says), std::string::npos) << r.output;
+    }
+}
+
+TEST(Player, AScreenshotThatIsNotWrittenFailsTheRun) {
+    const std::string dir = tempDir("player-noshot");
+    for (const std::string& args : {std::string("--frames 2 --screenshot ") + dir + "/no/such/folder/a.png",
+                                    std::string("--frames 0 --screenshot ") + dir + "/a.png"}) {
         SCOPED_TRACE(args);
-        PlayerRun r = runPlayer(std::string("--headless ") + args);
-        EXPECT_NE(r.exitCode, 0);
-        EXPECT_NE(r.output.find("player:"), std::string::npos) << r.output;
+        PlayerRun r = runPlayer("--headless " + args + " --data-dir " + dir);
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("player: could not write the screenshot"), std::string::npos) << r.output;
+    }
+}
+
+TEST(Player, ARelativeResourceFolderLoadsTheArt) {
+    const std::string dir = tempDir("player-relative");
+    const std::string relative = fs::relative(TEST_RESOURCES, fs::current_path()).string();
+    PlayerRun r = runPlayer("--headless --frames 2 --resources " + relative + " --data-dir " + dir);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("cannot"), std::string::npos) << r.output;
+}
+
+// A resource folder like the game's, but for one file of the main sprite sheet.
+std::string resourcesWithout(const std::string& name, const std::string& replacement, const char* content) {
+    const fs::path dir = tempDir("player-res-" + name);
+    for (const auto& folder : fs::directory_iterator(TEST_RESOURCES)) {
+        if (folder.path().filename() != "images") {
+            fs::create_directory_symlink(folder.path(), dir / folder.path().filename());
+            continue;
+        }
+        fs::create_directories(dir / "images");
+        for (const auto& file : fs::directory_iterator(folder.path()))
+            if (file.path().filename() != replacement)
+                fs::create_symlink(file.path(), dir / "images" / file.path().filename());
+        if (content) std::ofstream(dir / "images" / replacement) << content;
+    }
+    return dir.string();
+}
+
+TEST(Player, WithoutItsMainSpriteSheetTheGameDoesNotStart) {
+    for (const std::string& resources :
+         {resourcesWithout("noimage", "main_gameimage.png", nullptr),
+          resourcesWithout("damaged", "main_gameimage.plist", "<plist><dict><key>frames")}) {
+        SCOPED_TRACE(resources);
+        PlayerRun r =
+            runPlayer("--headless --frames 2 --resources " + resources + " --data-dir " + tempDir("player-nosheet"));
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("GameApp: cannot start without the art of \"main_gameimage.plist\""), std::string::npos)
+            << r.output;
+        EXPECT_NE(r.output.find("player: the game could not start"), std::string::npos) << r.output;
     }
 }
 
@@ -78,6 +152,8 @@ TEST(Player, WithoutADisplayItSaysSoAndNamesTheHeadlessOptions) {
     CommandRun r = runCommand(cmd);
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("player: no display ("), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("no display ()"), std::string::npos) << "a reason is given: " << r.output;
 }
 
 TEST(Player, ARecordedRunReplaysHeadlessToItsResultScreen) {

@@ -90,7 +90,10 @@ TEST_F(CourseLoaderTest, RefusesFilesTheGameCannotRunOn) {
         {"course_no_start.tmx", 2, {"\"start\""}},
         {"course_no_polyline.tmx", 2, {"object 7", "\"level2\"", "polyline"}},
         {"course_empty_level.tmx", 2, {"\"level3\""}},
-        {"course_repeated_point.tmx", 2, {"object 5", "(80, 20)"}},
+        // The wire grows at its right end: a piece that turns back or gains no length stalls it.
+        {"course_backwards.tmx", 2, {"object 5", "\"level2\"", "runs backwards at point 3 (60, 0)"}},
+        {"course_stays_put.tmx", 2, {"object 4", "\"level3\"", "does not run to the right"}},
+        {"course_start_backwards.tmx", 2, {"object 1", "\"start\"", "runs backwards at point 3 (-40, 0)"}},
         {"course_single_point.tmx", 2, {"object 5", "two points"}},
         {"course_good.tmx", 0, {"content scale factor"}},
         {"course_good.tmx", -2, {"content scale factor"}},
@@ -110,6 +113,32 @@ TEST_F(CourseLoaderTest, RefusesFilesTheGameCannotRunOn) {
         for (const char* word : c.mentions)
             EXPECT_NE(logLines[0].find(word), std::string::npos) << logLines[0] << " / " << word;
     }
+}
+
+TEST_F(CourseLoaderTest, ARepeatedPointIsLoggedAndTheCoursePlays) {
+    Course course;
+    ASSERT_TRUE(loadCourse(fixture("course_repeated_point.tmx"), 2.0f, course));
+    ASSERT_EQ(course.level2.size(), 1u);
+    EXPECT_EQ(course.level2[0]->getPoints(), (std::vector<Vec2>{{0, 0}, {40, 10}, {40, 10}, {80, 0}}));
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("object 5 in group \"level2\" repeats the point (80, 20)"), std::string::npos)
+        << logLines[0];
+}
+
+TEST_F(CourseLoaderTest, ABlinkCountBeyondAWholeNumberReadsAsZero) {
+    Course course;
+    ASSERT_TRUE(loadCourse(fixture("course_huge_blink.tmx"), 2.0f, course));
+    EXPECT_EQ(course.level1[0]->getBlinkCount(), 0.0f);
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("course_huge_blink.tmx: \"BlinkCount\" is 1000000000000, outside 0 to 1000000; using 0"),
+              std::string::npos)
+        << logLines[0];
+}
+
+TEST_F(CourseLoaderTest, TheCheckersReadingKeepsPiecesThatDoNotRunForward) {
+    Course course;
+    ASSERT_TRUE(readCourse(fixture("course_backwards.tmx"), 2.0f, course));
+    EXPECT_EQ(course.level2[0]->getPoints()[2], Vec2(30, 0));
 }
 
 }  // namespace

@@ -273,8 +273,8 @@ TEST_F(GameLayerTest, ABlinkingPieceHandsTheCourseBlinkSettingsToTheWire) {
 }
 
 TEST_F(GameLayerTest, ARefusedCourseIsReplacedByAStraightOne) {
-    for (const char* file :
-         {"/course_no_start.tmx", "/course_broken.tmx", "/course_repeated_point.tmx", "/no_such_course.tmx"}) {
+    for (const char* file : {"/course_no_start.tmx", "/course_broken.tmx", "/course_backwards.tmx",
+                             "/course_stays_put.tmx", "/no_such_course.tmx"}) {
         SCOPED_TRACE(file);
         useCourse(std::string(TEST_FIXTURES) + file);
         logLines.clear();
@@ -286,6 +286,17 @@ TEST_F(GameLayerTest, ARefusedCourseIsReplacedByAStraightOne) {
         EXPECT_EQ(layer->getLine()->getLineWidth(), 20);
         for (int level = 1; level <= 3; ++level) EXPECT_FALSE(layer->getLevelLines(level).empty());
     }
+}
+
+TEST_F(GameLayerTest, ACourseWithARepeatedPointPlaysAsDrawn) {
+    useCourse(TEST_FIXTURES "/course_repeated_point.tmx");
+    logLines.clear();
+    auto layer = GameLayer::create();
+    ASSERT_TRUE(layer);
+    EXPECT_FALSE(logged("refused"));
+    EXPECT_TRUE(logged("repeats the point (80, 20)"));
+    ASSERT_EQ(layer->getLevelLines(2).size(), 1u);
+    EXPECT_EQ(layer->getLevelLines(2)[0]->getPoints().size(), 4u);
 }
 
 TEST_F(GameLayerTest, TheBuiltInCourseSurvivesTheOpeningJump) {

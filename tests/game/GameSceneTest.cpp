@@ -105,15 +105,29 @@ TEST_F(GameSceneTest, BestScoreInsertionKeepsThreeRanks) {
         setBest(c.before[0], c.before[1], c.before[2]);
         auto s = GameScene::createWithGameMode(GameMode::Normal);
         s->setScore(c.score);
-        s->gameClear();
+        s->gameEnd(false);
         EXPECT_EQ(best(), c.after);
     }
 }
 
 TEST_F(GameSceneTest, ARunOfZeroWithNothingStoredWritesNothing) {
     scene->setScore(0);
-    scene->gameClear();
+    scene->gameEnd(false);
+    step(125);
     EXPECT_FALSE(std::filesystem::exists(SettingsStore::getInstance()->getFilePath()));
+}
+
+TEST_F(GameSceneTest, TheBestScoreIsOnDiskTheMomentTheRunEnds) {
+    scene->gameStart();
+    scene->gameStart();
+    scene->updateScore(42);
+    scene->gameEnd(false);
+    // Killed during the two seconds before the result screen: what the next start reads.
+    SettingsStore::resetInstance();
+    EXPECT_EQ(best(), (std::array<long long, 3>{42, 0, 0}));
+    step(121);
+    ASSERT_TRUE(sceneIsLeaving());
+    EXPECT_EQ(best(), (std::array<long long, 3>{42, 0, 0})) << "the result screen does not store it twice";
 }
 
 TEST_F(GameSceneTest, GameEndTwiceStartsOneTwoSecondWait) {

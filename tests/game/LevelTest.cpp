@@ -75,6 +75,18 @@ TEST_F(LevelTest, MissingFieldsOfAShortLineReadAsZero) {
     expectRows(loadedRows(), {{0, 50, 0, 0}, {100, 0, 40, 0}, {300, 0, 50, 20}});
 }
 
+TEST_F(LevelTest, WeightsTooLargeForTheChoiceReadAsZeroAndTheLogSaysWhere) {
+    // One weight of 1e10, and three of 2e9 whose bounds would overflow when added up.
+    useTable("levels_huge_weights.csv");
+    expectRows(loadedRows(), {{0, 0, 0, 1}, {100, 0, 0, 0}});
+    ASSERT_EQ(logLines.size(), 4u);
+    EXPECT_NE(logLines[0].find("levels_huge_weights.csv, column 1: \"L1\" is 10000000000"), std::string::npos)
+        << logLines[0];
+    EXPECT_NE(logLines[3].find("column 2: \"L3\" is 2000000000, outside -1000000 to 1000000; using 0"),
+              std::string::npos)
+        << logLines[3];
+}
+
 TEST_F(LevelTest, ProgressionFollowsDistanceOneRowPerFrame) {
     useTable("levels.csv");
     ASSERT_NE(Level::getCurrentLevel(), nullptr);

@@ -153,7 +153,7 @@ bool CourseChecker::load(CourseReport& report) {
     Level::clearLevels();
     Level::setTableFile(options.levelsFile);
     Level::getCurrentLevel();  // loads the table
-    const bool loaded = model.init() && loadCourse(options.courseFile, 2.0f, course);
+    const bool loaded = model.init() && readCourse(options.courseFile, 2.0f, course);
     engine::setLogSink(nullptr);
     if (!loaded) {
         for (const std::string& l : lines) report.faults.push_back(l);

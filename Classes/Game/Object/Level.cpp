@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Utils/CSVParser.h"
+#include "engine/base/CheckedNumber.h"
 #include "engine/base/Log.h"
 
 std::vector<engine::RefPtr<Level>> Level::_levels;
@@ -13,8 +14,20 @@ std::string g_tableFile = "data/ring_levels.csv";
 // Failed loads are retried on every lookup, which runs each frame: log the fault only once.
 bool g_reportedFailure = false;
 
+// Weights become whole-number bounds when a piece is chosen; three of these still add up within
+// an int. (A negative weight is the course checker's to report.)
+constexpr float kMaxWeight = 1000000;
+
 float readNumber(const CSVParser& parser, unsigned row, unsigned col) {
     return static_cast<float>(std::strtod(parser.getData(row, col), nullptr));
+}
+
+float readWeight(const CSVParser& parser, unsigned row, unsigned col) {
+    const double v = std::strtod(parser.getData(row, col), nullptr);
+    const std::string label = parser.getData(row, 0);
+    return engine::checkedFloat(v, -kMaxWeight, kMaxWeight, 0,
+                                {"Level table " + g_tableFile + ", column " + std::to_string(col),
+                                 label.empty() ? "line " + std::to_string(row + 1) : label});
 }
 
 void reportFailure(const char* fault) {
@@ -39,9 +52,9 @@ void Level::initLevels() {
         engine::RefPtr<Level> level = create();
         const auto col = static_cast<unsigned>(i);
         level->distance = readNumber(parser, 0, col);
-        level->level1Probability = readNumber(parser, 1, col);
-        level->level2Probability = readNumber(parser, 2, col);
-        level->level3Probability = readNumber(parser, 3, col);
+        level->level1Probability = readWeight(parser, 1, col);
+        level->level2Probability = readWeight(parser, 2, col);
+        level->level3Probability = readWeight(parser, 3, col);
         levels.push_back(std::move(level));
     }
     if (levels.empty()) {

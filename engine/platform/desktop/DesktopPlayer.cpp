@@ -56,7 +56,10 @@ int runHeadless(Application& app, const PlayerOptions& o) {
     RenderTarget* target = fitted ? static_cast<RenderTarget*>(fitted.get()) : offscreen.get();
     Director* d = Director::getInstance();
     d->setView(View::create("headless", frame));
-    app.applicationDidFinishLaunching();
+    if (!app.applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "player: the game could not start; the log above says why\n");
+        return 1;
+    }
     long frames = o.frames >= 0 ? o.frames : 600;
     sdl::SdlLoop loop(app, nullptr);
     struct Release {
@@ -64,12 +67,9 @@ int runHeadless(Application& app, const PlayerOptions& o) {
         Vec2 at;
     };
     std::vector<Release> releases;
+    bool shotWritten = false;
     auto captureLast = [&] {
-        d->captureScreen(
-            [](bool ok, const std::string& path) {
-                if (!ok) std::fprintf(stderr, "player: could not write the screenshot %s\n", path.c_str());
-            },
-            absolutePath(o.screenshot));
+        d->captureScreen([&shotWritten](bool ok, const std::string&) { shotWritten = ok; }, absolutePath(o.screenshot));
     };
     for (long f = 0; f < frames; ++f) {
         EventDispatcher* events = Director::getInstance()->getEventDispatcher();
@@ -105,6 +105,10 @@ int runHeadless(Application& app, const PlayerOptions& o) {
     d->setRenderTarget(nullptr);
     fitted.reset();
     offscreen.reset();
+    if (!o.screenshot.empty() && !shotWritten) {
+        std::fprintf(stderr, "player: could not write the screenshot %s\n", absolutePath(o.screenshot).c_str());
+        return 1;
+    }
     return 0;
 }
 }  // namespace
@@ -136,22 +140,27 @@ int runPlayer(Application& app, const PlayerConfig& config, int argc, char** arg
     // Without a display SDL may still start a driver that shows nothing; only take one the
     // user asked for.
     const char* driver = nullptr;
+    // Taken before SDL_Quit, which clears SDL's error.
+    std::string why;
     bool initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (initialised) {
         driver = SDL_GetCurrentVideoDriver();
         const char* requested = SDL_getenv("SDL_VIDEODRIVER");
         bool real = driver && (std::string(driver) == "x11" || std::string(driver) == "wayland");
         if (!real && !(requested && *requested)) {
-            SDL_SetError("no X11 or Wayland display (the video driver would be %s)", driver ? driver : "none");
+            why = std::string("no X11 or Wayland display; the video driver would be ") + (driver ? driver : "none");
             SDL_Quit();
             initialised = false;
         }
+    } else {
+        why = SDL_GetError();
+        if (why.empty()) why = "SDL's video could not start and gave no reason";
     }
     if (!initialised) {
         std::fprintf(stderr,
                      "player: no display (%s); run headless instead: --headless [--frames N] "
                      "[--screenshot PATH] [--tap FRAME[@X,Y]] [--size WxH] [--data-dir DIR]\n",
-                     SDL_GetError());
+                     why.c_str());
         sdl::shutDown();
         return 1;
     }

@@ -1,16 +1,21 @@
 #include "engine/platform/desktop/PlayerOptions.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
 namespace engine::desktop {
 namespace {
+// strtol and strtof say a number was too large only through errno.
 bool parseLong(const std::string& s, long& out) {
     if (s.empty()) return false;
     char* end = nullptr;
+    errno = 0;
     long v = std::strtol(s.c_str(), &end, 10);
-    if (*end != '\0' || v < 0) return false;
+    if (*end != '\0' || errno == ERANGE || v < 0) return false;
     out = v;
     return true;
 }
@@ -18,8 +23,9 @@ bool parseLong(const std::string& s, long& out) {
 bool parseFloat(const std::string& s, float& out) {
     if (s.empty()) return false;
     char* end = nullptr;
+    errno = 0;
     out = std::strtof(s.c_str(), &end);
-    return *end == '\0';
+    return *end == '\0' && errno != ERANGE && std::isfinite(out);
 }
 
 // FRAME[@X,Y], several separated by commas: "30,40@10,20" is frame 30 and frame 40 at (10,20).
@@ -80,6 +86,11 @@ bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, 
                 error = a + " needs a value";
                 return false;
             }
+            // An empty folder name would quietly mean the default one (the user's own data).
+            if (args[i + 1].empty()) {
+                error = a + " needs a value, got an empty one";
+                return false;
+            }
             out = args[++i];
             return true;
         };
@@ -102,7 +113,7 @@ bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, 
         } else if (a == "--frames") {
             if (!value(v)) return false;
             if (!parseLong(v, o.frames)) {
-                error = "--frames wants a whole number, got \"" + v + "\"";
+                error = "--frames wants a whole number from 0 to " + std::to_string(LONG_MAX) + ", got \"" + v + "\"";
                 return false;
             }
         } else if (a == "--screenshot") {
@@ -110,7 +121,7 @@ bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, 
         } else if (a == "--tap") {
             if (!value(v)) return false;
             if (!parseTaps(v, o.taps)) {
-                error = "--tap wants FRAME[@X,Y], got \"" + v + "\"";
+                error = "--tap wants FRAME[@X,Y] (FRAME from 0 to " + std::to_string(LONG_MAX) + "), got \"" + v + "\"";
                 return false;
             }
         } else if (a == "--data-dir") {
@@ -126,6 +137,11 @@ bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, 
             if (flag->text && !value(*flag->text)) return false;
             if (flag->value) *flag->value = true;
         }
+    }
+    // A window runs until it is closed: these would be ignored there.
+    if (!o.headless && !o.help && (o.frames >= 0 || !o.taps.empty() || !o.screenshot.empty())) {
+        error = "--frames, --tap and --screenshot work only with --headless";
+        return false;
     }
     return true;
 }

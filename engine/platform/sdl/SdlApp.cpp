@@ -38,7 +38,12 @@ int runInWindow(Application& app, SDL_Window* window) {
 }
 
 int runLoop(Application& app, SDL_Window* window, WindowHost* host) {
-    app.applicationDidFinishLaunching();
+    if (!app.applicationDidFinishLaunching()) {
+        // Start-up has logged why.
+        Director::getInstance()->setRenderTarget(nullptr);
+        Director::resetInstance();
+        return 1;
+    }
     SdlLoop loop(app, window, host);
     const uint64_t started = SDL_GetPerformanceCounter();
     for (SdlLoop::Pass pass; (pass = loop.runFrame()) != SdlLoop::Pass::Quit;)
