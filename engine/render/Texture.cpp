@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 
 #include "engine/base/Log.h"
 #include "engine/render/RenderTarget.h"
@@ -54,7 +55,16 @@ SDL_Surface* loadRgba(const std::string& path) {
 
 void Texture::decodeInBackground() {
     if (!deferred_ || ahead_.valid()) return;
-    ahead_ = std::async(std::launch::async, loadRgba, path_);
+    try {
+        ahead_ = std::async(std::launch::async, [path = path_] {
+            SDL_Surface* s = loadRgba(path);
+            // SDL keeps an error message per thread; one it did not start must free it itself.
+            SDL_TLSCleanup();
+            return s;
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the pixels are decoded when first drawn, as without this.
+    }
 }
 
 bool Texture::decode() const {
