@@ -10,6 +10,7 @@
 #include "engine/core/View.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
+#include "engine/resources/TextureCache.h"
 
 using namespace engine;
 
@@ -45,11 +46,6 @@ bool GameApp::applicationDidFinishLaunching() {
     log("windowSize %f x %f", win.width, win.height);
     setWindowSize(win.width, win.height);
 
-    AudioEngine* audio = AudioEngine::getInstance();
-    for (const char* music : {"BGM_InGame.mp3", "BGM_Result.mp3", "BGM_Title.mp3"})
-        audio->preloadBackgroundMusic(music);
-    for (const char* effect : {"SE_Enter.mp3", "SE_Jump.mp3", "SE_Miss.mp3"}) audio->preloadEffect(effect);
-
     // Every sprite of the title and of a run is cut from these: without one of them the screens
     // would show up without their buttons or their ring, and could be neither played nor left.
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
@@ -62,6 +58,14 @@ bool GameApp::applicationDidFinishLaunching() {
             FileUtils::getInstance()->getResourceRoot().c_str());
         return false;
     }
+    // The title draws only its own sheet: its pixels are decoded on a worker while the sounds
+    // load and the title is built, and the first frame takes them.
+    TextureCache::getInstance()->decodeInBackground("title_gameimage.png");
+
+    AudioEngine* audio = AudioEngine::getInstance();
+    for (const char* music : {"BGM_InGame.mp3", "BGM_Result.mp3", "BGM_Title.mp3"})
+        audio->preloadBackgroundMusic(music);
+    for (const char* effect : {"SE_Enter.mp3", "SE_Jump.mp3", "SE_Miss.mp3"}) audio->preloadEffect(effect);
 
     director->runWithScene(TitleLayer::scene());
     return true;

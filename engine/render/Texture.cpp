@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 
 #include "engine/base/Log.h"
 #include "engine/render/RenderTarget.h"
@@ -41,10 +42,40 @@ RefPtr<Texture> Texture::createWithImageFileDeferred(const std::string& path) {
     return t;
 }
 
+namespace {
+// Safe on any thread: SDL_image, its codecs and the conversion touch no shared state.
+SDL_Surface* loadRgba(const std::string& path) {
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s || s->format->format == SDL_PIXELFORMAT_RGBA32) return s;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    return rgba;
+}
+}  // namespace
+
+void Texture::decodeInBackground() {
+    if (!deferred_ || ahead_.valid()) return;
+    try {
+        ahead_ = std::async(std::launch::async, [path = path_] {
+            SDL_Surface* s = loadRgba(path);
+            // SDL keeps an error message per thread; one it did not start must free it itself.
+            SDL_TLSCleanup();
+            return s;
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the pixels are decoded when first drawn, as without this.
+    }
+}
+
 bool Texture::decode() const {
     if (!deferred_) return surface_ != nullptr;
     deferred_ = false;
-    SDL_Surface* s = IMG_Load(path_.c_str());
+    SDL_Surface* s = nullptr;
+    if (ahead_.valid()) {
+        s = ahead_.get();
+        if (!s) log("Texture: \"%s\" could not be decoded ahead; decoding it now", path_.c_str());
+    }
+    if (!s) s = IMG_Load(path_.c_str());
     if (!s) {
         log("Texture: cannot read image \"%s\": %s", path_.c_str(), IMG_GetError());
         return false;
@@ -86,6 +117,8 @@ void Texture::replaceSurface(SDL_Surface* surface) {
 }
 
 Texture::~Texture() {
+    // A texture dropped before it was drawn still lets its worker finish.
+    if (ahead_.valid()) SDL_FreeSurface(ahead_.get());
     RenderTarget::textureDestroyed(this);
     if (surface_) SDL_FreeSurface(surface_);
 }

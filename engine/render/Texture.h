@@ -1,4 +1,5 @@
 #pragma once
+#include <future>
 #include <string>
 
 #include "engine/base/Math.h"
@@ -35,6 +36,10 @@ public:
     bool isDecoded() const { return !deferred_; }
     // Decodes a deferred texture now; false when its file could not be read.
     bool decode() const;
+    // Starts decoding a deferred texture's file on a worker thread; the first decode() (or
+    // getSurface()) takes the pixels from it, waiting if it is not done, and decodes on the
+    // calling thread if the worker could not.
+    void decodeInBackground();
     // Bumps whenever the pixels change, so targets refresh their copy.
     unsigned getVersion() const { return version_; }
     void replaceSurface(SDL_Surface* surface);
@@ -55,6 +60,7 @@ private:
     // Decoding a deferred texture fills in what it was created without.
     mutable SDL_Surface* surface_ = nullptr;
     mutable bool deferred_ = false;
+    mutable std::future<SDL_Surface*> ahead_;
     int width_ = 0, height_ = 0;
     unsigned version_ = 0;
     bool smooth_ = false;

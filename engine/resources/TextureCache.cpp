@@ -41,6 +41,13 @@ bool TextureCache::decodeNextDeferred() {
     return false;
 }
 
+bool TextureCache::decodeInBackground(const std::string& fileName) {
+    Texture* tex = getTextureForKey(fileName);
+    if (!tex || tex->isDecoded()) return false;
+    tex->decodeInBackground();
+    return true;
+}
+
 Texture* TextureCache::getTextureForKey(const std::string& fileName) const {
     auto it = textures_.find(keyFor(fileName));
     return it == textures_.end() ? nullptr : it->second.get();

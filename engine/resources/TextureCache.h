@@ -18,6 +18,9 @@ public:
     // Decodes one texture still waiting to be; false when none waits. The director calls it
     // after each frame, so sheets loaded for later screens are decoded while the first one shows.
     bool decodeNextDeferred();
+    // Starts decoding a loaded, still deferred image on a worker thread (the first screen's
+    // sheet, while the renderer starts); false when no such image is loaded.
+    bool decodeInBackground(const std::string& fileName);
     Texture* getTextureForKey(const std::string& fileName) const;
     void removeTextureForKey(const std::string& fileName);
     void removeAllTextures() { textures_.clear(); }

@@ -34,7 +34,11 @@ SdlLoop::Pass SdlLoop::runFrame() {
         running_ = d->isAnimating();
         last_ = now;
         clock_.reset();
-        return Pass::Waiting;
+        // The first screen is shown at once rather than a step's time after the loop starts.
+        if (!running_ || d->getFrameCount() > 0) return Pass::Waiting;
+        advanceOneStep();
+        input_.frameDone();
+        return d->isEndRequested() ? Pass::Quit : Pass::Drawn;
     }
     const uint64_t elapsed = now - last_;
     last_ = now;
