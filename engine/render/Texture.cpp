@@ -55,6 +55,11 @@ SDL_Surface* loadRgba(const std::string& path) {
 
 void Texture::decodeInBackground() {
     if (!deferred_ || ahead_.valid()) return;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A page without threads cannot even ask: its failed std::async would abort, as exceptions
+    // are not caught there. Decoded when first drawn.
+    return;
+#endif
     try {
         ahead_ = std::async(std::launch::async, [path = path_] {
             SDL_Surface* s = loadRgba(path);
