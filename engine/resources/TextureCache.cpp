@@ -29,15 +29,20 @@ RefPtr<Texture> TextureCache::add(const std::string& fileName, bool deferred) {
     if (it != textures_.end()) return it->second;
     RefPtr<Texture> tex = deferred ? Texture::createWithImageFileDeferred(path) : Texture::createWithImageFile(path);
     if (tex) textures_[path] = tex;
+    if (tex && deferred) deferredWaiting_ = true;
     return tex;
 }
 
 bool TextureCache::decodeNextDeferred() {
+    // Called after every frame: once nothing waits, the cache is not walked again until a
+    // deferred image is added.
+    if (!deferredWaiting_) return false;
     for (auto& [key, tex] : textures_)
         if (!tex->isDecoded()) {
             tex->decode();
             return true;
         }
+    deferredWaiting_ = false;
     return false;
 }
 

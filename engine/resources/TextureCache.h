@@ -30,6 +30,7 @@ private:
     std::string keyFor(const std::string& fileName) const;
     RefPtr<Texture> add(const std::string& fileName, bool deferred);
     std::map<std::string, RefPtr<Texture>> textures_;
+    bool deferredWaiting_ = false;  // a deferred image was added since the last walk found none
 };
 
 }  // namespace engine
