@@ -23,7 +23,9 @@ struct SdlTarget::Impl {
 SdlTarget::SdlTarget() : impl_(std::make_unique<Impl>()) {}
 
 std::unique_ptr<SdlTarget> SdlTarget::createOffscreen(int w, int h) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    // SDL's software blitters have fast paths into ARGB8888 only; every other target format
+    // blends, tints and scales pixel by generic pixel.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) {
         log("Offscreen target: %s", SDL_GetError());
         return nullptr;
@@ -89,7 +91,12 @@ void SdlTarget::drawBatch(Texture* texture, BlendMode mode, std::span<const Vert
         auto& copy = impl_->copies[texture];
         if (!copy.tex || copy.version != texture->getVersion()) {
             if (copy.tex) SDL_DestroyTexture(copy.tex);
-            copy.tex = SDL_CreateTextureFromSurface(renderer_, texture->getSurface());
+            SDL_Surface* src = texture->getSurface();
+            // In the offscreen target's own format, an opaque copy is a memcpy and a blend the
+            // vectorised one.
+            SDL_Surface* same = surface_ ? SDL_ConvertSurface(src, surface_->format, 0) : nullptr;
+            copy.tex = SDL_CreateTextureFromSurface(renderer_, same ? same : src);
+            if (same) SDL_FreeSurface(same);
             copy.version = texture->getVersion();
             if (copy.tex && texture->isSmooth()) SDL_SetTextureScaleMode(copy.tex, SDL_ScaleModeLinear);
         }
