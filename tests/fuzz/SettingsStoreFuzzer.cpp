@@ -1,8 +1,6 @@
 // The settings store's loader: whatever file it finds, loading, flushing and loading again must
 // give the same values, so a second flush writes the same text as the first.
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "FuzzSupport.h"
 #include "engine/storage/SettingsStore.h"
@@ -10,12 +8,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string readText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string readText(const fs::path& p) { return engine::FileUtils::getInstance()->getStringFromFile(p.string()); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
