@@ -294,7 +294,8 @@ void Service::submitRun(const httplib::Request& req, httplib::Response& res) {
             message, sizeof message,
             "the run lasts %.1f s of game time but came %.1f s after its ticket: faster than it could be played",
             gameSeconds, wallSeconds);
-        throw refuse(422, "too_fast", message, true);
+        // Not held against the ticket: the same run may come again once real time has caught up.
+        throw refuse(422, "too_fast", message, false);
     }
 
     const VerifierPool::Outcome played = verifiers.play(replayText, replay.deathStep + 1);

@@ -182,10 +182,7 @@ void Storage::migrate() {
             return 0;
         });
     }
-    prepareAll(*c);
-    std::lock_guard lock(mutex);
-    idle.push_back(std::move(c));
-    opened = 1;
+    // The calls' connections are opened as they are needed, each with every statement prepared.
 }
 
 int Storage::getSchemaVersion() {
