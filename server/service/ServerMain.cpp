@@ -48,6 +48,10 @@ int main(int argc, char** argv) {
     limits.processes = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 #if defined(__SANITIZE_ADDRESS__)
     limits.memoryMiB = 0;  // the sanitizer reserves terabytes of address space
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    limits.memoryMiB = 0;
+#endif
 #endif
     Service::Settings settings;
     for (int i = 1; i < argc; ++i) {
