@@ -88,10 +88,12 @@ std::string ReplayRun::summary() const {
     if (replay.deathStep < 0) return out + "; the recording does not say how it ended, so there is nothing to compare";
     if (getIsAsRecorded())
         return out + (replay.distance < 0 ? ", as recorded (the recording gives the step, not the distance)"
-                                           : ", as recorded");
+                                          : ", as recorded");
     if (replay.distance < 0)
-        std::snprintf(line, sizeof line, "; the recording ended in step %ld (it gives no distance): this game plays it "
-                                         "differently", replay.deathStep);
+        std::snprintf(line, sizeof line,
+                      "; the recording ended in step %ld (it gives no distance): this game plays it "
+                      "differently",
+                      replay.deathStep);
     else
         std::snprintf(line, sizeof line, "; the recording ended at %lld m in step %ld: this game plays it differently",
                       replay.distance, replay.deathStep);

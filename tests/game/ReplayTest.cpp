@@ -97,8 +97,13 @@ TEST(ReplayText, RefusesWhatIsNotAReplayAndSaysWhere) {
 
 TEST(ReplayText, ShowsOnlyPrintableTextOfWhatItRefuses) {
     // Bytes above ASCII reach the message only as \xNN: 0x9b alone starts a terminal sequence.
-    const std::string cases[] = {"\x9b" "31mred 1\n", std::string(300, 'z') + "\n",
-                                 sample().toText() + "taps 99999 \xe2\x80\xae" "12\n"};
+    const std::string cases[] = {
+        "\x9b"
+        "31mred 1\n",
+        std::string(300, 'z') + "\n",
+        sample().toText() +
+            "taps 99999 \xe2\x80\xae"
+            "12\n"};
     for (const std::string& text : cases) {
         Replay out;
         std::string error;
