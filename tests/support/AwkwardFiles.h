@@ -38,13 +38,13 @@ inline const std::vector<AwkwardFile>& awkwardFiles() {
 
 // Runs `read` in a child process given a few seconds: a reader that hangs (on a FIFO) or runs out
 // of memory fails the test instead of stopping the suite.
-#define EXPECT_RETURNS_PROMPTLY(read)                                    \
-    EXPECT_EXIT(                                                         \
-        {                                                                \
-            ::alarm(10);                                                 \
-            read;                                                        \
-            ::_exit(0);                                                  \
-        },                                                               \
+#define EXPECT_RETURNS_PROMPTLY(read) \
+    EXPECT_EXIT(                      \
+        {                             \
+            ::alarm(10);              \
+            read;                     \
+            ::_exit(0);               \
+        },                            \
         ::testing::ExitedWithCode(0), "")
 
 // A disk that fills after `bytes` more bytes of any file, for this process (a child's, in a death
