@@ -150,6 +150,9 @@ public:
         const bool tapped = frames_ % kTapEvery == 0;
         if (tapped) events->dispatchTouch(TouchPhase::Began, 0, at);
         if (frames_ % kTapEvery == 4) events->dispatchTouch(TouchPhase::Ended, 0, at);
+        // By now the last tap's sound has ended in real time; these frames go by faster than
+        // the mix plays, and would fill every channel.
+        if (frames_ % kTapEvery == kTapEvery - 1) AudioEngine::getInstance()->stopAllEffects();
         ++frames_;
         frame();
         return tapped;
@@ -167,6 +170,7 @@ public:
 
 // Whole frames of a run in progress (world update, score label, visit, batching, the target's
 // drawing, a tap every half second); counters are per frame, allocs_tap per frame with a tap.
+
 void playingFrames(benchmark::State& state, RenderTarget& inner) {
     HeldRun run(inner, 7);
     if (!run.started()) {
