@@ -155,6 +155,16 @@ VerifierPool::Outcome VerifierPool::play(const std::string& replayText, long max
     }
     Outcome out;
     std::string line;
+    // One that died while idle is replaced before it is given the replay.
+    if (w->pid > 0 && ::waitpid(w->pid, nullptr, WNOHANG) == w->pid) {
+        w->pid = -1;
+        stop(*w);
+        std::string error;
+        if (start(*w, error)) {
+            std::lock_guard lock(mutex);
+            ++replaced;
+        }
+    }
     bool ok = w->pid > 0;
     if (ok) {
         const std::string header = "play " + std::to_string(replayText.size()) + " " + std::to_string(maxRunSteps) +
