@@ -69,6 +69,7 @@ bool GameLayer::init() {
     record.seed = seed;
     record.courseDigest = Replay::currentCourseDigest();
     record.levelsDigest = Replay::currentLevelsDigest();
+    record.rulesDigest = Replay::currentRulesDigest();
     const Size frame = Director::getInstance()->getFrameSize();
     record.screenWidth = static_cast<int>(frame.width);
     record.screenHeight = static_cast<int>(frame.height);

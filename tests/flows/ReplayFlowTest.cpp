@@ -127,3 +127,19 @@ TEST_F(ReplayFlow, EveryDisplayRateGivesTheSameRunStepForStep) {
         EXPECT_EQ(run->getDeathStep(), recorded.deathStep);
     }
 }
+
+// A run recorded once and kept: the game must still play it to the same end. When this fails
+// after a change of the run's arithmetic on purpose, raise RunRules::kRevision (so that replays
+// of the old rules are refused, not played to a wrong end) and record a new pinned run.
+TEST_F(ReplayFlow, APinnedRunEndsWhereItAlwaysHas) {
+    Replay pinned;
+    std::string error;
+    ASSERT_TRUE(Replay::load(TEST_FIXTURES "/replay_pinned.txt", pinned, error)) << error;
+    ASSERT_EQ(pinned.whyNotPlayable(), "") << "the course, level table or rules changed";
+    EXPECT_EQ(pinned.seed, 0x2e262799117c8ebfull);
+    EXPECT_EQ(pinned.taps.size(), 198u);
+    auto run = watch(pinned);
+    ASSERT_TRUE(stepUntil([&] { return run->getIsFinished(); }, 60 * 300));
+    EXPECT_EQ(run->getDistance(), 289);
+    EXPECT_EQ(run->getDeathStep(), 8692);
+}
