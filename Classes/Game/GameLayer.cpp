@@ -307,7 +307,7 @@ void GameLayer::die() {
     addContactMark();
     record.deathStep = runStep;
     record.distance = static_cast<long long>(distance);
-    if (!playback) saveReplays();
+    if (!playback && !abandoned) saveReplays();
     gameEnd();
 }
 

@@ -15,6 +15,7 @@
 
 namespace {
 bool g_autoplay = false;
+AutopilotSkill g_skill{.playAgain = true};
 bool g_replaying = false;
 std::string g_replayFile;
 // Steps the result screen of a watched replay stays up before a headless player exits.
@@ -23,7 +24,8 @@ const int kResultSteps = 30;
 const long kReplayFrames = 60L * 3600;
 
 std::vector<engine::desktop::PlayerFlag> gameFlags() {
-    return {{"--autoplay", "let the autopilot play", &g_autoplay},
+    return {{"--autoplay", "let the autopilot play (--autoplay clumsy: a clumsy player, who leaves the buttons to you)",
+             &g_autoplay},
             {"--replay", "play a recorded run back to its result screen (headless: then exit)", &g_replaying,
              &g_replayFile, "FILE"}};
 }
@@ -36,7 +38,7 @@ public:
 
     bool applicationDidFinishLaunching() override {
         bool ok = GameApp::applicationDidFinishLaunching();
-        if (g_autoplay) Autopilot::install();
+        if (g_autoplay) Autopilot::install(g_skill);
         if (ok && replay) {
             watching = ReplayRun::create(*replay);
             const bool headless = engine::desktop::currentOptions().headless;
@@ -94,10 +96,20 @@ bool prepareReplay(std::vector<std::string>& args, Replay& replay) {
 }
 }  // namespace
 
+// "--autoplay clumsy" names a skill; the option reader knows --autoplay as a switch only.
+void takeAutopilotSkill(std::vector<std::string>& options) {
+    for (size_t i = 0; i + 1 < options.size(); ++i)
+        if (options[i] == "--autoplay" && options[i + 1] == "clumsy") {
+            AutopilotSkill::named(options[i + 1], g_skill);
+            options.erase(options.begin() + static_cast<long>(i) + 1);
+        }
+}
+
 int main(int argc, char** argv) {
     engine::logTag("main", "starting the game");
     std::vector<std::string> args(argv, argv + argc);
     std::vector<std::string> options(args.begin() + 1, args.end());
+    takeAutopilotSkill(options);
     Replay replay;
     if (!prepareReplay(options, replay)) return 1;
     const bool replaying = g_replaying;
