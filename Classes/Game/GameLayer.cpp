@@ -325,13 +325,14 @@ void GameLayer::addContactMark() {
 void GameLayer::saveReplays() const {
     const std::string folder = FileUtils::getInstance()->getWritablePath();
     const std::string last = folder + Replay::kLastFile, best = folder + Replay::kBestFile;
-    if (!record.save(last)) log("Replay: cannot write %s", last.c_str());
+    std::string why;
+    if (!record.save(last, &why)) log("Replay: cannot write %s: %s", last.c_str(), why.c_str());
     // The best run is replaced by a longer one, or by any run once it no longer plays here.
     Replay stored;
     std::string error;
     const bool keep =
         Replay::load(best, stored, error) && stored.whyNotPlayable().empty() && stored.distance >= record.distance;
-    if (!keep && !record.save(best)) log("Replay: cannot write %s", best.c_str());
+    if (!keep && !record.save(best, &why)) log("Replay: cannot write %s: %s", best.c_str(), why.c_str());
 }
 
 void GameLayer::addExplosion() {

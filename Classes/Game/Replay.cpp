@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include <fcntl.h>
@@ -42,10 +43,37 @@ bool parseWhole(const std::string& s, long long& out) {
     char* end = nullptr;
     errno = 0;
     const unsigned long long v = std::strtoull(s.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE || v > static_cast<unsigned long long>(INT64_MAX)) return false;
+    // The whole text: "4\0junk" is not 4.
+    if (end != s.c_str() + s.size() || errno == ERANGE || v > static_cast<unsigned long long>(INT64_MAX)) return false;
     out = static_cast<long long>(v);
     return true;
 }
+// A replay comes from someone else: what it holds is shown only as printable ASCII, and short,
+// so that no terminal control sequence or flood of text reaches the screen.
+std::string shown(const std::string& s) {
+    const size_t kMaxShown = 40;
+    std::string out;
+    for (size_t i = 0; i < s.size() && i < kMaxShown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    if (s.size() > kMaxShown) out += "...";
+    return out;
+}
+
+bool hasControlCharacter(const std::string& line) {
+    for (unsigned char c : line)
+        if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
+    return false;
+}
+
+bool screenIsReadable(int w, int h) { return w >= 16 && h >= 16 && w <= 8192 && h <= 8192; }
 }  // namespace
 
 std::string Replay::toText() const {
@@ -58,7 +86,8 @@ std::string Replay::toText() const {
     out << "course " << courseDigest << "\n";
     out << "levels " << levelsDigest << "\n";
     out << "rules " << rulesDigest << "\n";
-    out << "screen " << screenWidth << "x" << screenHeight << "\n";
+    // A replay played on no frame (a tool's) says nothing of one; the reader would refuse 0x0.
+    if (screenIsReadable(screenWidth, screenHeight)) out << "screen " << screenWidth << "x" << screenHeight << "\n";
     if (distance >= 0) out << "distance " << distance << "\n";
     if (deathStep >= 0) out << "death " << deathStep << "\n";
     out << "# the steps of 1/60 s in which the ring jumped; 0 is the run's opening jump\n";
@@ -85,6 +114,7 @@ bool Replay::parse(const std::string& text, Replay& out, std::string& error) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
+        if (hasControlCharacter(line)) return fail("holds a control character (a NUL or another byte below space)");
         const size_t space = line.find(' ');
         const std::string key = line.substr(0, space);
         const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
@@ -125,12 +155,12 @@ bool Replay::parse(const std::string& text, Replay& out, std::string& error) {
             std::istringstream words(value);
             std::string word;
             while (words >> word) {
-                if (!parseWhole(word, v) || v > INT32_MAX) return fail("\"" + word + "\" is not a step number");
+                if (!parseWhole(word, v) || v > INT32_MAX) return fail("\"" + shown(word) + "\" is not a step number");
                 if (!r.taps.empty() && v <= r.taps.back()) return fail("the taps should be in order, each step once");
                 r.taps.push_back(static_cast<long>(v));
             }
         } else {
-            return fail("unknown field \"" + key + "\"");
+            return fail("unknown field \"" + shown(key) + "\"");
         }
     }
     if (r.version == 0) return fail("no version line: not a replay");
@@ -145,18 +175,22 @@ bool Replay::parse(const std::string& text, Replay& out, std::string& error) {
 }
 
 bool Replay::load(const std::string& path, Replay& out, std::string& error) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = "cannot open " + path;
+    std::string text;
+    const int err = engine::FileUtils::readRegularFile(path, kMaxFileBytes, text);
+    if (err == EISDIR) {
+        error = path + " is a folder, not a replay";
         return false;
     }
-    std::string text;
-    char buf[8192];
-    size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() <= kMaxFileBytes) text.append(buf, n);
-    std::fclose(f);
-    if (text.size() > kMaxFileBytes) {
+    if (err == EFBIG) {
         error = path + " is too big for a replay";
+        return false;
+    }
+    if (err != 0) {
+        error = "cannot open " + path + ": " + engine::FileUtils::describeReadError(err, kMaxFileBytes);
+        return false;
+    }
+    if (text.empty()) {
+        error = path + " is empty: not a replay";
         return false;
     }
     if (!parse(text, out, error)) {
@@ -166,16 +200,33 @@ bool Replay::load(const std::string& path, Replay& out, std::string& error) {
     return true;
 }
 
-bool Replay::save(const std::string& path) const {
+bool Replay::save(const std::string& path, std::string* reason) const {
     const std::string text = toText();
     std::string tmp = path + ".XXXXXX";
+    auto fail = [&](const char* why) {
+        if (reason) *reason = why;
+        return false;
+    };
     const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return false;
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    if (fd < 0) return fail(std::strerror(errno));
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    const int writeErr = n < 0 ? errno : ENOSPC;  // a short write is a full disk
+    const bool written = n == static_cast<ssize_t>(text.size());
+    const bool synced = written && ::fsync(fd) == 0;
+    const int syncErr = errno;
+    const bool closed = ::close(fd) == 0;
+    const int closeErr = errno;
+    int err = !written ? writeErr : !synced ? syncErr : !closed ? closeErr : 0;
+    if (err == 0 && std::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
+    if (err == 0) return true;
+    ::unlink(tmp.c_str());
+    return fail(std::strerror(err));
+}
+
+int Replay::removeStaleTemporaries(const std::string& folder) {
+    int removed = 0;
+    for (const char* file : {kLastFile, kBestFile}) removed += engine::FileUtils::removeTemporariesOf(folder + file);
+    return removed;
 }
 
 std::string Replay::currentCourseDigest() { return digestOf(GameLayer::getCourseFile()); }

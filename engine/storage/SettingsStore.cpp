@@ -43,19 +43,12 @@ bool parseNumber(const char* s, T& v) {
     return s != e && r.ec == std::errc() && r.ptr == e;
 }
 
+// The store holds scores, switches and a short queue: far below this.
+constexpr size_t kMaxStoreBytes = 16u << 20;
+
 bool readWhole(const std::string& path, std::string& out, int& err) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        err = errno;
-        return false;
-    }
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool ok = !std::ferror(f);
-    err = ok ? 0 : EIO;
-    std::fclose(f);
-    return ok;
+    err = FileUtils::readRegularFile(path, kMaxStoreBytes, out);
+    return err == 0;
 }
 
 // Fills `out` from the file's text; false with the fault otherwise.
@@ -124,20 +117,7 @@ std::string asideName(const std::string& path) {
 // A flush cut short between making its temporary and renaming it (the process killed) leaves the
 // temporary behind: "settings.xml." and the six letters or digits that mkstemp chose.
 void removeStaleTemporaries(const std::string& path) {
-    namespace fs = std::filesystem;
-    const fs::path store(path);
-    const std::string prefix = store.filename().string() + ".";
-    auto isTemporary = [&](const std::string& name) {
-        return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
-               std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                           [](unsigned char c) { return std::isalnum(c) != 0; });
-    };
-    std::error_code ec;
-    int removed = 0;
-    for (fs::directory_iterator it(store.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code rm;
-        if (isTemporary(it->path().filename().string()) && fs::remove(it->path(), rm)) ++removed;
-    }
+    const int removed = FileUtils::removeTemporariesOf(path);
     if (removed > 0)
         log("SettingsStore: removed %d temporary file%s left by a write that was cut short", removed,
             removed == 1 ? "" : "s");
@@ -189,11 +169,11 @@ void SettingsStore::load() {
         std::string aside = asideName(path_);
         if (std::rename(path_.c_str(), aside.c_str()) == 0) {
             log("SettingsStore: cannot read \"%s\" (%s); moved it to \"%s\" and started empty", path_.c_str(),
-                std::strerror(err), aside.c_str());
+                FileUtils::describeReadError(err, kMaxStoreBytes).c_str(), aside.c_str());
         } else {
             writeBlocked_ = true;
             log("SettingsStore: cannot read \"%s\" (%s); started empty and will not write over it", path_.c_str(),
-                std::strerror(err));
+                FileUtils::describeReadError(err, kMaxStoreBytes).c_str());
         }
         return;
     }
