@@ -63,7 +63,7 @@ bool GameLayer::init() {
 
     // The run's draws start here (the wire's first random piece is chosen below), from the
     // replay's seed or a fresh one.
-    const uint64_t seed = playback ? playback->seed : RandomHelper::makeSeed();
+    const uint64_t seed = playback ? playback->seed : RandomHelper::makeRunSeed();
     RandomHelper::seedRun(seed);
     record = Replay();
     record.seed = seed;
