@@ -63,12 +63,13 @@ bool GameLayer::init() {
 
     // The run's draws start here (the wire's first random piece is chosen below), from the
     // replay's seed or a fresh one.
-    const uint64_t seed = playback ? playback->seed : RandomHelper::makeSeed();
+    const uint64_t seed = playback ? playback->seed : RandomHelper::makeRunSeed();
     RandomHelper::seedRun(seed);
     record = Replay();
     record.seed = seed;
     record.courseDigest = Replay::currentCourseDigest();
     record.levelsDigest = Replay::currentLevelsDigest();
+    record.rulesDigest = Replay::currentRulesDigest();
     const Size frame = Director::getInstance()->getFrameSize();
     record.screenWidth = static_cast<int>(frame.width);
     record.screenHeight = static_cast<int>(frame.height);
@@ -306,7 +307,7 @@ void GameLayer::die() {
     addContactMark();
     record.deathStep = runStep;
     record.distance = static_cast<long long>(distance);
-    if (!playback) saveReplays();
+    if (!playback && !abandoned) saveReplays();
     gameEnd();
 }
 

@@ -100,6 +100,8 @@ public:
     // the best run when it is the longest there.
     const Replay& getRecord() const { return record; }
     bool getIsReplay() const { return playback.has_value(); }
+    // The player left the run (the pause screen's title button): a death after it writes no replay.
+    void abandonRun() { abandoned = true; }
 
     // For tests and tools: the course file (default "data/ring_levels.tmx").
     static void setCourseFile(const std::string& fileName);
@@ -131,5 +133,6 @@ private:
     long runStep = 0;
     Replay record;
     std::optional<Replay> playback;
+    bool abandoned = false;
     size_t nextReplayTap = 0;
 };
