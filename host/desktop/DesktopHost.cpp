@@ -21,7 +21,6 @@
 #include "Platform/HostCallLog.h"
 #include "Platform/Utf8.h"
 #include "engine/base/Log.h"
-#include "engine/platform/desktop/DesktopPlayer.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/storage/SettingsStore.h"
 
@@ -133,7 +132,8 @@ void openInBrowser(const std::string& url) {
     // A page has no processes to start; the web host opens addresses itself.
     engine::logTag(kTag, "no browser to start for %s", url.c_str());
 #else
-    if (engine::desktop::currentOptions().headless || !SDL_WasInit(SDL_INIT_VIDEO)) {
+    // A headless player starts no video (nor do the tests): no window, no browser.
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         engine::logDebugTag(kTag, "no window, so no browser for %s", url.c_str());
         return;
     }

@@ -11,9 +11,9 @@ public:
     static constexpr const char* kFileName = ".lock";
 
     enum class Result {
-        Locked,        // the folder is this player's
-        Busy,          // another player holds it
-        Unavailable,   // the folder cannot be made or the lock file cannot be opened
+        Locked,       // the folder is this player's
+        Busy,         // another player holds it
+        Unavailable,  // the folder cannot be made or the lock file cannot be opened
     };
 
     DataFolderLock() = default;
