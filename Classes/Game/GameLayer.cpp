@@ -1,5 +1,6 @@
 #include "Game/GameLayer.h"
 
+#include <cmath>
 #include <utility>
 
 #include "Game/CourseLoader.h"
@@ -90,7 +91,7 @@ bool GameLayer::init() {
 void GameLayer::initValues() {
     windowSize = Director::getInstance()->getWinSize();
     scrollSpeed = RunRules::kScrollSpeed;
-    distance = 0;
+    distance = RunDistance();
     isJumpRequested = false;
     isJumpEnabled = false;
 }
@@ -183,6 +184,12 @@ void GameLayer::gameEnd() {
     if (GameSceneInterface* scene = getGameScene()) scene->gameEnd(false);
 }
 
+void GameLayer::setDistance(float metres) {
+    const double blocks = std::floor(metres / RunRules::kDistanceBlock);
+    distance.blocks = static_cast<long long>(blocks) * static_cast<long long>(RunRules::kDistanceBlock);
+    distance.part = static_cast<float>(metres - blocks * RunRules::kDistanceBlock);
+}
+
 void GameLayer::touchBegan(Vec2 location) {
     (void)location;
     // A replay plays its own taps.
@@ -194,8 +201,8 @@ void GameLayer::update(float dt) {
 
     if (auto* background = dynamic_cast<BackgroundNode*>(getChildByTag(kTagBackground))) background->update(dt);
 
-    distance += RunRules::kMetresPerSecond * dt;
-    if (GameSceneInterface* scene = getGameScene()) scene->updateScore(static_cast<long long>(distance));
+    RunRules::addDistance(distance, RunRules::kMetresPerSecond * dt);
+    if (GameSceneInterface* scene = getGameScene()) scene->updateScore(distance.getWholeMetres());
 
     if (playback && nextReplayTap < playback->taps.size() && playback->taps[nextReplayTap] == runStep) {
         isJumpRequested = true;
@@ -212,6 +219,7 @@ void GameLayer::update(float dt) {
 
     const float step = scrollSpeed * dt;
     line->setPositionX(line->getPositionX() - step);
+    if (const float shift = RunRules::originShiftFor(line->getPositionX())) line->moveOrigin(shift);
 
     // Trimming, extending and the collision test all look at the wire as it stood after the
     // move: a change made here shows in the next frame's test.
@@ -227,7 +235,7 @@ void GameLayer::update(float dt) {
     if (checkCollision(points)) die();
 
     Level* next = Level::getNextLevel();
-    if (next && distance >= next->getDistance()) Level::increaseLevel();
+    if (next && distance.getMetres() >= next->getDistance()) Level::increaseLevel();
     ++runStep;
 }
 
@@ -281,7 +289,7 @@ void GameLayer::randomNewLine() {
     LineData* piece = (*chosen)[index];
     nextLinePoints = piece->getPoints();
 
-    if (distance > RunRules::kFirstAnimatedDistance && line) {
+    if (distance.getMetres() > RunRules::kFirstAnimatedDistance && line) {
         switch (piece->randomAnimationType()) {
             case 1:
                 line->startScaling(piece->getMinScale(), piece->getMaxScale(), piece->getScaleUpTime(),
@@ -305,7 +313,7 @@ void GameLayer::die() {
     addExplosion();
     addContactMark();
     record.deathStep = runStep;
-    record.distance = static_cast<long long>(distance);
+    record.distance = distance.getWholeMetres();
     if (!playback) saveReplays();
     gameEnd();
 }
