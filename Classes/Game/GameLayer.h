@@ -109,7 +109,6 @@ private:
     void die();
     void addExplosion();
     void addContactMark();
-    void saveReplays() const;
     void useBuiltInCourse();
 
     engine::Size windowSize;

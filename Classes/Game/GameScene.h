@@ -80,7 +80,6 @@ public:
     void moreAppsTouched() override;
 
     static long long getBestPoint(GameMode mode, int rank);
-    static void setBestPoint(GameMode mode, int rank, long long score);
 
     void onEnter() override;
 

@@ -12,6 +12,7 @@
 #include "Game/GameLayer.h"
 #include "Game/Object/Level.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/storage/DurableFile.h"
 
 namespace {
 // A replay of a long run holds a few thousand taps; anything far bigger is not one of ours.
@@ -155,15 +156,8 @@ bool Replay::load(const std::string& path, Replay& out, std::string& error) {
 }
 
 bool Replay::save(const std::string& path) const {
-    const std::string text = toText();
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return false;
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    std::string error;
+    return engine::writeFileDurably(path, toText(), error) == engine::WriteResult::Written;
 }
 
 std::string Replay::currentCourseDigest() { return digestOf(GameLayer::getCourseFile()); }

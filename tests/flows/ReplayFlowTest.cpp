@@ -11,6 +11,7 @@
 #include "Screens/ClearLayer.h"
 #include "Utils/RandomHelper.h"
 #include "engine/platform/sdl/FixedStepLoop.h"
+#include "engine/storage/StoreWriter.h"
 #include "support/FakeDisplay.h"
 
 using namespace engine;
@@ -36,6 +37,7 @@ protected:
         Autopilot::install(clumsy);
         EXPECT_TRUE(stepUntil([&] { return running<GameScene>() && running<GameScene>()->getIsGameOver(); }, 60 * 300));
         Autopilot::uninstall();
+        engine::StoreWriter::getInstance()->drain();  // the death's files are written off the game thread
         Replay saved;
         std::string error;
         EXPECT_TRUE(Replay::load((dataDir / Replay::kLastFile).string(), saved, error)) << error;
@@ -70,6 +72,7 @@ TEST_F(ReplayFlow, AnAutopilotRunPlaysBackToTheSameDistanceAndDeathStep) {
     }
 
     auto lastRunText = [&] {
+        engine::StoreWriter::getInstance()->drain();
         std::string text;
         FileUtils::getInstance()->readFile((dataDir / Replay::kLastFile).string(), text);
         return text;
