@@ -6,7 +6,6 @@
 
 #include "Game/GameScene.h"
 #include "engine/resources/FileUtils.h"
-#include "engine/storage/DurableFile.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/storage/StoreWriter.h"
 
@@ -25,9 +24,6 @@ long long bestReplayDistance() {
     if (!g_bestReplayDistance || g_bestReplayFolder != folder) {
         g_bestReplayFolder = folder;
         const std::string path = folder + Replay::kBestFile;
-        // Temporaries of writes that a kill cut short.
-        engine::removeStaleTemporaries(path);
-        engine::removeStaleTemporaries(folder + Replay::kLastFile);
         Replay stored;
         std::string error;
         const bool plays = Replay::load(path, stored, error) && stored.whyNotPlayable().empty();
@@ -39,8 +35,8 @@ long long bestReplayDistance() {
 
 std::string GameStore::bestKey(GameMode mode, int rank) {
     char key[64];
-    std::snprintf(key, sizeof key, mode == GameMode::Premium ? StoreKey::kPremiumBestFormat : StoreKey::kNormalBestFormat,
-                  rank);
+    std::snprintf(key, sizeof key,
+                  mode == GameMode::Premium ? StoreKey::kPremiumBestFormat : StoreKey::kNormalBestFormat, rank);
     return key;
 }
 

@@ -12,9 +12,9 @@ enum class GameMode : int32_t;
 // key: one line here, then read it and set it through GameStore::settings() and commit it at the
 // event that changes it (GameStore::commit, or in the batch of a bigger event).
 namespace StoreKey {
-inline constexpr const char* kPlayCount = "Vexmond_playCount";                     // int: results shown
+inline constexpr const char* kPlayCount = "Vexmond_playCount";                        // int: results shown
 inline constexpr const char* kLastViewDateMoreApps = "Vexmond_LastViewDateMoreApps";  // int: seconds since 1970
-inline constexpr const char* kNormalBestFormat = "Vexmond_BestScore_Point_%d";       // int: rank 1..3, metres
+inline constexpr const char* kNormalBestFormat = "Vexmond_BestScore_Point_%d";        // int: rank 1..3, metres
 inline constexpr const char* kPremiumBestFormat = "Vexmond_BestScore_Premium_Point_%d";
 inline constexpr const char* kSoundOff = "sound_state";  // bool: the switches of the pause screen
 inline constexpr const char* kMusicOff = "music_state";

@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include <fcntl.h>
@@ -38,10 +39,37 @@ bool parseWhole(const std::string& s, long long& out) {
     char* end = nullptr;
     errno = 0;
     const unsigned long long v = std::strtoull(s.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE || v > static_cast<unsigned long long>(INT64_MAX)) return false;
+    // The whole text: "4\0junk" is not 4.
+    if (end != s.c_str() + s.size() || errno == ERANGE || v > static_cast<unsigned long long>(INT64_MAX)) return false;
     out = static_cast<long long>(v);
     return true;
 }
+// A replay comes from someone else: what it holds is shown only as printable ASCII, and short,
+// so that no terminal control sequence or flood of text reaches the screen.
+std::string shown(const std::string& s) {
+    const size_t kMaxShown = 40;
+    std::string out;
+    for (size_t i = 0; i < s.size() && i < kMaxShown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    if (s.size() > kMaxShown) out += "...";
+    return out;
+}
+
+bool hasControlCharacter(const std::string& line) {
+    for (unsigned char c : line)
+        if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
+    return false;
+}
+
+bool screenIsReadable(int w, int h) { return w >= 16 && h >= 16 && w <= 8192 && h <= 8192; }
 }  // namespace
 
 std::string Replay::toText() const {
@@ -53,7 +81,8 @@ std::string Replay::toText() const {
     out << "seed " << seedText << "\n";
     out << "course " << courseDigest << "\n";
     out << "levels " << levelsDigest << "\n";
-    out << "screen " << screenWidth << "x" << screenHeight << "\n";
+    // A replay played on no frame (a tool's) says nothing of one; the reader would refuse 0x0.
+    if (screenIsReadable(screenWidth, screenHeight)) out << "screen " << screenWidth << "x" << screenHeight << "\n";
     if (distance >= 0) out << "distance " << distance << "\n";
     if (deathStep >= 0) out << "death " << deathStep << "\n";
     out << "# the steps of 1/60 s in which the ring jumped; 0 is the run's opening jump\n";
@@ -80,6 +109,7 @@ bool Replay::parse(const std::string& text, Replay& out, std::string& error) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
+        if (hasControlCharacter(line)) return fail("holds a control character (a NUL or another byte below space)");
         const size_t space = line.find(' ');
         const std::string key = line.substr(0, space);
         const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
@@ -118,12 +148,12 @@ bool Replay::parse(const std::string& text, Replay& out, std::string& error) {
             std::istringstream words(value);
             std::string word;
             while (words >> word) {
-                if (!parseWhole(word, v) || v > INT32_MAX) return fail("\"" + word + "\" is not a step number");
+                if (!parseWhole(word, v) || v > INT32_MAX) return fail("\"" + shown(word) + "\" is not a step number");
                 if (!r.taps.empty() && v <= r.taps.back()) return fail("the taps should be in order, each step once");
                 r.taps.push_back(static_cast<long>(v));
             }
         } else {
-            return fail("unknown field \"" + key + "\"");
+            return fail("unknown field \"" + shown(key) + "\"");
         }
     }
     if (r.version == 0) return fail("no version line: not a replay");
@@ -134,18 +164,22 @@ bool Replay::parse(const std::string& text, Replay& out, std::string& error) {
 }
 
 bool Replay::load(const std::string& path, Replay& out, std::string& error) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = "cannot open " + path;
+    std::string text;
+    const int err = engine::FileUtils::readRegularFile(path, kMaxFileBytes, text);
+    if (err == EISDIR) {
+        error = path + " is a folder, not a replay";
         return false;
     }
-    std::string text;
-    char buf[8192];
-    size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() <= kMaxFileBytes) text.append(buf, n);
-    std::fclose(f);
-    if (text.size() > kMaxFileBytes) {
+    if (err == EFBIG) {
         error = path + " is too big for a replay";
+        return false;
+    }
+    if (err != 0) {
+        error = "cannot open " + path + ": " + engine::FileUtils::describeReadError(err, kMaxFileBytes);
+        return false;
+    }
+    if (text.empty()) {
+        error = path + " is empty: not a replay";
         return false;
     }
     if (!parse(text, out, error)) {
@@ -155,9 +189,17 @@ bool Replay::load(const std::string& path, Replay& out, std::string& error) {
     return true;
 }
 
-bool Replay::save(const std::string& path) const {
+bool Replay::save(const std::string& path, std::string* reason) const {
     std::string error;
-    return engine::writeFileDurably(path, toText(), error) == engine::WriteResult::Written;
+    if (engine::writeFileDurably(path, toText(), error) == engine::WriteResult::Written) return true;
+    if (reason) *reason = error;
+    return false;
+}
+
+int Replay::removeStaleTemporaries(const std::string& folder) {
+    int removed = 0;
+    for (const char* file : {kLastFile, kBestFile}) removed += engine::FileUtils::removeTemporariesOf(folder + file);
+    return removed;
 }
 
 std::string Replay::currentCourseDigest() { return digestOf(GameLayer::getCourseFile()); }

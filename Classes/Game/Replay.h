@@ -28,8 +28,12 @@ struct Replay {
     // False with a message naming what is wrong (the line, or the file).
     static bool parse(const std::string& text, Replay& out, std::string& error);
     static bool load(const std::string& path, Replay& out, std::string& error);
-    // Written whole or not at all: a temporary file beside it, flushed, renamed over it.
-    bool save(const std::string& path) const;
+    // Written whole or not at all: a temporary file beside it, flushed, renamed over it. On
+    // failure, reason (if given) says why in words.
+    bool save(const std::string& path, std::string* reason = nullptr) const;
+    // Removes the temporaries of the last and best replays in folder (which ends with '/') that
+    // a killed writer left; returns how many.
+    static int removeStaleTemporaries(const std::string& folder);
 
     // The digests of the course and level table the game plays now (GameLayer::getCourseFile,
     // Level::getTableFile, through the search paths).

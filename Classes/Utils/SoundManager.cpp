@@ -1,5 +1,7 @@
 #include "Utils/SoundManager.h"
 
+#include <cstring>
+
 #include "Game/GameStore.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/storage/SettingsStore.h"
@@ -28,7 +30,6 @@ void SoundManager::destroyInstance() {
 }
 
 bool SoundManager::init() {
-    effectIds.max_load_factor(1.0f);
     SettingsStore* store = SettingsStore::getInstance();
     isSoundOff = store->getBoolForKey(kSoundKey, false);
     isMusicOff = store->getBoolForKey(kMusicKey, false);
@@ -39,31 +40,33 @@ bool SoundManager::init() {
 unsigned SoundManager::playSound(const char* file, bool loop, float pitch, float pan, float gain) {
     if (isSoundOff || !file) return 0;
     unsigned id = AudioEngine::getInstance()->playEffect(file, loop, pitch, pan, gain);
-    // Only the record goes; an older playing of the same file sounds on.
-    effectIds.erase(file);
-    effectIds.emplace(file, id);
+    // Only the record changes; an older playing of the same file sounds on.
+    if (EffectRecord* record = recordOf(file))
+        record->id = id;
+    else
+        effectIds.push_back({file, id});
     return id;
+}
+
+SoundManager::EffectRecord* SoundManager::recordOf(const char* file) {
+    for (EffectRecord& r : effectIds)
+        if (std::strcmp(r.file.c_str(), file) == 0) return &r;
+    return nullptr;
 }
 
 void SoundManager::stopSound(const char* file) {
     if (isSoundOff || !file) return;
-    auto it = effectIds.find(file);
-    while (it != effectIds.end()) {
-        unsigned id = it->second;
-        effectIds.erase(file);
-        AudioEngine::getInstance()->stopEffect(id);
-        it = effectIds.find(file);
-    }
+    EffectRecord* record = recordOf(file);
+    if (!record || record->id == 0) return;
+    const unsigned id = record->id;
+    record->id = 0;
+    AudioEngine::getInstance()->stopEffect(id);
 }
 
 void SoundManager::stopSound(unsigned id) {
     AudioEngine::getInstance()->stopEffect(id);
-    for (auto it = effectIds.begin(); it != effectIds.end();) {
-        if (it->second == id)
-            it = effectIds.erase(it);
-        else
-            ++it;
-    }
+    for (EffectRecord& r : effectIds)
+        if (r.id == id) r.id = 0;
 }
 
 void SoundManager::pauseAllSound() { AudioEngine::getInstance()->pauseAllEffects(); }

@@ -1,11 +1,8 @@
 #include "engine/storage/DurableFile.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,6 +24,11 @@ bool writeAll(int fd, const std::string& text) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
+            return false;
+        }
+        // A regular file takes less only when the disk (or the file size limit) is full.
+        if (static_cast<size_t>(n) < left) {
+            errno = ENOSPC;
             return false;
         }
         p += n;
@@ -90,26 +92,6 @@ WriteResult writeFileDurably(const std::string& path, const std::string& bytes, 
         ::close(dfd);
     }
     return WriteResult::Written;
-}
-
-int removeStaleTemporaries(const std::string& path) {
-    namespace fs = std::filesystem;
-    const fs::path file(path);
-    const std::string prefix = file.filename().string() + ".";
-    auto isTemporary = [&](const std::string& name) {
-        return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
-               std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                           [](unsigned char c) { return std::isalnum(c) != 0; });
-    };
-    std::error_code ec;
-    int removed = 0;
-    fs::path folder = file.parent_path();
-    if (folder.empty()) folder = ".";
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code rm;
-        if (isTemporary(it->path().filename().string()) && fs::remove(it->path(), rm)) ++removed;
-    }
-    return removed;
 }
 
 long fsyncsOnThisThread() { return t_fsyncs; }

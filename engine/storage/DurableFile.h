@@ -17,12 +17,10 @@ enum class WriteResult { Written, Failed, Stopped };
 
 // Writes `bytes` as the file at `path`, whole or not at all: a temporary file in the same folder
 // ("NAME." and six letters or digits), flushed to disk, renamed over the old one, then the folder
-// flushed. On a failure the old file is kept, the temporary removed and `error` says why.
+// flushed. On a failure the old file is kept, the temporary removed and `error` says why. A
+// kill leaves at most the temporary, which FileUtils::removeTemporariesOf finds.
 WriteResult writeFileDurably(const std::string& path, const std::string& bytes, std::string& error,
                              const WriteStepHook& hook = nullptr);
-
-// Removes temporaries of `path` that a write cut short left behind; returns how many.
-int removeStaleTemporaries(const std::string& path);
 
 // fsync calls made so far by the calling thread: the game thread's stays put while the store
 // writes (tests and benchmarks read it).

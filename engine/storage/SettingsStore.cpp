@@ -43,19 +43,12 @@ bool parseNumber(const char* s, T& v) {
     return s != e && r.ec == std::errc() && r.ptr == e;
 }
 
+// The store holds scores, switches and a short queue: far below this.
+constexpr size_t kMaxStoreBytes = 16u << 20;
+
 bool readWhole(const std::string& path, std::string& out, int& err) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        err = errno;
-        return false;
-    }
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool ok = !std::ferror(f);
-    err = ok ? 0 : EIO;
-    std::fclose(f);
-    return ok;
+    err = FileUtils::readRegularFile(path, kMaxStoreBytes, out);
+    return err == 0;
 }
 
 // Fills `out` from the file's text; false with the fault otherwise.
@@ -121,6 +114,15 @@ std::string asideName(const std::string& path) {
     return name;
 }
 
+// A flush cut short between making its temporary and renaming it (the process killed) leaves the
+// temporary behind: "settings.xml." and the six letters or digits that mkstemp chose.
+void removeStaleTemporaries(const std::string& path) {
+    const int removed = FileUtils::removeTemporariesOf(path);
+    if (removed > 0)
+        log("SettingsStore: removed %d temporary file%s left by a write that was cut short", removed,
+            removed == 1 ? "" : "s");
+}
+
 class StringWriter : public pugi::xml_writer {
 public:
     std::string text;
@@ -150,11 +152,7 @@ void SettingsStore::setFlushListener(FlushListener listener) { g_flushed = std::
 SettingsStore::SettingsStore() : path_(FileUtils::getInstance()->getWritablePath() + kFileName) {}
 
 void SettingsStore::load() {
-    // A write cut short between making its temporary and renaming it (the process killed) leaves
-    // the temporary behind.
-    if (int removed = removeStaleTemporaries(path_); removed > 0)
-        log("SettingsStore: removed %d temporary file%s left by a write that was cut short", removed,
-            removed == 1 ? "" : "s");
+    removeStaleTemporaries(path_);
     std::string text;
     int err = 0;
     if (!readWhole(path_, text, err)) {
@@ -162,11 +160,11 @@ void SettingsStore::load() {
         std::string aside = asideName(path_);
         if (std::rename(path_.c_str(), aside.c_str()) == 0) {
             log("SettingsStore: cannot read \"%s\" (%s); moved it to \"%s\" and started empty", path_.c_str(),
-                std::strerror(err), aside.c_str());
+                FileUtils::describeReadError(err, kMaxStoreBytes).c_str(), aside.c_str());
         } else {
             writeBlocked_ = true;
             log("SettingsStore: cannot read \"%s\" (%s); started empty and will not write over it", path_.c_str(),
-                std::strerror(err));
+                FileUtils::describeReadError(err, kMaxStoreBytes).c_str());
         }
         return;
     }

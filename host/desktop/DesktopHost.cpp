@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,7 +29,8 @@ extern char** environ;
 namespace {
 constexpr const char* kTag = "DesktopHost";
 
-// One write of a whole line, so that lines of concurrent writers never interleave.
+// One write of a whole line, so that lines of concurrent writers never interleave. A write cut
+// short (a full disk) is taken back, so the file never ends in a torn line.
 bool appendLine(const std::string& path, const std::string& line) {
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -37,32 +39,49 @@ bool appendLine(const std::string& path, const std::string& line) {
     }
     std::string data = line + "\n";
     ssize_t n = ::write(fd, data.data(), data.size());
-    int err = errno;
+    int err = n < 0 ? errno : ENOSPC;
+    if (n > 0 && n != static_cast<ssize_t>(data.size())) {
+        // O_APPEND put this write at the end: the part written ends where the offset now is.
+        const off_t end = ::lseek(fd, 0, SEEK_CUR);
+        if (end < n || ::ftruncate(fd, end - n) != 0)
+            engine::logTag(kTag, "cannot take back a torn line in %s: %s", path.c_str(), std::strerror(errno));
+    }
     ::close(fd);
     if (n != static_cast<ssize_t>(data.size())) {
-        engine::logTag(kTag, "cannot append to %s: %s", path.c_str(), n < 0 ? std::strerror(err) : "short write");
+        engine::logTag(kTag, "cannot append to %s: %s", path.c_str(), std::strerror(err));
         return false;
     }
     return true;
 }
 
-// A file written whole: a temporary beside it, flushed to disk, renamed over it.
+// A file written whole: a temporary of its own beside it (two writers never share one),
+// flushed to disk, renamed over it.
 bool writeFileAtomically(const std::string& path, const std::string& content) {
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string tmp = path + ".XXXXXX";
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
-        engine::logTag(kTag, "cannot write %s: %s", tmp.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-    ok = ::fsync(fd) == 0 && ok;
-    ::close(fd);
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
         engine::logTag(kTag, "cannot write %s: %s", path.c_str(), std::strerror(errno));
-        ::unlink(tmp.c_str());
         return false;
     }
-    return true;
+    // mkstemp makes it private; the file it replaces was readable.
+    ::fchmod(fd, 0644);
+    ssize_t n = ::write(fd, content.data(), content.size());
+    int err = n < 0 ? errno : ENOSPC;
+    bool ok = n == static_cast<ssize_t>(content.size());
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        err = errno;
+    }
+    ::close(fd);
+    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        engine::logTag(kTag, "cannot write %s: %s", path.c_str(), std::strerror(err));
+        ::unlink(tmp.c_str());
+    }
+    return ok;
 }
 
 // Arguments shown in log lines and kept in analytics lines: one line, whatever they hold.
@@ -85,7 +104,13 @@ std::string localTimestamp() {
 // The leaderboard file: "board score" lines; lines of another shape are skipped.
 std::map<int, std::vector<int64_t>> readLeaderboards(const std::string& path) {
     std::map<int, std::vector<int64_t>> boards;
-    std::ifstream in(path);
+    // Ten scores a board: anything far bigger is not ours.
+    constexpr size_t kMaxBytes = 1 << 20;
+    std::string text;
+    if (int err = engine::FileUtils::readRegularFile(path, kMaxBytes, text); err != 0 && err != ENOENT)
+        engine::logTag(kTag, "cannot read %s: %s", path.c_str(),
+                       engine::FileUtils::describeReadError(err, kMaxBytes).c_str());
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);

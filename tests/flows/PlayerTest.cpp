@@ -9,6 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "engine/platform/desktop/WindowFit.h"
 #include "support/Pixels.h"
 #include "support/Shell.h"
@@ -18,8 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 using PlayerRun = CommandRun;
 
-// Runs the real player with its output captured; one that never ends is stopped after a minute
-// (a headless run polls no events, so it does not hear SIGTERM).
+// Runs the real player with its output captured; one that never ends is stopped after a minute.
 PlayerRun runPlayer(const std::string& args) {
     return runCommand(std::string("SDL_AUDIODRIVER=dummy timeout -k 5 60 ") + PLAYER_PATH + " " + args);
 }
@@ -60,6 +63,38 @@ TEST(Player, HeadlessScreenshotHasTheFramesOrTheWindowsSize) {
                 EXPECT_NE(pixelAt(img, x, c.h / 2), engine::desktop::kBarColor) << x;
         }
         SDL_FreeSurface(img);
+    }
+}
+
+// Starts the player headless for a long run, waits until the game has started (its first host
+// call is in the data folder), sends it `signal` and returns how it ended.
+int endedBySignal(int signal, const std::string& dir) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::string dataDir = dir;
+        execl(PLAYER_PATH, PLAYER_PATH, "--headless", "--frames", "100000000", "--data-dir", dataDir.c_str(), nullptr);
+        ::_exit(127);
+    }
+    int status = -1;
+    for (int i = 0; i < 600 && !fs::exists(dir + "/host-calls.jsonl"); ++i) ::usleep(50000);
+    ::kill(pid, signal);
+    for (int i = 0; i < 600; ++i, ::usleep(50000))
+        if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    ADD_FAILURE() << "the player did not end on signal " << signal;
+    return status;
+}
+
+TEST(Player, HeadlessItEndsOnSigtermAndSigintAndFlushesAsAWindowDoes) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const std::string dir = tempDir("player-signal");
+        const int status = endedBySignal(signal, dir);
+        EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(fs::exists(dir + "/settings.xml")) << "the store is flushed on the way out";
     }
 }
 

@@ -137,14 +137,18 @@ TEST_F(GameStoreTest, AKillAtAnyWriteOfADeathLeavesScoresCountsAndReplaysConsist
 
             const Table table = GameStore::getBestTable(GameMode::Normal);
             const bool committed = table == c.after;
-            ASSERT_TRUE(committed || table == before) << "a mixed table: " << table[0] << "," << table[1] << ","
-                                                      << table[2];
+            ASSERT_TRUE(committed || table == before)
+                << "a mixed table: " << table[0] << "," << table[1] << "," << table[2];
             EXPECT_EQ(GameStore::getPlayCount(), committed ? 6 : 5) << "the count moves with its table";
             const uint64_t last = seedIn(Replay::kLastFile), best = seedIn(Replay::kBestFile);
             ASSERT_TRUE(last == oldLast.seed || last == death.seed) << "the last replay reads";
             ASSERT_TRUE(best == oldBest.seed || (c.bestReplaced && best == death.seed)) << "the best replay reads";
-            if (last == death.seed) EXPECT_TRUE(committed) << "the last replay is ahead of the scores";
-            if (best == death.seed) EXPECT_EQ(last, death.seed) << "the best replay is ahead of the last";
+            if (last == death.seed) {
+                EXPECT_TRUE(committed) << "the last replay is ahead of the scores";
+            }
+            if (best == death.seed) {
+                EXPECT_EQ(last, death.seed) << "the best replay is ahead of the last";
+            }
             EXPECT_LE(distanceIn(Replay::kBestFile), table[0]) << "the best replay is ahead of the best score";
             if (stopAt == steps.size()) {
                 EXPECT_TRUE(committed);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <csignal>
+
 #include <unistd.h>
 
 #include "engine/core/Director.h"
@@ -41,6 +43,31 @@ Size frameSize(const PlayerOptions& o) {
     return o.width ? Size(static_cast<float>(o.width), static_cast<float>(o.height)) : Size(640, 960);
 }
 
+// A window hears SIGTERM and SIGINT through SDL, as a quit event; the headless loop reads no
+// events, so it keeps its own note of them and ends as a closed window does.
+volatile std::sig_atomic_t g_stopSignal = 0;
+void noteStopSignal(int signal) { g_stopSignal = signal; }
+
+class StopSignals {
+public:
+    StopSignals() {
+        struct sigaction action {};
+        action.sa_handler = noteStopSignal;
+        sigemptyset(&action.sa_mask);
+        // Installed before the audio starts: SDL then leaves a handler that is not the default.
+        for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &action, &saved_[i]);
+    }
+    ~StopSignals() {
+        for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    static constexpr int kSignals[2] = {SIGTERM, SIGINT};
+    struct sigaction saved_[2];
+};
+
 int runHeadless(Application& app, const PlayerOptions& o) {
     Size frame = frameSize(o);
     int w = o.windowWidth ? o.windowWidth : static_cast<int>(frame.width);
@@ -56,6 +83,7 @@ int runHeadless(Application& app, const PlayerOptions& o) {
     RenderTarget* target = fitted ? static_cast<RenderTarget*>(fitted.get()) : offscreen.get();
     Director* d = Director::getInstance();
     d->setView(View::create("headless", frame));
+    StopSignals stopSignals;
     if (!app.applicationDidFinishLaunching()) {
         std::fprintf(stderr, "player: the game could not start; the log above says why\n");
         return 1;
@@ -92,7 +120,7 @@ int runHeadless(Application& app, const PlayerOptions& o) {
         // Pixels cost tens of milliseconds at this size: draw them only for captured frames.
         d->setRenderTarget(d->hasPendingCapture() ? target : nullptr);
         loop.advanceOneStep();
-        if (d->isEndRequested()) {
+        if (d->isEndRequested() || g_stopSignal) {
             // The game ended early: the screenshot shows where it stopped.
             if (f < frames - 1 && !o.screenshot.empty()) {
                 captureLast();
