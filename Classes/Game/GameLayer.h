@@ -104,7 +104,6 @@ public:
     const Replay& getRecord() const { return record; }
     bool getIsReplay() const { return playback.has_value(); }
     // The player left the run (the pause screen's title button): a death after it writes no replay.
-    void abandonRun() { abandoned = true; }
 
     // For tests and tools: the course file (default "data/ring_levels.tmx").
     static void setCourseFile(const std::string& fileName);
@@ -114,7 +113,6 @@ private:
     void die();
     void addExplosion();
     void addContactMark();
-    void saveReplays() const;
     void useBuiltInCourse();
 
     engine::Size windowSize;
@@ -136,6 +134,5 @@ private:
     long runStep = 0;
     Replay record;
     std::optional<Replay> playback;
-    bool abandoned = false;
     size_t nextReplayTap = 0;
 };
