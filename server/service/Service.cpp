@@ -298,6 +298,9 @@ void Service::submitRun(const httplib::Request& req, httplib::Response& res) {
         throw refuse(422, "course_changed", "the replay was played on another course than this service's", true);
     if (replay.levelsDigest != verifiers.getLevelsDigest())
         throw refuse(422, "levels_changed", "the replay was played on another level table than this service's", true);
+    if (replay.rulesDigest != verifiers.getRulesDigest())
+        throw refuse(422, "rules_changed", "the replay was played on other rules of the game than this service's",
+                     true);
     const double gameSeconds = static_cast<double>(replay.deathStep + 1) / 60;
     const double wallSeconds = static_cast<double>(now - ticket->issuedMs) / 1000;
     if (wallSeconds < gameSeconds - settings.leewaySeconds) {

@@ -89,11 +89,12 @@ bool VerifierPool::start(Worker& w, std::string& error) {
         return error = "it did not start (" + ready + ")", false;
     }
     std::istringstream words(ready.substr(6));
-    std::string course, levels;
-    words >> course >> levels;
+    std::string course, levels, rules;
+    words >> course >> levels >> rules;
     if (courseDigest.empty()) {
         courseDigest = course;
         levelsDigest = levels;
+        rulesDigest = rules;
     }
     return true;
 }

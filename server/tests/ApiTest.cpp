@@ -171,6 +171,9 @@ TEST_P(Leaderboard, RefusesEachForgeryWithItsReason) {
         {"level digest",
          [](const std::string& r) { return withField(r, "levels", "fnv1a64:0000000000000000"); },
          {"levels_changed"}},
+        {"rules digest",
+         [](const std::string& r) { return withField(r, "rules", "fnv1a64:0000000000000000"); },
+         {"rules_changed"}},
         {"no death", [](const std::string& r) { return withField(r, "death", "x"); }, {"bad_replay"}},
     };
     for (const Case& c : cases) {
