@@ -336,7 +336,7 @@ int main(int argc, char** argv) {
     Autopilot::uninstall();
     engine::Director::resetInstance();
     RandomHelper::setSeedSource({});
-    // The store writes the last deaths' files off the game thread: let it finish first.
+    // The store writes off the game thread: its last files must be down before the folder goes.
     engine::StoreWriter::getInstance()->drain();
     std::error_code ignored;
     std::filesystem::remove_all(data, ignored);
