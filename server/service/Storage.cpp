@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <utility>
 
 namespace {
@@ -60,6 +59,7 @@ std::vector<std::pair<std::string, std::string>> statements(bool postgres) {
          "INSERT INTO board_counts (board, distance, n) VALUES ($1, $2, 1) "
          "ON CONFLICT (board, distance) DO UPDATE SET n = board_counts.n + 1"},
         {"above", "SELECT COALESCE(SUM(n), 0) FROM board_counts WHERE board = $1 AND distance > $2"},
+        {"countAt", "SELECT COALESCE(SUM(n), 0) FROM board_counts WHERE board = $1 AND distance = $2"},
         {"top", entry + "ORDER BY b.distance DESC, b.run LIMIT $2"},
         {"higher", entry + "AND b.distance > $2 ORDER BY b.distance ASC, b.run DESC LIMIT $3"},
         {"tiedBefore", entry + "AND b.distance = $2 AND b.run < $3 ORDER BY b.run DESC LIMIT $4"},
@@ -327,11 +327,19 @@ std::vector<Storage::Entry> Storage::around(const std::string& board, const std:
     std::vector<Entry> out(above.rbegin(), above.rend());
     out.push_back(me);
     out.insert(out.end(), below.begin(), below.end());
-    std::map<long long, long long> rankAt;
+    // The window is a stretch of the board: past its first distance, every entry above one of
+    // it is in the window but those tied with the first.
+    const long long first = out.front().distance;
+    const long long firstRank = rankOf(*c, board, first);
+    const long long tiedWithFirst = number(c->run("countAt", {board, text(first)}).rows.at(0).at(0));
     for (Entry& e : out) {
-        auto [it, added] = rankAt.try_emplace(e.distance, 0);
-        if (added) it->second = rankOf(*c, board, e.distance);
-        e.rank = it->second;
+        if (e.distance == first) {
+            e.rank = firstRank;
+            continue;
+        }
+        e.rank = firstRank + tiedWithFirst;
+        for (const Entry& other : out)
+            if (other.distance < first && other.distance > e.distance) ++e.rank;
     }
     return out;
 }

@@ -43,6 +43,8 @@ TEST_P(Ranking, TiesShareARankAndTheWindowFollowsTheBoard) {
     EXPECT_EQ(ranks(storage->top("normal", 2)), (Ranks{{"a", 1}, {"b", 2}}));
     EXPECT_EQ(ranks(storage->around("normal", "c", 3)), (Ranks{{"b", 2}, {"c", 2}, {"d", 2}}));
     EXPECT_EQ(ranks(storage->around("normal", "b", 5)), (Ranks{{"a", 1}, {"b", 2}, {"c", 2}, {"d", 2}, {"e", 5}}));
+    EXPECT_EQ(ranks(storage->around("normal", "d", 3)), (Ranks{{"c", 2}, {"d", 2}, {"e", 5}}))
+        << "b, tied with the window's first, is above e though not in the window";
     EXPECT_EQ(ranks(storage->around("normal", "f", 3)), (Ranks{{"e", 5}, {"f", 6}})) << "nothing below the last";
     EXPECT_EQ(ranks(storage->around("normal", "a", 4)), (Ranks{{"a", 1}, {"b", 2}, {"c", 2}, {"d", 2}}))
         << "room left above goes below";
