@@ -353,6 +353,19 @@ TEST_P(Leaderboard, LimitsTheRateOfAPlayer) {
     EXPECT_FALSE(api->newPlayer().first.empty()) << "another player is not held back";
 }
 
+TEST_P(Leaderboard, LimitsTheRateOfAnAddress) {
+    ServerProcess limited;
+    ASSERT_TRUE(startServer(limited, {"--rate-address", "40"}));
+    Answer last;
+    int served = 0;
+    for (int i = 0; i < 60 && (last = api->get("/api/v1/boards/normal")).status == 200; ++i) ++served;
+    EXPECT_GE(served, 1);
+    EXPECT_LT(served, 60);
+    EXPECT_EQ(last.status, 429);
+    EXPECT_EQ(last.body["reason"], "rate_limited");
+    EXPECT_FALSE(last.retryAfter.empty());
+}
+
 // A verifier stopped in the middle of a replay, then killed; then one stuck past its time.
 TEST_P(Leaderboard, AVerifierThatDiesFailsOnlyItsRunAndIsReplaced) {
     ServerProcess one;
