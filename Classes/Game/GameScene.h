@@ -83,6 +83,9 @@ public:
     static void setBestPoint(GameMode mode, int rank, long long score);
 
     void onEnter() override;
+    void onExit() override;
+    // Escape (a phone's back key) or P: pauses a run, or resumes it from the pause screen.
+    void pauseKeyPressed();
 
 private:
     void setPauseMenuEnabled(bool enabled);
