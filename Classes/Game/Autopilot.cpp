@@ -636,3 +636,15 @@ void Autopilot::playRun(GameLayer* layer) {
     else
         pendingTap = lands;
 }
+
+bool AutopilotSkill::named(const std::string& name, AutopilotSkill& out) {
+    if (name.empty()) {
+        out = {.playAgain = true};
+        return true;
+    }
+    if (name == "clumsy") {
+        out = clumsy();
+        return true;
+    }
+    return false;
+}

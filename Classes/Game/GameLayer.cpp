@@ -64,12 +64,13 @@ bool GameLayer::init() {
 
     // The run's draws start here (the wire's first random piece is chosen below), from the
     // replay's seed or a fresh one.
-    const uint64_t seed = playback ? playback->seed : RandomHelper::makeSeed();
+    const uint64_t seed = playback ? playback->seed : RandomHelper::makeRunSeed();
     RandomHelper::seedRun(seed);
     record = Replay();
     record.seed = seed;
     record.courseDigest = Replay::currentCourseDigest();
     record.levelsDigest = Replay::currentLevelsDigest();
+    record.rulesDigest = Replay::currentRulesDigest();
     const Size frame = Director::getInstance()->getFrameSize();
     record.screenWidth = static_cast<int>(frame.width);
     record.screenHeight = static_cast<int>(frame.height);
@@ -314,7 +315,6 @@ void GameLayer::die() {
     addContactMark();
     record.deathStep = runStep;
     record.distance = distance.getWholeMetres();
-    if (!playback) saveReplays();
     gameEnd();
 }
 
@@ -327,19 +327,6 @@ void GameLayer::addContactMark() {
     mark->drawDot({0, 0}, 2.5f, {0xFF / 255.0f, 0xF7 / 255.0f, 0xE6 / 255.0f, 1});
     mark->setPosition(contactPoint);
     addChild(mark, kTagContactMark, kTagContactMark);
-}
-
-void GameLayer::saveReplays() const {
-    const std::string folder = FileUtils::getInstance()->getWritablePath();
-    const std::string last = folder + Replay::kLastFile, best = folder + Replay::kBestFile;
-    std::string why;
-    if (!record.save(last, &why)) log("Replay: cannot write %s: %s", last.c_str(), why.c_str());
-    // The best run is replaced by a longer one, or by any run once it no longer plays here.
-    Replay stored;
-    std::string error;
-    const bool keep =
-        Replay::load(best, stored, error) && stored.whyNotPlayable().empty() && stored.distance >= record.distance;
-    if (!keep && !record.save(best, &why)) log("Replay: cannot write %s: %s", best.c_str(), why.c_str());
 }
 
 void GameLayer::addExplosion() {

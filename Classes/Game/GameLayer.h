@@ -103,6 +103,7 @@ public:
     // the best run when it is the longest there.
     const Replay& getRecord() const { return record; }
     bool getIsReplay() const { return playback.has_value(); }
+    // The player left the run (the pause screen's title button): a death after it writes no replay.
 
     // For tests and tools: the course file (default "data/ring_levels.tmx").
     static void setCourseFile(const std::string& fileName);
@@ -112,7 +113,6 @@ private:
     void die();
     void addExplosion();
     void addContactMark();
-    void saveReplays() const;
     void useBuiltInCourse();
 
     engine::Size windowSize;

@@ -1,6 +1,21 @@
 #include "Game/RunRules.h"
 
+#include <cstdio>
+
 using engine::Vec2;
+
+std::string RunRules::describe() {
+    const RingPhysics ring;
+    // %a writes each float's exact bits, whatever the platform's decimal printing.
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "revision %d\nring %a %a %a %a\nradius %a\nscroll %a\nmetres %a\nfirst-animated %a\n", kRevision,
+                  static_cast<double>(ring.jumpSpeed), static_cast<double>(ring.gravity),
+                  static_cast<double>(ring.minSpeed), static_cast<double>(ring.maxSpeed),
+                  static_cast<double>(kCollisionRadius), static_cast<double>(kScrollSpeed),
+                  static_cast<double>(kMetresPerSecond), static_cast<double>(kFirstAnimatedDistance));
+    return text;
+}
 
 float RunRules::stepRing(float& speed, const RingPhysics& physics, float dt) {
     speed += physics.gravity * dt;

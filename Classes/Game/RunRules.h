@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -42,6 +43,14 @@ public:
     static constexpr float kCollisionRadius = 8;
     // Pieces join the wire without an effect until the run is this far (2.5 s of running).
     static constexpr float kFirstAnimatedDistance = 5;
+    // Raised whenever the arithmetic below changes how a run plays (the pinned replay's test
+    // fails then): replays of the old rules are refused instead of played to a wrong end.
+    static constexpr int kRevision = 1;
+
+    // The constants above, the ring's physics and the revision, as text: its digest is recorded
+    // with every replay beside the digests of the course and the level table.
+    static std::string describe();
+
     // The world's origin follows the run: once the wire has scrolled this far left (4.9 hours of
     // play), it and all its points move back right by as much. A power of two far above any
     // coordinate on the screen, so the move is exact for every point: the collision test sees

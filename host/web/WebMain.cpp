@@ -33,10 +33,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) != "--autoplay") continue;
         app.autoplay = true;
-        if (i + 1 < argc && std::string(argv[i + 1]) == "clumsy") {
-            ++i;
-            app.skill = {.reactionFrames = 12, .timingSpread = 4, .swellFactor = 1, .playAgain = false};
-        }
+        if (i + 1 < argc && AutopilotSkill::named(argv[i + 1], app.skill)) ++i;
     }
     engine::web::runInPage(app, GameApp::platformConfig(), "/Resources");
     return 0;

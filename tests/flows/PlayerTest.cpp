@@ -228,6 +228,15 @@ TEST(Player, AReplayItCannotPlayIsRefusedWithTheReason) {
         {write("other_course.txt", "version 1\nseed 1\ncourse fnv1a64:0000000000000000\nlevels fnv1a64:0\ntaps 0\n"),
          "another version of the course and level table"},
         {write("garbled.txt", "version 1\nseed zz\n"), "line 2: the seed"},
+        {write("other_rules.txt",
+               [] {
+                   std::ifstream in(TEST_FIXTURES "/replay_pinned.txt");
+                   std::string text(std::istreambuf_iterator<char>(in), {});
+                   const size_t at = text.find("rules fnv1a64:") + 14;
+                   text.replace(at, 16, "0123456789abcdef");
+                   return text;
+               }()),
+         "other rules of the game"},
         {dir + "/missing.txt", "cannot open"},
     };
     for (const Case& c : cases) {
@@ -237,6 +246,24 @@ TEST(Player, AReplayItCannotPlayIsRefusedWithTheReason) {
         EXPECT_NE(r.output.find("ringwire: "), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     }
+}
+
+TEST(Player, TheClumsyAutopilotPlaysARunAndLeavesTheButtonsToThePlayer) {
+    // The start button tapped on the title; the pilot closes the help, starts the run and plays it.
+    std::string dir = tempDir("player-clumsy");
+    PlayerRun played = runPlayer("--headless --frames 3000 --autoplay clumsy --tap 10@95,144 --data-dir " + dir);
+    ASSERT_EQ(played.exitCode, 0) << played.output;
+    std::ifstream in(dir + "/replay_last.txt");
+    std::string text(std::istreambuf_iterator<char>(in), {}), line;
+    ASSERT_NE(text.find("\ndeath "), std::string::npos) << "it played a run to its end\n" << played.output;
+    size_t taps = 0;
+    for (size_t at = text.find("\ntaps"); at != std::string::npos; at = text.find("\ntaps", at + 1))
+        for (size_t k = at + 5; k < text.size() && text[k] != '\n'; ++k) taps += text[k] == ' ';
+    EXPECT_GT(taps, 3u) << text;
+    // Left on the result screen: one run only.
+    std::ifstream settings(dir + "/settings.xml");
+    std::string stored(std::istreambuf_iterator<char>(settings), {});
+    EXPECT_NE(stored.find("playCount\" value=\"1\""), std::string::npos) << stored;
 }
 
 TEST(Player, NamesItselfByItsCommandAndSaysItsVersion) {
