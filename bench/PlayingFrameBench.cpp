@@ -111,7 +111,6 @@ void holdRingOnWire(GameLayer* layer) {
     ring->setSpeed(0);
 }
 
-
 // A run in progress held on the wire with the wire pulsing, tapped every kTapEvery frames (the
 // jump, its sound, the touch dispatch), after a warm-up: pools filled, the first pieces gone by.
 class HeldRun {

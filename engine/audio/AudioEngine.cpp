@@ -199,8 +199,8 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
     if (channel < 0 || channel >= static_cast<int>(channelIds_.size())) {
         // Once per spell of refusals: a full mix refuses every tap until a sound ends.
         if (!refusing_)
-            log("AudioEngine: cannot play the effect \"%s\": %s (no more such lines until one plays)",
-                file.c_str(), Mix_GetError());
+            log("AudioEngine: cannot play the effect \"%s\": %s (no more such lines until one plays)", file.c_str(),
+                Mix_GetError());
         refusing_ = true;
         if (channel >= 0) Mix_HaltChannel(channel);
         return 0;

@@ -76,14 +76,14 @@ private:
     enum class Device { Unopened, Open, Silent };
     Device device_ = Device::Unopened;
     Observer observer_;
-    std::map<std::string, _Mix_Music*> music_;   // by full path
-    std::map<std::string, Mix_Chunk*> effects_;  // by full path
+    std::map<std::string, _Mix_Music*> music_;                      // by full path
+    std::map<std::string, Mix_Chunk*> effects_;                     // by full path
     std::map<std::string, Mix_Chunk*, std::less<>> effectsByName_;  // by the name asked for
     _Mix_Music* currentMusic_ = nullptr;
     bool musicStarted_ = false;
     float musicVolume_ = 1.0f, effectsVolume_ = 1.0f;
     unsigned lastId_ = 0;
-    bool refusing_ = false;  // the last effect could not be played
+    bool refusing_ = false;             // the last effect could not be played
     std::vector<unsigned> channelIds_;  // id playing on each channel, 0 for none
     std::vector<float> channelGains_;
 };
