@@ -41,20 +41,17 @@ Vertex* Renderer::appendVertices(Texture* texture, BlendMode mode, int count, co
         batches_.push_back({texture, mode, vertices_.size(), indices_.size()});
         if (texture) keepAlive_.emplace_back(texture);
     }
-    const size_t first = vertices_.size();
-    const int base = static_cast<int>(first - batches_.back().firstVertex);
-    vertices_.resize(first + static_cast<size_t>(count));
-    const size_t firstIndex = indices_.size();
-    indices_.resize(firstIndex + static_cast<size_t>(indexCount));
-    int* out = indices_.data() + firstIndex;
+    const int base = static_cast<int>(vertices_.size() - batches_.back().firstVertex);
+    Vertex* room = vertices_.grow(static_cast<size_t>(count));
+    int* out = indices_.grow(static_cast<size_t>(indexCount));
     for (int i = 0; i < indexCount; ++i) out[i] = base + indices[i];
-    return vertices_.data() + first;
+    return room;
 }
 
 void Renderer::dropLast(int vertexCount, int indexCount) {
     if (vertexCount <= 0 && indexCount <= 0) return;
-    vertices_.resize(vertices_.size() - static_cast<size_t>(std::max(vertexCount, 0)));
-    indices_.resize(indices_.size() - static_cast<size_t>(std::max(indexCount, 0)));
+    vertices_.shrink(static_cast<size_t>(std::max(vertexCount, 0)));
+    indices_.shrink(static_cast<size_t>(std::max(indexCount, 0)));
     // A batch left empty would reach the target as nothing.
     if (!batches_.empty() && batches_.back().firstIndex == indices_.size()) batches_.pop_back();
 }

@@ -8,7 +8,7 @@
 
 namespace engine {
 namespace {
-uint8_t toByte(float f) { return static_cast<uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255)); }
+uint8_t toByte(float f) { return static_cast<uint8_t>(roundNonNegative(std::clamp(f, 0.0f, 1.0f) * 255)); }
 Color4B toBytes(const Color4F& c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
 // a x b / 255, rounded.
 uint8_t scale(uint8_t a, int b) { return static_cast<uint8_t>((a * b + 127) / 255); }
@@ -32,7 +32,7 @@ void DrawNode::draw(Renderer& renderer, const VisitState& state) {
     const DiscAtlas& atlas = DiscAtlas::get();
     Texture* texture = atlas.getTexture();
     if (!texture) return;
-    const int opacity = static_cast<int>(std::lround(std::clamp(state.opacity, 0.0f, 1.0f) * 255));
+    const int opacity = roundNonNegative(std::clamp(state.opacity, 0.0f, 1.0f) * 255);
     if (opacity == 0) return;
     const bool plain = opacity == 255 && state.color == Color3B::white();
 

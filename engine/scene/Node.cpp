@@ -253,7 +253,7 @@ size_t Node::getNumberOfRunningActions() const {
 }
 
 Color4B Node::vertexColor(const VisitState& s) {
-    return {s.color.r, s.color.g, s.color.b, static_cast<uint8_t>(std::lround(s.opacity * 255))};
+    return {s.color.r, s.color.g, s.color.b, static_cast<uint8_t>(roundNonNegative(s.opacity * 255))};
 }
 
 void Node::visit(Renderer& renderer, const VisitState& parent) {
