@@ -59,7 +59,7 @@ private:
         const T& operator[](size_t i) const { return data_[i]; }
         void reserve(size_t n) {
             if (n <= capacity_) return;
-            auto more = std::make_unique_for_overwrite<T[]>(n);
+            std::unique_ptr<T[]> more(new T[n]);  // default-initialised: ints left as they are
             std::copy(data_.get(), data_.get() + size_, more.get());
             data_ = std::move(more);
             capacity_ = n;

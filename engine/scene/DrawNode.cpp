@@ -9,18 +9,21 @@
 namespace engine {
 namespace {
 uint8_t toByte(float f) { return static_cast<uint8_t>(roundNonNegative(std::clamp(f, 0.0f, 1.0f) * 255)); }
-Color4B toBytes(const Color4F& c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
 // a x b / 255, rounded.
 uint8_t scale(uint8_t a, int b) { return static_cast<uint8_t>((a * b + 127) / 255); }
 }  // namespace
 
-void DrawNode::drawDot(Vec2 c, float radius, const Color4F& color) {
+Color4B DrawNode::bytesOf(const Color4F& c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
+
+void DrawNode::drawDot(Vec2 c, float radius, const Color4F& color) { drawConvertedDot(c, radius, bytesOf(color)); }
+
+void DrawNode::drawConvertedDot(Vec2 c, float radius, Color4B color) {
     ++dots_;
     if (radius <= 0) return;
-    shapes_.push_back({c, {radius, 0}, toBytes(color), true});
+    shapes_.push_back({c, {radius, 0}, color, true});
 }
 
-void DrawNode::drawSolidRect(Vec2 o, Vec2 d, const Color4F& color) { shapes_.push_back({o, d, toBytes(color), false}); }
+void DrawNode::drawSolidRect(Vec2 o, Vec2 d, const Color4F& color) { shapes_.push_back({o, d, bytesOf(color), false}); }
 
 void DrawNode::clear() {
     shapes_.clear();
