@@ -29,6 +29,7 @@
 #include "engine/core/View.h"
 #include "engine/render/SdlTarget.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/storage/StoreWriter.h"
 
 namespace {
 const char* kUsage =
@@ -335,6 +336,9 @@ int main(int argc, char** argv) {
     Autopilot::uninstall();
     engine::Director::resetInstance();
     RandomHelper::setSeedSource({});
-    std::filesystem::remove_all(data);
+    // The store writes off the game thread: its last files must be down before the folder goes.
+    engine::StoreWriter::getInstance()->drain();
+    std::error_code ignored;
+    std::filesystem::remove_all(data, ignored);
     return 0;
 }
