@@ -35,6 +35,9 @@ public:
     // Room for `count` vertices at the end of the current batch, for the caller to write in
     // target pixels (the projection applied); the indices count from the first of them.
     Vertex* appendVertices(Texture* texture, BlendMode mode, int count, const int* indices, int indexCount);
+    // Room for `quads` quads (corners bottom-left, bottom-right, top-left, top-right each), in
+    // target pixels, indexed as two triangles each.
+    Vertex* appendQuads(Texture* texture, BlendMode mode, int quads);
     // Gives back the last vertices and indices asked for that the caller did not fill (culled).
     void dropLast(int vertexCount, int indexCount);
     // Whether the frame's first, unblended quads cover a target of that many pixels: then
@@ -77,6 +80,7 @@ private:
         std::unique_ptr<T[]> data_;
         size_t size_ = 0, capacity_ = 0;
     };
+    void joinBatch(Texture* texture, BlendMode mode);
     static constexpr size_t kReservedVertices = 8192;
     struct Batch {
         Texture* texture = nullptr;

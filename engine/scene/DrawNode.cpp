@@ -40,9 +40,7 @@ void DrawNode::draw(Renderer& renderer, const VisitState& state) {
     const bool plain = opacity == 255 && state.color == Color3B::white();
 
     const int quads = static_cast<int>(shapes_.size());
-    for (int q = static_cast<int>(indices_.size() / 6); q < quads; ++q)
-        for (int i : {0, 1, 2, 2, 1, 3}) indices_.push_back(q * 4 + i);
-    Vertex* out = renderer.appendVertices(texture, BlendMode::Normal, quads * 4, indices_.data(), quads * 6);
+    Vertex* out = renderer.appendQuads(texture, BlendMode::Normal, quads);
     if (!out) return;
 
     const AffineTransform& m = state.nodeToWorld;

@@ -32,7 +32,6 @@ private:
     };
     std::vector<Shape> shapes_;
     size_t dots_ = 0;
-    std::vector<int> indices_;  // 0 1 2 2 1 3, 4 5 6 ... for as many quads as were ever drawn
 };
 
 }  // namespace engine

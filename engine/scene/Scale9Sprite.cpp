@@ -157,15 +157,14 @@ void Scale9Sprite::draw(Renderer& renderer, const VisitState& state) {
     if (!renderer.mayShow(box, 4)) return;
     if (dirty_) layOutNow();
     if (pieces_.empty()) return;
-    static const int quad[6] = {0, 1, 2, 2, 1, 3};
     const AffineTransform toPixels = renderer.getProjection() * m;
-    const BlendMode mode = effectiveBlend(blend_, c);
+    Vertex* v = renderer.appendQuads(texture_.get(), effectiveBlend(blend_, c), static_cast<int>(pieces_.size()));
     for (const Piece& p : pieces_) {
-        Vertex* v = renderer.appendVertices(texture_.get(), mode, 4, quad, 6);
         v[0] = {toPixels.apply(Vec2(p.dest.getMinX(), p.dest.getMinY())), c, {p.u0, p.v1}};
         v[1] = {toPixels.apply(Vec2(p.dest.getMaxX(), p.dest.getMinY())), c, {p.u1, p.v1}};
         v[2] = {toPixels.apply(Vec2(p.dest.getMinX(), p.dest.getMaxY())), c, {p.u0, p.v0}};
         v[3] = {toPixels.apply(Vec2(p.dest.getMaxX(), p.dest.getMaxY())), c, {p.u1, p.v0}};
+        v += 4;
     }
 }
 
