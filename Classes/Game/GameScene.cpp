@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Game/GameLayer.h"
+#include "Game/GameStore.h"
 #include "Input/InputLayer.h"
 #include "Platform/NativeBridge.h"
 #include "Screens/ClearLayer.h"
@@ -18,7 +19,6 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionFade.h"
-#include "engine/storage/SettingsStore.h"
 
 using namespace engine;
 
@@ -180,19 +180,7 @@ void GameScene::gameEnd(bool) {
 void GameScene::recordBestScore() {
     GameLayer* layer = getGameLayer();
     if (layer && layer->getIsReplay()) return;  // a watched run is nobody's score
-    for (int rank = 1; rank <= 3; ++rank) {
-        if (getBestPoint(mode_, rank) < score_) {
-            // The old values from this rank down move one place; the last one drops out.
-            long long carried = score_;
-            for (int r = rank; r <= 3; ++r) {
-                long long old = getBestPoint(mode_, r);
-                setBestPoint(mode_, r, carried);
-                carried = old;
-            }
-            SettingsStore::getInstance()->flush();
-            break;
-        }
-    }
+    GameStore::commitDeath({mode_, score_, layer ? &layer->getRecord() : nullptr});
 }
 
 void GameScene::gameClear() {
@@ -234,9 +222,8 @@ void GameScene::restartTouched() {
 void GameScene::titleTouched() {
     buttonSound();
     stopAllActions();
+    // The world runs on under the fade: a death there is no run of the player's, and is not recorded.
     isGameOver_ = true;
-    // The world runs on under the fade; a death there is no run of the player's.
-    if (GameLayer* layer = getGameLayer()) layer->abandonRun();
     Director::getInstance()->resume();
     Director::getInstance()->replaceScene(TransitionFade::create(0.8f, TitleLayer::scene()));
 }
@@ -247,23 +234,4 @@ void GameScene::moreAppsTouched() {
     reportFlurryWithEvent("P_MIRELO_APPS");
 }
 
-long long GameScene::getBestPoint(GameMode mode, int rank) {
-    switch (mode) {
-        case GameMode::Normal:
-            return PrivateUserDefault::getNormalBestScore(rank);
-        case GameMode::Premium:
-            return PrivateUserDefault::getPremiumBestScore(rank);
-    }
-    return 0;
-}
-
-void GameScene::setBestPoint(GameMode mode, int rank, long long score) {
-    switch (mode) {
-        case GameMode::Normal:
-            PrivateUserDefault::setNormalBestScore(rank, score);
-            break;
-        case GameMode::Premium:
-            PrivateUserDefault::setPremiumBestScore(rank, score);
-            break;
-    }
-}
+long long GameScene::getBestPoint(GameMode mode, int rank) { return GameStore::getBest(mode, rank); }

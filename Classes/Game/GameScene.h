@@ -84,7 +84,6 @@ public:
     static void addReplayMark(engine::Node* parent, int tag);
 
     static long long getBestPoint(GameMode mode, int rank);
-    static void setBestPoint(GameMode mode, int rank, long long score);
 
     void onEnter() override;
 

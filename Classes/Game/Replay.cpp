@@ -14,6 +14,7 @@
 #include "Game/Object/Level.h"
 #include "Game/RunRules.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/storage/DurableFile.h"
 
 namespace {
 // A replay of a long run holds a few thousand taps; anything far bigger is not one of ours.
@@ -201,26 +202,10 @@ bool Replay::load(const std::string& path, Replay& out, std::string& error) {
 }
 
 bool Replay::save(const std::string& path, std::string* reason) const {
-    const std::string text = toText();
-    std::string tmp = path + ".XXXXXX";
-    auto fail = [&](const char* why) {
-        if (reason) *reason = why;
-        return false;
-    };
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return fail(std::strerror(errno));
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    const int writeErr = n < 0 ? errno : ENOSPC;  // a short write is a full disk
-    const bool written = n == static_cast<ssize_t>(text.size());
-    const bool synced = written && ::fsync(fd) == 0;
-    const int syncErr = errno;
-    const bool closed = ::close(fd) == 0;
-    const int closeErr = errno;
-    int err = !written ? writeErr : !synced ? syncErr : !closed ? closeErr : 0;
-    if (err == 0 && std::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
-    if (err == 0) return true;
-    ::unlink(tmp.c_str());
-    return fail(std::strerror(err));
+    std::string error;
+    if (engine::writeFileDurably(path, toText(), error) == engine::WriteResult::Written) return true;
+    if (reason) *reason = error;
+    return false;
 }
 
 int Replay::removeStaleTemporaries(const std::string& folder) {

@@ -24,6 +24,15 @@ float RunRules::stepRing(float& speed, const RingPhysics& physics, float dt) {
     return speed * dt;
 }
 
+void RunRules::addDistance(RunDistance& distance, float metres) {
+    distance.part += metres;
+    // The part stays below a block; taking a block from [block, 2 block) is exact.
+    if (distance.part >= kDistanceBlock) {
+        distance.part -= kDistanceBlock;
+        distance.blocks += static_cast<long long>(kDistanceBlock);
+    }
+}
+
 RingRims RunRules::collisionPoints(engine::Size ringSize, float radius) {
     const double w = ringSize.width, h = ringSize.height, r = radius;
     return {Vec2(static_cast<float>(w * 0.5 - 2), static_cast<float>(r * 0.5 + 10)),

@@ -28,7 +28,7 @@ const std::vector<std::string>& GameApp::searchPaths() {
     return paths;
 }
 
-engine::sdl::AppConfig GameApp::platformConfig() { return {"Ring", "vexmond", "ringwire"}; }
+engine::sdl::AppConfig GameApp::platformConfig() { return {"Ringwire", "vexmond", "ringwire", "ringwire"}; }
 
 bool GameApp::applicationDidFinishLaunching() {
     Director* director = Director::getInstance();
@@ -47,7 +47,7 @@ bool GameApp::applicationDidFinishLaunching() {
         log("Replay: removed %d temporary file%s left by a write that was cut short", stale, stale == 1 ? "" : "s");
 
     Size win = director->getWinSize();
-    log("windowSize %f x %f", win.width, win.height);
+    logDebug("windowSize %f x %f", win.width, win.height);
     setWindowSize(win.width, win.height);
 
     // Every sprite of the title and of a run is cut from these: without one of them the screens

@@ -245,8 +245,8 @@ void ClearLayer::onEnterTransitionDidFinish() {
 }
 
 void ClearLayer::showInterstitialAd() {
-    const int count = PrivateUserDefault::getPlayCount() + 1;
-    PrivateUserDefault::setPlayCount(count);
+    // The death counted the play, with its scores (GameStore::commitDeath).
+    const int count = PrivateUserDefault::getPlayCount();
     reportFlurryWithGameCount(count);
     showInterstitialAdWithCount(count);
 }

@@ -1,5 +1,6 @@
 #include "Screens/TitleLayer.h"
 
+#include "Game/GameStore.h"
 #include "Platform/NativeBridge.h"
 #include "Platform/StoreLink.h"
 #include "Screens/HelpLayer.h"
@@ -210,7 +211,7 @@ void TitleLayer::setNewBadge() {
 }
 
 void TitleLayer::allUpperIconMenuVisible(bool visible) {
-    engine::log("loaded");
+    engine::logDebug("loaded");
     if (!visible) return;
     if (engine::Node* menu = getChildByTag(kTagUpperMenu))
         for (auto& item : menu->getChildren())
@@ -243,6 +244,7 @@ void TitleLayer::mireloMoreAppsTouched(engine::Ref*) {
     buttonSound();
     launchWebView("mirelo_appinfo");
     PrivateUserDefault::setLastViewDateMoreApps(static_cast<int>(now()));
+    GameStore::commit();
     removeChildByTag(kTagNewBadge);
     reportFlurryWithEvent("T_MIRELO_APPS");
 }

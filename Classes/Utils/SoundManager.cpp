@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Game/GameStore.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/storage/SettingsStore.h"
 
@@ -10,9 +11,9 @@ using engine::SettingsStore;
 
 namespace {
 SoundManager* g_instance = nullptr;
-const char* const kSoundKey = "sound_state";
-const char* const kMusicKey = "music_state";
-const char* const kVibrateKey = "vibrate_state";
+const char* const kSoundKey = StoreKey::kSoundOff;
+const char* const kMusicKey = StoreKey::kMusicOff;
+const char* const kVibrateKey = StoreKey::kVibrateOff;
 }  // namespace
 
 SoundManager* SoundManager::getInstance() {
@@ -144,19 +145,19 @@ void SoundManager::setVibrateEnable(bool enable) {
     saveVibrateState();
 }
 
-// The store keeps changes in memory until a flush: flush each switch at once, or a switch the
+// The store keeps changes in memory until a commit: commit each switch at once, or a switch the
 // player just turned off would come back on after the app is killed.
 void SoundManager::saveSoundState() {
     SettingsStore::getInstance()->setBoolForKey(kSoundKey, isSoundOff);
-    SettingsStore::getInstance()->flush();
+    GameStore::commit();
 }
 
 void SoundManager::saveBackgroundMusicState() {
     SettingsStore::getInstance()->setBoolForKey(kMusicKey, isMusicOff);
-    SettingsStore::getInstance()->flush();
+    GameStore::commit();
 }
 
 void SoundManager::saveVibrateState() {
     SettingsStore::getInstance()->setBoolForKey(kVibrateKey, isVibrateOff);
-    SettingsStore::getInstance()->flush();
+    GameStore::commit();
 }

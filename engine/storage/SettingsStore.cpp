@@ -19,12 +19,12 @@
 #include "engine/base/CharConv.h"
 #include "engine/base/Log.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/storage/DurableFile.h"
 
 namespace engine {
 namespace {
 constexpr const char* kFileName = "settings.xml";
 std::unique_ptr<SettingsStore> g_instance;
-SettingsStore::RenameFunction g_rename;
 SettingsStore::FlushListener g_flushed;
 
 // Attribute values keep tabs and newlines as they were written (pugixml escapes them).
@@ -128,21 +128,6 @@ public:
     std::string text;
     void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
 };
-
-bool writeAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
 }  // namespace
 
 SettingsStore* SettingsStore::getInstance() {
@@ -153,9 +138,15 @@ SettingsStore* SettingsStore::getInstance() {
     return g_instance.get();
 }
 
-void SettingsStore::resetInstance() { g_instance.reset(); }
+void SettingsStore::resetInstance() {
+    // What is queued belongs to the store being forgotten; the next one reads it back.
+    StoreWriter::getInstance()->drain();
+    g_instance.reset();
+}
 
-void SettingsStore::setRenameFunctionForTesting(RenameFunction rename) { g_rename = std::move(rename); }
+void SettingsStore::setRenameFunctionForTesting(RenameFunction rename) {
+    setDurableRenameForTesting(std::move(rename));
+}
 void SettingsStore::setFlushListener(FlushListener listener) { g_flushed = std::move(listener); }
 
 SettingsStore::SettingsStore() : path_(FileUtils::getInstance()->getWritablePath() + kFileName) {}
@@ -225,11 +216,7 @@ void SettingsStore::setIntegerForKey(const std::string& key, int value) { values
 void SettingsStore::setFloatForKey(const std::string& key, float value) { values_[key] = Value(value); }
 void SettingsStore::setStringForKey(const std::string& key, const std::string& value) { values_[key] = Value(value); }
 
-bool SettingsStore::flush() {
-    if (writeBlocked_) {
-        log("SettingsStore: not writing \"%s\": the file there could not be read or moved aside", path_.c_str());
-        return false;
-    }
+std::string SettingsStore::toText() const {
     pugi::xml_document doc;
     pugi::xml_node decl = doc.append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
@@ -261,43 +248,42 @@ bool SettingsStore::flush() {
     }
     StringWriter out;
     doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+    return out.text;
+}
 
+bool SettingsStore::snapshot(StoreWriter::File& file) const {
+    if (writeBlocked_) {
+        log("SettingsStore: not writing \"%s\": the file there could not be read or moved aside", path_.c_str());
+        return false;
+    }
     // FileUtils makes the folder again if it went away since the store was loaded.
     FileUtils::getInstance()->getWritablePath();
-    std::string dir = path_.substr(0, path_.find_last_of('/') + 1);
-    std::string tmp = path_ + ".XXXXXX";
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        log("SettingsStore: cannot write \"%s\": cannot create a temporary file (%s)", path_.c_str(),
-            std::strerror(errno));
-        return false;
-    }
-    bool ok = writeAll(fd, out.text) && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok) {
-        int rc = g_rename ? g_rename(tmp.c_str(), path_.c_str()) : std::rename(tmp.c_str(), path_.c_str());
-        if (rc != 0) {
-            ok = false;
-            err = errno;
-        }
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        log("SettingsStore: cannot write \"%s\": %s; the old file is kept", path_.c_str(), std::strerror(err));
-        return false;
-    }
-    // The rename itself is durable only once the folder is on disk.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    if (g_flushed) g_flushed();
+    file = {path_, toText()};
     return true;
+}
+
+StoreWriter::Done SettingsStore::whenWritten() {
+    return [](bool written) {
+        if (written && g_flushed) g_flushed();
+    };
+}
+
+void SettingsStore::commit() {
+    StoreWriter::File file;
+    if (snapshot(file)) StoreWriter::getInstance()->submit({std::move(file)}, whenWritten());
+}
+
+bool SettingsStore::flush() {
+    StoreWriter::File file;
+    if (!snapshot(file)) return false;
+    // Through the writer's queue, so that it lands after every commit before it.
+    bool ok = false;
+    StoreWriter::getInstance()->submit({std::move(file)}, [&ok, listener = whenWritten()](bool written) {
+        ok = written;
+        listener(written);
+    });
+    StoreWriter::getInstance()->drain();
+    return ok;
 }
 
 }  // namespace engine

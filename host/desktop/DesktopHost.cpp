@@ -141,7 +141,7 @@ void openInBrowser(const std::string& url) {
 #else
     // A headless player starts no video (nor do the tests): no window, no browser.
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        engine::logTag(kTag, "no window, so no browser for %s", url.c_str());
+        engine::logDebugTag(kTag, "no window, so no browser for %s", url.c_str());
         return;
     }
     std::string program = "xdg-open";
@@ -284,32 +284,32 @@ void DesktopHost::rankingShowLeaderBoard(int32_t board) {
 void DesktopHost::showIndicator() { setBusyCursor(true); }
 void DesktopHost::hideIndicator() { setBusyCursor(false); }
 
-void DesktopHost::showWallAd() { engine::logTag(kTag, "no ads on the desktop: showWallAd()"); }
+void DesktopHost::showWallAd() { engine::logDebugTag(kTag, "no ads on the desktop: showWallAd()"); }
 void DesktopHost::showOptionalAd(int32_t count) {
-    engine::logTag(kTag, "no ads on the desktop: showOptionalAd(%d)", count);
+    engine::logDebugTag(kTag, "no ads on the desktop: showOptionalAd(%d)", count);
 }
-void DesktopHost::showOptionalAdRank() { engine::logTag(kTag, "no ads on the desktop: showOptionalAdRank()"); }
-void DesktopHost::showExitAd() { engine::logTag(kTag, "no ads on the desktop: showExitAd()"); }
+void DesktopHost::showOptionalAdRank() { engine::logDebugTag(kTag, "no ads on the desktop: showOptionalAdRank()"); }
+void DesktopHost::showExitAd() { engine::logDebugTag(kTag, "no ads on the desktop: showExitAd()"); }
 void DesktopHost::showPopAdInterstitialWithTag(const std::string& tag) {
-    engine::logTag(kTag, "no ads on the desktop: showPopAdInterstitialWithTag(\"%s\")", oneLine(tag).c_str());
+    engine::logDebugTag(kTag, "no ads on the desktop: showPopAdInterstitialWithTag(\"%s\")", oneLine(tag).c_str());
 }
 
-void DesktopHost::showReviewPopup() { engine::logTag(kTag, "no review prompt on the desktop: showReviewPopup()"); }
+void DesktopHost::showReviewPopup() { engine::logDebugTag(kTag, "no review prompt on the desktop: showReviewPopup()"); }
 bool DesktopHost::showPopAdReviewRequestWithTag(const std::string& tag) {
-    engine::logTag(kTag, "no review prompt on the desktop: showPopAdReviewRequestWithTag(\"%s\")",
-                   oneLine(tag).c_str());
+    engine::logDebugTag(kTag, "no review prompt on the desktop: showPopAdReviewRequestWithTag(\"%s\")",
+                        oneLine(tag).c_str());
     return false;
 }
 
 void DesktopHost::showNuvelLocalNotification(const std::string& message, int32_t seconds, const std::string& key) {
-    engine::logTag(kTag, "no notifications on the desktop: \"%s\" in %d s (\"%s\")", oneLine(message).c_str(), seconds,
-                   oneLine(key).c_str());
+    engine::logDebugTag(kTag, "no notifications on the desktop: \"%s\" in %d s (\"%s\")", oneLine(message).c_str(),
+                        seconds, oneLine(key).c_str());
 }
 void DesktopHost::cancelNuvelLocalNotification(const std::string& key) {
-    engine::logTag(kTag, "no notifications on the desktop: cancel \"%s\"", oneLine(key).c_str());
+    engine::logDebugTag(kTag, "no notifications on the desktop: cancel \"%s\"", oneLine(key).c_str());
 }
 void DesktopHost::showHintAlert(const std::string& message, int32_t value) {
-    engine::logTag(kTag, "no hint alert on the desktop: \"%s\" (%d)", oneLine(message).c_str(), value);
+    engine::logDebugTag(kTag, "no hint alert on the desktop: \"%s\" (%d)", oneLine(message).c_str(), value);
 }
 
 // The desktop cannot vouch for the network; the game treats false as "offline".

@@ -29,6 +29,11 @@ const int kResultSteps = 30;
 // Headless, a replay runs until its result screen (an hour of steps at most).
 const long kReplayFrames = 60L * 3600;
 
+const std::string& command() {
+    static const std::string name = GameApp::platformConfig().command;
+    return name;
+}
+
 std::vector<engine::desktop::PlayerFlag> gameFlags() {
     return {{"--autoplay", "let the autopilot play (--autoplay clumsy: a clumsy player, who leaves the buttons to you)",
              &g_autoplay},
@@ -108,7 +113,7 @@ bool prepareReplay(std::vector<std::string>& args, Replay& replay) {
     }
     if (!g_replaying) return true;
     if (!Replay::load(g_replayFile, replay, error)) {
-        std::fprintf(stderr, "player: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: %s\n", command().c_str(), error.c_str());
         return false;
     }
     auto* files = engine::FileUtils::getInstance();
@@ -116,7 +121,7 @@ bool prepareReplay(std::vector<std::string>& args, Replay& replay) {
     files->setSearchPaths(GameApp::searchPaths());
     const std::string refusal = replay.whyNotPlayable();
     if (!refusal.empty()) {
-        std::fprintf(stderr, "player: %s: %s\n", g_replayFile.c_str(), refusal.c_str());
+        std::fprintf(stderr, "%s: %s: %s\n", command().c_str(), g_replayFile.c_str(), refusal.c_str());
         return false;
     }
     if (!o.headless) return true;
@@ -142,7 +147,7 @@ void takeAutopilotSkill(std::vector<std::string>& options) {
 }
 
 int main(int argc, char** argv) {
-    engine::logTag("main", "starting the game");
+    engine::logDebugTag("main", "starting the game");
     std::vector<std::string> args(argv, argv + argc);
     std::vector<std::string> options(args.begin() + 1, args.end());
     takeAutopilotSkill(options);
@@ -156,7 +161,7 @@ int main(int argc, char** argv) {
 
     DesktopHost::install();
     DesktopGameApp app(replaying ? &replay : nullptr);
-    engine::desktop::PlayerConfig config{GameApp::platformConfig(), gameFlags()};
+    engine::desktop::PlayerConfig config{GameApp::platformConfig(), gameFlags(), RINGWIRE_VERSION};
     int rc = engine::desktop::runPlayer(app, config, static_cast<int>(options.size()), av.data());
     // A replay that this game plays differently is a fault worth an exit status.
     return rc == 0 && !app.replayEndedAsRecorded() ? 3 : rc;

@@ -26,7 +26,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::logTag("main", "starting the game");
+    engine::logDebugTag("main", "starting the game");
     WebHost::install();
     // The page lives on after main returns, and so must the application.
     static WebGameApp app;

@@ -16,6 +16,7 @@
 #include "Utils/PrivateUserDefault.h"
 #include "Utils/RandomHelper.h"
 #include "engine/platform/sdl/FixedStepLoop.h"
+#include "engine/storage/StoreWriter.h"
 #include "support/FakeDisplay.h"
 
 using namespace engine;
@@ -41,6 +42,7 @@ protected:
         Autopilot::install(clumsy);
         EXPECT_TRUE(stepUntil([&] { return running<GameScene>() && running<GameScene>()->getIsGameOver(); }, 60 * 300));
         Autopilot::uninstall();
+        engine::StoreWriter::getInstance()->drain();  // the death's files are written off the game thread
         Replay saved;
         std::string error;
         EXPECT_TRUE(Replay::load((dataDir / Replay::kLastFile).string(), saved, error)) << error;
@@ -86,6 +88,7 @@ TEST_F(ReplayFlow, AnAutopilotRunPlaysBackToTheSameDistanceAndDeathStep) {
     }
 
     auto lastRunText = [&] {
+        engine::StoreWriter::getInstance()->drain();
         std::string text;
         FileUtils::getInstance()->readFile((dataDir / Replay::kLastFile).string(), text);
         return text;
