@@ -100,14 +100,13 @@ int fill(int argc, char** argv) {
             r.player = secrets::randomHex(8);
             r.name = "Player " + std::to_string(i);
             r.secretHash = secrets::sha256Hex(r.player);
-            r.run = {secrets::randomHex(16),
-                     "normal",
-                     r.player,
-                     "0000000000000000",
-                     "(filled)",
-                     static_cast<long long>(metres(random)),
-                     0,
-                     1798000000000 + i};
+            r.run.ticket = secrets::randomHex(16);
+            r.run.board = "normal";
+            r.run.player = r.player;
+            r.run.seed = "0000000000000000";
+            r.run.replay = "(filled)";
+            r.run.distance = static_cast<long long>(metres(random));
+            r.run.nowMs = 1798000000000 + i;
             if (i % 1000 == 0) players.push_back(r.player);
             runs.push_back(std::move(r));
         }

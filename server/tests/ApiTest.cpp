@@ -133,6 +133,10 @@ TEST_P(Leaderboard, TheDailyBoardGivesEveryoneOneSeedAndRanksItsOwnRuns) {
     EXPECT_NE(api->ticket(a.secret)["seed"], a.seed) << "the normal board's seeds are each new";
     waitFor(a);
     ASSERT_EQ(api->submit(a.secret, a.ticket, a.replay).status, 201);
+    // The seed is everyone's: a's run sent again by b is a copy.
+    const Answer copied = api->submit(b.secret, b.ticket, a.replay);
+    EXPECT_EQ(copied.status, 409);
+    EXPECT_EQ(copied.body["reason"], "copied_run") << copied.text;
     const Answer daily = api->get("/api/v1/boards/daily");
     ASSERT_EQ(daily.body["entries"].size(), 1u) << daily.text;
     EXPECT_EQ(daily.body["entries"][0]["player"], a.player);

@@ -20,7 +20,13 @@ protected:
         i.player = player;
         i.name = "P " + player;
         i.secretHash = "hash-" + player + "-" + std::to_string(++runs);
-        i.run = {"ticket" + std::to_string(runs), "normal", player, "0000000000000000", "replay", distance, 0, runs};
+        i.run.ticket = "ticket" + std::to_string(runs);
+        i.run.board = "normal";
+        i.run.player = player;
+        i.run.seed = "0000000000000000";
+        i.run.replay = "replay";
+        i.run.distance = distance;
+        i.run.nowMs = runs;
         storage->importRuns({i});
     }
     static std::vector<std::pair<std::string, long long>> ranks(const std::vector<Storage::Entry>& entries) {
