@@ -4,6 +4,9 @@
 set(RINGWIRE_APP_ID com.vexmond.ringwire)
 set(RINGWIRE_RELEASE_DATE 2026-12-24)
 set(RINGWIRE_LICENSE LicenseRef-proprietary)
+# The metainfo's screenshots are the pictures of docs/, where the maker publishes them.
+set(RINGWIRE_SCREENSHOTS "https://vexmond.invalid/ringwire/docs" CACHE STRING
+  "The address of the folder that serves docs/run.png and docs/help.png")
 set(RINGWIRE_MAINTAINER "Vexmond games <games@vexmond.invalid>" CACHE STRING
   "The Debian package's Maintainer line (scripts/package takes it from MAINTAINER)")
 

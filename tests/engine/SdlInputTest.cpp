@@ -228,6 +228,7 @@ TEST_F(SdlInputTest, PIsThePauseKeyAndCtrlQGoesToTheBackgroundThenQuits) {
     std::filesystem::remove_all(dir);
     engine::FileUtils::getInstance()->setWritablePath(dir.string());
     engine::SettingsStore::resetInstance();
+    engine::SettingsStore::getInstance()->setStringForKey("k", "v");
     auto keys = engine::EventListenerKeyboard::create();
     std::vector<std::string> pauses;
     keys->onKeyPressed = [&](engine::KeyCode k) {
@@ -241,7 +242,8 @@ TEST_F(SdlInputTest, PIsThePauseKeyAndCtrlQGoesToTheBackgroundThenQuits) {
     EXPECT_EQ(app.calls, "");
     EXPECT_FALSE(input.handle(withMod(key(SDL_KEYDOWN, SDLK_q), KMOD_LCTRL)));
     EXPECT_EQ(app.calls, "B") << "a run is paused and the store written before the end";
-    EXPECT_TRUE(std::filesystem::exists(dir / "settings.xml"));
+    engine::SettingsStore::resetInstance();
+    EXPECT_EQ(engine::SettingsStore::getInstance()->getStringForKey("k", ""), "v") << "written before the end";
     engine::SettingsStore::resetInstance();
 }
 
