@@ -10,6 +10,7 @@
 #include "engine/platform/sdl/SdlInput.h"
 #include "engine/scene/MenuFocus.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/storage/StoreWriter.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -242,8 +243,11 @@ TEST_F(SdlInputTest, PIsThePauseKeyAndCtrlQGoesToTheBackgroundThenQuits) {
     EXPECT_EQ(app.calls, "");
     EXPECT_FALSE(input.handle(withMod(key(SDL_KEYDOWN, SDLK_q), KMOD_LCTRL)));
     EXPECT_EQ(app.calls, "B") << "a run is paused and the store written before the end";
+    // The store's writer works off the game thread; the player waits for it before it exits.
+    engine::StoreWriter::getInstance()->drain();
+    EXPECT_TRUE(std::filesystem::exists(dir / "settings.xml"));
     engine::SettingsStore::resetInstance();
-    EXPECT_EQ(engine::SettingsStore::getInstance()->getStringForKey("k", ""), "v") << "written before the end";
+    EXPECT_EQ(engine::SettingsStore::getInstance()->getStringForKey("k", ""), "v");
     engine::SettingsStore::resetInstance();
 }
 
