@@ -23,7 +23,9 @@ configure_file(share/metainfo/${RINGWIRE_APP_ID}.metainfo.xml.in
   ${CMAKE_BINARY_DIR}/share/metainfo/${RINGWIRE_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/share/metainfo/${RINGWIRE_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 
-# Debian wants the manual page and the changelog compressed, without a time stamp.
+# Debian wants the manual page and the changelog compressed, without a time stamp. Compressed
+# when CMake configures, so an edited manual page configures again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/share/man/man6/ringwire.6)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/share/doc)
 file(WRITE ${CMAKE_BINARY_DIR}/share/doc/changelog
   "ringwire (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
