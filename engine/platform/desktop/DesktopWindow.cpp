@@ -140,6 +140,8 @@ bool DesktopWindowHost::handle(const SDL_Event& e) {
             break;
     }
     Director* d = Director::getInstance();
+    // Uncovered or resized: the last frame shown is gone, however unchanged the next one is.
+    if (redraw) d->redrawNextFrame();
     if (redraw && !d->isAnimating() && d->isPaused()) d->drawFrame();
     return true;
 }
