@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -110,6 +111,14 @@ std::string localTimestamp() {
 
 // The leaderboard file: "board score" lines; lines of another shape are skipped.
 std::map<int, std::vector<int64_t>> readLeaderboards(const std::string& path) {
+    // A rewrite cut short by a kill leaves its temporary; one player holds the folder (its
+    // lock), so what is there at the first look is nobody's.
+    static std::set<std::string> cleaned;
+    if (cleaned.insert(path).second) {
+        if (int stale = engine::FileUtils::removeTemporariesOf(path))
+            engine::logTag(kTag, "removed %d temporary file%s of %s left by a write that was cut short", stale,
+                           stale == 1 ? "" : "s", path.c_str());
+    }
     std::map<int, std::vector<int64_t>> boards;
     // Ten scores a board: anything far bigger is not ours.
     constexpr size_t kMaxBytes = 1 << 20;
