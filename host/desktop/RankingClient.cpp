@@ -132,12 +132,13 @@ void RankingClient::poll() {
     transport.poll();
     if (!getIsEnabled() || inRun) return;
     loadStore();
+    const bool mayAsk = nowMs() >= nextAskMs;
     if (secret.empty()) {
-        if (!askingPlayer) createPlayer();
+        if (!askingPlayer && mayAsk) createPlayer();
         return;
     }
     if (ticket && ticket->expiresMs > 0 && ticket->expiresMs <= nowMs()) ticket.reset();
-    if (!ticket && !askingTicket) fetchTicket();
+    if (!ticket && !askingTicket && mayAsk) fetchTicket();
     sendDue();
 }
 
@@ -145,6 +146,7 @@ void RankingClient::createPlayer() {
     askingPlayer = true;
     transport.send(baseUrl, {"POST", "/api/v1/players", "{}", ""}, [this](const RankingResponse& r) {
         askingPlayer = false;
+        asked(r.status == 201);
         const json j = parseObject(r.body);
         if (r.status != 201 || stringOf(j, "secret").empty()) {
             if (!passing(r.status)) engine::logTag(kTag, "the service made no player (status %d)", r.status);
@@ -161,14 +163,15 @@ void RankingClient::createPlayer() {
 
 void RankingClient::fetchTicket() {
     askingTicket = true;
-    const std::string asked = baseUrl;
+    const std::string service = baseUrl;
     transport.send(baseUrl, {"POST", "/api/v1/tickets", json{{"board", board}}.dump(), secret},
-                   [this, asked](const RankingResponse& r) {
+                   [this, service](const RankingResponse& r) {
                        askingTicket = false;
+                       asked(r.status == 201);
                        if (r.status == 401) return forgetPlayer();
                        const json j = parseObject(r.body);
                        const std::string seed = stringOf(j, "seed");
-                       if (r.status != 201 || seed.empty() || seed.size() > 16 || asked != baseUrl) return;
+                       if (r.status != 201 || seed.empty() || seed.size() > 16 || service != baseUrl) return;
                        Ticket t;
                        t.text = stringOf(j, "ticket");
                        t.seed = std::strtoull(seed.c_str(), nullptr, 16);
@@ -176,6 +179,11 @@ void RankingClient::fetchTicket() {
                        t.expiresMs = utcMs(stringOf(j, "expires"));
                        if (!t.text.empty()) ticket = std::move(t);
                    });
+}
+
+void RankingClient::asked(bool answered) {
+    askDelayMs = answered ? 0 : std::min(kLongestRetryMs, std::max(kFirstRetryMs, askDelayMs * 2));
+    nextAskMs = answered ? 0 : nowMs() + askDelayMs;
 }
 
 void RankingClient::sendDue() {

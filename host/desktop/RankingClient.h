@@ -99,6 +99,9 @@ private:
     std::string player, secret;
     bool loaded = false, inRun = false;
     bool askingPlayer = false, askingTicket = false, sending = false;
+    // A player or ticket that could not be had is asked for again later, each time twice as late.
+    int64_t nextAskMs = 0, askDelayMs = 0;
+    void asked(bool answered);
     std::optional<Ticket> ticket;
     std::optional<Ticket> runTicket;  // the ticket of the run being played
     std::deque<Submission> queue;

@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include <csignal>
 
@@ -129,7 +131,9 @@ int runHeadless(Application& app, const PlayerOptions& o) {
     auto captureLast = [&] {
         d->captureScreen([&shotWritten](bool ok, const std::string&) { shotWritten = ok; }, absolutePath(o.screenshot));
     };
+    const auto started = std::chrono::steady_clock::now();
     for (long f = 0; f < frames; ++f) {
+        if (o.realTime) std::this_thread::sleep_until(started + std::chrono::microseconds(f * 1000000 / 60));
         EventDispatcher* events = Director::getInstance()->getEventDispatcher();
         // A tap goes down on its frame and up on the next.
         for (auto it = releases.begin(); it != releases.end();) {
