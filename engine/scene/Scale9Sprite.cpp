@@ -1,6 +1,7 @@
 #include "engine/scene/Scale9Sprite.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/core/Director.h"
 #include "engine/render/Renderer.h"
@@ -66,14 +67,17 @@ void Scale9Sprite::setCapInsets(const Rect& capInsets) {
 
 const std::vector<Scale9Sprite::Slice>& Scale9Sprite::getSlices() const {
     if (dirty_) layOutNow();
+    if (!slicesListed_) {
+        slices_.assign(cut_.begin(), cut_.begin() + static_cast<std::ptrdiff_t>(cutCount_));
+        slicesListed_ = true;
+    }
     return slices_;
 }
 
 void Scale9Sprite::layOutNow() const {
     dirty_ = false;
-    slices_.clear();
-    drawn_.clear();
-    pieces_.clear();
+    slicesListed_ = false;
+    cutCount_ = pieceCount_ = 0;
     if (!texture_) return;
     float w = original_.width, h = original_.height;
     Rect c = insets_;
@@ -97,7 +101,7 @@ void Scale9Sprite::layOutNow() const {
             Rect dst(x, top - rows[j], cols[i], rows[j]);
             x += cols[i];
             if (dst.size.width > 0 && dst.size.height > 0 && src.size.width > 0 && src.size.height > 0)
-                slices_.push_back({dst, src});
+                cut_[cutCount_++] = {dst, src};
         }
         top -= rows[j];
     }
@@ -105,42 +109,49 @@ void Scale9Sprite::layOutNow() const {
 }
 
 void Scale9Sprite::mergeSlices() const {
-    drawn_.clear();
-    for (const Slice& s : slices_) {
+    std::array<Slice, 9> drawn;
+    size_t count = 0;
+    for (size_t n = 0; n < cutCount_; ++n) {
+        const Slice& s = cut_[n];
         // Row by row from the left: the slice before is the left neighbour in the same row.
-        Slice* left = drawn_.empty() ? nullptr : &drawn_.back();
+        Slice* left = count == 0 ? nullptr : &drawn[count - 1];
         if (uniformX_ && left && left->dest.getMinY() == s.dest.getMinY() &&
             left->dest.size.height == s.dest.size.height) {
             left->dest.size.width = s.dest.getMaxX() - left->dest.getMinX();
             left->source.size.width = s.source.getMaxX() - left->source.getMinX();
             continue;
         }
-        drawn_.push_back(s);
+        drawn[count++] = s;
     }
     if (uniformY_) {
         // Top to bottom: a slice joins the one above it in its column.
-        std::vector<Slice>::iterator out = drawn_.begin();
-        for (auto it = drawn_.begin(); it != drawn_.end(); ++it) {
-            auto above = std::find_if(drawn_.begin(), out, [&](const Slice& a) {
-                return a.dest.getMinX() == it->dest.getMinX() && a.dest.size.width == it->dest.size.width &&
-                       a.dest.getMinY() == it->dest.getMaxY();
-            });
+        size_t out = 0;
+        for (size_t n = 0; n < count; ++n) {
+            const Slice& it = drawn[n];
+            size_t above = 0;
+            while (above < out && !(drawn[above].dest.getMinX() == it.dest.getMinX() &&
+                                    drawn[above].dest.size.width == it.dest.size.width &&
+                                    drawn[above].dest.getMinY() == it.dest.getMaxY()))
+                ++above;
             if (above != out) {
-                above->dest.size.height += it->dest.size.height;
-                above->dest.origin.y = it->dest.origin.y;
-                above->source.size.height = it->source.getMaxY() - above->source.getMinY();
+                Slice& a = drawn[above];
+                a.dest.size.height += it.dest.size.height;
+                a.dest.origin.y = it.dest.origin.y;
+                a.source.size.height = it.source.getMaxY() - a.source.getMinY();
             } else {
-                *out++ = *it;
+                drawn[out++] = it;
             }
         }
-        drawn_.erase(out, drawn_.end());
+        count = out;
     }
     const float tw = static_cast<float>(texture_->getPixelsWide()), th = static_cast<float>(texture_->getPixelsHigh());
     const float k = Director::getInstance()->getContentScaleFactor();
-    pieces_.clear();
-    for (const Slice& d : drawn_)
-        pieces_.push_back({d.dest, d.source.getMinX() * k / tw, d.source.getMinY() * k / th,
-                           d.source.getMaxX() * k / tw, d.source.getMaxY() * k / th});
+    for (size_t n = 0; n < count; ++n) {
+        const Slice& d = drawn[n];
+        pieces_[n] = {d.dest, d.source.getMinX() * k / tw, d.source.getMinY() * k / th, d.source.getMaxX() * k / tw,
+                      d.source.getMaxY() * k / th};
+    }
+    pieceCount_ = count;
 }
 
 void Scale9Sprite::draw(Renderer& renderer, const VisitState& state) {
@@ -156,10 +167,11 @@ void Scale9Sprite::draw(Renderer& renderer, const VisitState& state) {
                            {m.apply(Vec2(size.width, size.height)), c, {}}};
     if (!renderer.mayShow(box, 4)) return;
     if (dirty_) layOutNow();
-    if (pieces_.empty()) return;
+    if (pieceCount_ == 0) return;
     const AffineTransform toPixels = renderer.getProjection() * m;
-    Vertex* v = renderer.appendQuads(texture_.get(), effectiveBlend(blend_, c), static_cast<int>(pieces_.size()));
-    for (const Piece& p : pieces_) {
+    Vertex* v = renderer.appendQuads(texture_.get(), effectiveBlend(blend_, c), static_cast<int>(pieceCount_));
+    for (size_t n = 0; n < pieceCount_; ++n) {
+        const Piece& p = pieces_[n];
         v[0] = {toPixels.apply(Vec2(p.dest.getMinX(), p.dest.getMinY())), c, {p.u0, p.v1}};
         v[1] = {toPixels.apply(Vec2(p.dest.getMaxX(), p.dest.getMinY())), c, {p.u1, p.v1}};
         v[2] = {toPixels.apply(Vec2(p.dest.getMinX(), p.dest.getMaxY())), c, {p.u0, p.v0}};

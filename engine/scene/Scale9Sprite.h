@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -63,10 +64,14 @@ private:
     Size original_;
     BlendMode blend_ = BlendMode::Normal;
     bool uniformX_ = false, uniformY_ = false;  // rows (columns) of the image are one colour
-    mutable bool dirty_ = true;
+    // Laid out into fixed arrays (at most nine pieces); the list getSlices() hands out is
+    // made from them when asked for.
+    mutable bool dirty_ = true, slicesListed_ = false;
+    mutable std::array<Slice, 9> cut_;
+    mutable size_t cutCount_ = 0;
+    mutable std::array<Piece, 9> pieces_;  // as drawn: merged where the image allows
+    mutable size_t pieceCount_ = 0;
     mutable std::vector<Slice> slices_;
-    mutable std::vector<Slice> drawn_;   // slices_ as drawn: merged where the image allows
-    mutable std::vector<Piece> pieces_;  // drawn_ with texture coordinates
 };
 
 }  // namespace engine
