@@ -204,6 +204,12 @@ void DesktopHost::setLeaderboard(const std::string& baseUrl, const std::string& 
                    board.c_str());
 }
 
+void DesktopHost::fetch(const std::string& url, RankingTransport::Done done) {
+    if (!transport_) return done({});
+    keepPolling();
+    transport_->send("", {"GET", url, "", ""}, std::move(done));
+}
+
 void DesktopHost::onSceneEnter(int32_t code) {
     if (!ranking_ || !ranking_->getIsEnabled()) return;
     keepPolling();

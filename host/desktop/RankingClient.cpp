@@ -147,6 +147,12 @@ void RankingClient::createPlayer() {
         askingPlayer = false;
         asked(r.status == 201);
         const json j = parseObject(r.body);
+        if (r.status == 404) {
+            // Nothing of the service there (a page served without it): runs stay on this device.
+            engine::logTag(kTag, "no leaderboard service at %s; runs are not sent", baseUrl.c_str());
+            configure("");
+            return;
+        }
         if (r.status != 201 || stringOf(j, "secret").empty()) {
             if (!passing(r.status)) engine::logTag(kTag, "the service made no player (status %d)", r.status);
             return;
