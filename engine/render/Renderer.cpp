@@ -35,26 +35,40 @@ bool Renderer::mayShow(const Vertex* v, int count) const {
     return x1 >= cull_.getMinX() && x0 <= cull_.getMaxX() && y1 >= cull_.getMinY() && y0 <= cull_.getMaxY();
 }
 
-Vertex* Renderer::appendVertices(Texture* texture, BlendMode mode, int count, const int* indices, int indexCount) {
-    if (count <= 0 || indexCount <= 0) return nullptr;
+void Renderer::joinBatch(Texture* texture, BlendMode mode) {
     if (batches_.empty() || batches_.back().texture != texture || batches_.back().mode != mode) {
         batches_.push_back({texture, mode, vertices_.size(), indices_.size()});
         if (texture) keepAlive_.emplace_back(texture);
     }
-    const size_t first = vertices_.size();
-    const int base = static_cast<int>(first - batches_.back().firstVertex);
-    vertices_.resize(first + static_cast<size_t>(count));
-    const size_t firstIndex = indices_.size();
-    indices_.resize(firstIndex + static_cast<size_t>(indexCount));
-    int* out = indices_.data() + firstIndex;
+}
+
+Vertex* Renderer::appendQuads(Texture* texture, BlendMode mode, int quads) {
+    if (quads <= 0) return nullptr;
+    joinBatch(texture, mode);
+    const int base = static_cast<int>(vertices_.size() - batches_.back().firstVertex);
+    Vertex* room = vertices_.grow(static_cast<size_t>(quads) * 4);
+    int* out = indices_.grow(static_cast<size_t>(quads) * 6);
+    for (int q = 0, v = base; q < quads; ++q, v += 4, out += 6) {
+        out[0] = v, out[1] = v + 1, out[2] = v + 2;
+        out[3] = v + 2, out[4] = v + 1, out[5] = v + 3;
+    }
+    return room;
+}
+
+Vertex* Renderer::appendVertices(Texture* texture, BlendMode mode, int count, const int* indices, int indexCount) {
+    if (count <= 0 || indexCount <= 0) return nullptr;
+    joinBatch(texture, mode);
+    const int base = static_cast<int>(vertices_.size() - batches_.back().firstVertex);
+    Vertex* room = vertices_.grow(static_cast<size_t>(count));
+    int* out = indices_.grow(static_cast<size_t>(indexCount));
     for (int i = 0; i < indexCount; ++i) out[i] = base + indices[i];
-    return vertices_.data() + first;
+    return room;
 }
 
 void Renderer::dropLast(int vertexCount, int indexCount) {
     if (vertexCount <= 0 && indexCount <= 0) return;
-    vertices_.resize(vertices_.size() - static_cast<size_t>(std::max(vertexCount, 0)));
-    indices_.resize(indices_.size() - static_cast<size_t>(std::max(indexCount, 0)));
+    vertices_.shrink(static_cast<size_t>(std::max(vertexCount, 0)));
+    indices_.shrink(static_cast<size_t>(std::max(indexCount, 0)));
     // A batch left empty would reach the target as nothing.
     if (!batches_.empty() && batches_.back().firstIndex == indices_.size()) batches_.pop_back();
 }
@@ -70,8 +84,8 @@ void Renderer::drawTriangles(Texture* texture, BlendMode mode, const Vertex* ver
 }
 
 void Renderer::drawQuad(Texture* texture, BlendMode mode, const Vertex quad[4]) {
-    static const int idx[6] = {0, 1, 2, 2, 1, 3};
-    drawTriangles(texture, mode, quad, 4, idx, 6);
+    Vertex* out = appendQuads(texture, mode, 1);
+    for (int i = 0; i < 4; ++i) out[i] = {projection_.apply(quad[i].pos), quad[i].color, quad[i].uv};
 }
 
 bool Renderer::paintsEveryPixel(float width, float height) const {

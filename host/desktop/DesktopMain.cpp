@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "Game/ReplayRun.h"
 #include "Platform/GameApp.h"
 #include "Platform/NativeBridge.h"
+#include "Screens/HelpLayer.h"
 #include "desktop/DesktopHost.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -159,6 +161,11 @@ int main(int argc, char** argv) {
     av.push_back(nullptr);
 
     DesktopHost::install();
+    // Installed, the program is the command itself; in the build tree ./play starts it.
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
+    Replay::setWatchCommand(exe == command() ? command() : "./play");
+    HelpLayer::setKeysText(HelpLayer::kDesktopKeys);
     DesktopGameApp app(replaying ? &replay : nullptr);
     engine::desktop::PlayerConfig config{GameApp::platformConfig(), gameFlags(), RINGWIRE_VERSION};
     int rc = engine::desktop::runPlayer(app, config, static_cast<int>(options.size()), av.data());

@@ -234,25 +234,39 @@ long long Storage::rankOf(db::Connection& c, const std::string& board, long long
 
 std::optional<Storage::Stored> Storage::storeRun(const NewRun& run) {
     Lease c(*this);
-    return inTransaction(*c, [&]() -> std::optional<Stored> {
-        if (c->run("claimTicket", {run.ticket, run.player, text(run.nowMs)}).changed == 0) return std::nullopt;
-        c->run("lockPlayer", {run.player});
-        Stored out;
-        out.run = number(c->run("insertRun", {run.ticket, run.board, run.player, text(run.distance),
-                                              text(run.deathStep), run.seed, text(run.nowMs), run.replay})
-                             .rows.at(0)
-                             .at(0));
-        const db::Result best = c->run("bestOf", {run.board, run.player});
-        const bool first = best.rows.empty();
-        // Counts change in the order of their distances, so two transactions cannot wait on each other.
-        if (first || number(best.rows[0][0]) < run.distance) {
-            if (!first) c->run("countDown", {run.board, best.rows[0][0]});
-            c->run("countUp", {run.board, text(run.distance)});
-            c->run("putBest", {run.board, run.player, text(out.run), text(run.distance), text(run.nowMs)});
+    return inTransaction(*c, [&] { return storeOne(*c, run); });
+}
+
+void Storage::importRuns(const std::vector<Import>& runs) {
+    Lease c(*this);
+    inTransaction(*c, [&] {
+        for (const Import& i : runs) {
+            if (c->run("playerById", {i.player}).rows.empty())
+                c->run("insertPlayer", {i.player, i.secretHash, i.name, text(i.run.nowMs)});
+            storeOne(*c, i.run);
         }
-        out.rank = rankOf(*c, run.board, run.distance);
-        return out;
+        return 0;
     });
+}
+
+std::optional<Storage::Stored> Storage::storeOne(db::Connection& c, const NewRun& run) {
+    if (c.run("claimTicket", {run.ticket, run.player, text(run.nowMs)}).changed == 0) return std::nullopt;
+    c.run("lockPlayer", {run.player});
+    Stored out;
+    out.run = number(c.run("insertRun", {run.ticket, run.board, run.player, text(run.distance), text(run.deathStep),
+                                         run.seed, text(run.nowMs), run.replay})
+                         .rows.at(0)
+                         .at(0));
+    const db::Result best = c.run("bestOf", {run.board, run.player});
+    const bool first = best.rows.empty();
+    // Counts change in the order of their distances, so two transactions cannot wait on each other.
+    if (first || number(best.rows[0][0]) < run.distance) {
+        if (!first) c.run("countDown", {run.board, best.rows[0][0]});
+        c.run("countUp", {run.board, text(run.distance)});
+        c.run("putBest", {run.board, run.player, text(out.run), text(run.distance), text(run.nowMs)});
+    }
+    out.rank = rankOf(c, run.board, run.distance);
+    return out;
 }
 
 std::vector<Storage::Entry> Storage::entries(const db::Result& r, long long firstRank) {

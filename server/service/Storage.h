@@ -58,6 +58,13 @@ public:
         long long run = 0, rank = 0;
     };
     std::optional<Stored> storeRun(const NewRun& run);
+    // Loads players with runs in one transaction, each run ranked as storeRun would (an import;
+    // the benchmarks fill boards this way).
+    struct Import {
+        std::string player, name, secretHash;
+        NewRun run;
+    };
+    void importRuns(const std::vector<Import>& runs);
 
     std::vector<Entry> top(const std::string& board, int limit);
     // Up to `limit` entries around the player's own, which is among them; empty when the player
@@ -73,6 +80,7 @@ private:
     std::unique_ptr<db::Connection> connect();
     void prepareAll(db::Connection& c);
     void migrate();
+    std::optional<Stored> storeOne(db::Connection& c, const NewRun& run);
     long long rankOf(db::Connection& c, const std::string& board, long long distance);
     std::vector<Entry> entries(const db::Result& r, long long firstRank);
 

@@ -171,6 +171,9 @@ TEST_P(Leaderboard, RefusesEachForgeryWithItsReason) {
         {"level digest",
          [](const std::string& r) { return withField(r, "levels", "fnv1a64:0000000000000000"); },
          {"levels_changed"}},
+        {"rules digest",
+         [](const std::string& r) { return withField(r, "rules", "fnv1a64:0000000000000000"); },
+         {"rules_changed"}},
         {"no death", [](const std::string& r) { return withField(r, "death", "x"); }, {"bad_replay"}},
     };
     for (const Case& c : cases) {
@@ -379,6 +382,15 @@ TEST_P(Leaderboard, AVerifierThatDiesFailsOnlyItsRunAndIsReplaced) {
     EXPECT_EQ(timedOut.status, 503);
     EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::seconds(2));
     EXPECT_EQ(api->submit(stuck.secret, stuck.ticket, stuck.replay).status, 201);
+
+    // One that dies between runs is replaced before the next, which does not notice.
+    const std::vector<int> idle = one.childPids();
+    ASSERT_EQ(idle.size(), 1u);
+    ::kill(idle[0], SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Run next = playRun(clumsy());
+    waitFor(next);
+    EXPECT_EQ(api->submit(next.secret, next.ticket, next.replay).status, 201);
     EXPECT_EQ(api->get("/api/v1/health").status, 200);
 }
 
