@@ -173,9 +173,12 @@ TEST_F(RankingService, OfflineTheRunWaitsInTheStoreAndIsSentOnceTheServiceIsBack
     ASSERT_TRUE(server.start({"--verifiers", "2"}, serverDir)) << server.log();
     Player again(playerDir, {"--frames", "1800", "--leaderboard", url()});
     const json entry = entryOf("normal", "\"distance\":" + lastReplayField("distance"), 40);
-    again.stop();
     ASSERT_FALSE(entry.is_null()) << again.log() << server.log();
-    EXPECT_EQ(stored("ranking_queue"), "[]");
+    // The answer reaches the player a moment after the board has the run.
+    for (int i = 0; i < 100 && stored("ranking_queue") != "[]"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    again.stop();
+    EXPECT_EQ(stored("ranking_queue"), "[]") << again.log();
 }
 
 TEST_F(RankingService, TheDailyCourseIsPlayedOnTheDaysSeedAndRankedOnTheDailyBoard) {
