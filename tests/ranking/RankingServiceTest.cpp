@@ -202,4 +202,24 @@ TEST_F(RankingService, TheDailyCourseIsPlayedOnTheDaysSeedAndRankedOnTheDailyBoa
     EXPECT_EQ(std::to_string(entry["distance"].get<long long>()), lastReplayField("distance"));
     EXPECT_TRUE(board("normal")["entries"].empty()) << "not on the normal board";
 }
+TEST_F(RankingService, TheAutopilotToolPlaysRunsForTheService) {
+    const std::string out = [&] {
+        std::string text;
+        FILE* p = ::popen(
+            (std::string(AUTOPLAY_PATH) + " --runs 2 --reaction 40 --spread 30 --leaderboard " + url() + " 2>&1")
+                .c_str(),
+            "r");
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+        ::pclose(p);
+        return text;
+    }();
+    EXPECT_NE(out.find("Ranking: run 1 ranked"), std::string::npos) << out;
+    EXPECT_NE(out.find("Ranking: run 2 ranked"), std::string::npos) << out;
+    const json top = board("normal");
+    ASSERT_EQ(top["entries"].size(), 1u) << top.dump();
+    harness::Api api(server.getPort());
+    const json runs = api.get("/api/v1/players/" + top["entries"][0]["player"].get<std::string>() + "/runs").body;
+    EXPECT_EQ(runs["runs"].size(), 2u) << runs.dump();
+}
 }  // namespace
