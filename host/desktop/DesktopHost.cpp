@@ -20,7 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Game/Replay.h"
+#include "Game/GameStore.h"
 #include "Platform/HostCallLog.h"
 #include "Platform/NativeBridge.h"
 #include "Platform/Utf8.h"
@@ -213,6 +213,12 @@ void DesktopHost::setLeaderboard(const std::string& baseUrl, const std::string& 
                    board.c_str());
 }
 
+void DesktopHost::fetch(const std::string& url, RankingTransport::Done done) {
+    if (!transport_) return done({});
+    keepPolling();
+    transport_->send("", {"GET", url, "", ""}, std::move(done));
+}
+
 void DesktopHost::onSceneEnter(int32_t code) {
     if (!ranking_ || !ranking_->getIsEnabled()) return;
     keepPolling();
@@ -278,9 +284,8 @@ void DesktopHost::reportFlurryWithEvent(const std::string& event) { appendAnalyt
 void DesktopHost::rankingReportScore(int64_t score, int32_t board) {
     reportScore(score, board);
     if (!ranking_ || !ranking_->getIsEnabled()) return;
-    // The run has just been written as the last replay; it goes with its ticket.
-    std::string replay;
-    if (engine::FileUtils::getInstance()->readFile(pathOf(Replay::kLastFile), replay)) ranking_->runEnded(replay);
+    // The run's death has just been committed to the store; its replay goes with its ticket.
+    if (const auto& run = GameStore::getLastRun()) ranking_->runEnded(*run);
 }
 
 void DesktopHost::rankingShowLeaderBoard(int32_t board) {
