@@ -75,12 +75,8 @@ bool GameApp::applicationDidFinishLaunching() {
     return true;
 }
 
-// Platforms do not always pair their calls: the desktop sends a foreground event of its own at
-// start, and a phone may repeat either. Only a change between the two states counts, whichever
-// loop calls.
+// The engine's lifecycle pairs what the platforms report: each call here is a change.
 void GameApp::applicationDidEnterBackground() {
-    if (inBackground) return;
-    inBackground = true;
     if (GameScene* run = interruptedRun()) run->pauseGame(false);
     Director::getInstance()->pause();
     Director::getInstance()->stopAnimation();
@@ -88,8 +84,6 @@ void GameApp::applicationDidEnterBackground() {
 }
 
 void GameApp::applicationWillEnterForeground() {
-    if (!inBackground) return;
-    inBackground = false;
     // An interrupted run stays frozen and silent behind its pause screen until the player
     // chooses there.
     if (interruptedRun()) {

@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
+#include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/View.h"
 #include "engine/platform/sdl/SdlLoop.h"
@@ -18,9 +19,12 @@ namespace engine::sdl {
 void startUp(const AppConfig& config) {
     FileUtils::getInstance()->setDataFolderName(config.organisation, config.dataFolder);
     if (TTF_Init() != 0) log("Fonts unavailable: %s", TTF_GetError());
+    // What the game stored is written (off the game thread) whenever the app leaves the screen.
+    Lifecycle::setOnLeaving([] { SettingsStore::getInstance()->commit(); });
 }
 
 void shutDown() {
+    // Waits for the store's writer: the last commits are on disk before the process ends.
     SettingsStore::getInstance()->flush();
     Director::resetInstance();
     AudioEngine::shutdown();

@@ -2,7 +2,6 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
-#include "engine/storage/SettingsStore.h"
 
 namespace engine::sdl {
 namespace {
@@ -27,20 +26,6 @@ Vec2 SdlInput::mouseToDesign(int x, int y) const {
     return {x * s.width / ww, (1.0f - static_cast<float>(y) / wh) * s.height};
 }
 
-void SdlInput::enterBackground() {
-    if (inBackground_) return;
-    inBackground_ = true;
-    app_.applicationDidEnterBackground();
-    // A phone may end the app in the background without another word (written off this thread).
-    SettingsStore::getInstance()->commit();
-}
-
-void SdlInput::enterForeground() {
-    if (!inBackground_) return;
-    inBackground_ = false;
-    app_.applicationWillEnterForeground();
-}
-
 void SdlInput::frameDone() {
     if (!keyTapDown_) return;
     keyTapDown_ = false;
@@ -53,10 +38,10 @@ bool SdlInput::handle(const SDL_Event& e) {
         case SDL_QUIT:
             return false;
         case SDL_APP_WILLENTERBACKGROUND:
-            enterBackground();
+            app_.getLifecycle().report(LifecycleEdge::OsPause);
             break;
         case SDL_APP_DIDENTERFOREGROUND:
-            enterForeground();
+            app_.getLifecycle().report(LifecycleEdge::OsResume);
             break;
         case SDL_MOUSEBUTTONDOWN:
             // Fingers come as their own events; SDL's mouse copies of them are dropped.
@@ -103,10 +88,11 @@ bool SdlInput::handle(const SDL_Event& e) {
             if (isBackKey(e.key.keysym.sym)) events()->dispatchKey(KeyCode::Back, false);
             break;
         case SDL_WINDOWEVENT:
+            // Some systems show a minimised window again without restoring it first.
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
-                enterBackground();
+                app_.getLifecycle().report(LifecycleEdge::Minimised);
             else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
-                enterForeground();
+                app_.getLifecycle().report(LifecycleEdge::Restored);
             break;
         default:
             break;
