@@ -28,11 +28,14 @@ const std::vector<std::string>& GameApp::searchPaths() {
     return paths;
 }
 
-engine::sdl::AppConfig GameApp::platformConfig() { return {"Ring", "vexmond", "ringwire"}; }
+// The art is drawn for a 640x960 canvas; the bars beside it are the art's navy.
+engine::sdl::AppConfig GameApp::platformConfig() {
+    return {"Ring", "vexmond", "ringwire", {640, 960}, {39, 50, 74, 255}};
+}
 
 bool GameApp::applicationDidFinishLaunching() {
     Director* director = Director::getInstance();
-    if (!director->getView()) director->setView(View::create("Mirelo Game"));
+    if (!director->getView()) director->setView(View::create("Mirelo Game", platformConfig().frame));
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
 

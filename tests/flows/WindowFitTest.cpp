@@ -12,7 +12,6 @@
 
 using namespace engine;
 using engine::desktop::FittedTarget;
-using engine::desktop::kBarColor;
 
 namespace {
 bool near(Color4B a, Color4B b, int tolerance = 6) {
@@ -64,7 +63,8 @@ TEST_P(WindowFit, BarsBesideThePictureAndTouchesWhereTheButtonsAreDrawn) {
     std::unique_ptr<SdlTarget> plain = SdlTarget::createOffscreen(640, 960);
     SDL_Surface* ref = draw(*plain, *plain);
     window = SdlTarget::createOffscreen(c.w, c.h);
-    fitted = std::make_unique<FittedTarget>(*window, Size(640, 960));
+    fitted =
+        std::make_unique<FittedTarget>(*window, GameApp::platformConfig().frame, GameApp::platformConfig().barColor);
     SDL_Surface* shot = draw(*fitted, *window);
     ASSERT_TRUE(ref && shot);
     const desktop::WindowFit& fit = fitted->getFit();
@@ -84,7 +84,7 @@ TEST_P(WindowFit, BarsBesideThePictureAndTouchesWhereTheButtonsAreDrawn) {
             bool outside = x < x0 || x >= x1 || y < y0 || y >= y1;
             if (!outside) continue;
             ++bars;
-            ASSERT_EQ(pixelAt(shot, x, y), kBarColor) << "bar pixel " << x << "," << y;
+            ASSERT_EQ(pixelAt(shot, x, y), GameApp::platformConfig().barColor) << "bar pixel " << x << "," << y;
         }
     EXPECT_GT(bars, 100);
     // The picture: the frame's pixels, scaled (away from edges, where filtering blends).

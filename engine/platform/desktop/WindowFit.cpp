@@ -32,7 +32,7 @@ Vec2 windowToDesign(const WindowFit& fit, Vec2 windowPixel) {
     return view ? view->pixelsToDesign(p) : p;
 }
 
-FittedTarget::FittedTarget(SdlTarget& inner, Size frame) : inner_(inner) {
+FittedTarget::FittedTarget(SdlTarget& inner, Size frame, Color4B bars) : inner_(inner), bars_(bars) {
     fit_ = WindowFit::compute(frame, inner_.getPixelSize());
 }
 
@@ -54,7 +54,7 @@ void FittedTarget::begin(std::optional<Color4B> clear) {
     SDL_RenderSetClipRect(r, nullptr);
     Rect p = fit_.picture();
     if (p.origin.x > 0 || p.origin.y > 0 || p.size.width < fit_.window.width || p.size.height < fit_.window.height)
-        inner_.begin(kBarColor);
+        inner_.begin(bars_);
     SDL_Rect clip{static_cast<int>(p.origin.x), static_cast<int>(p.origin.y), static_cast<int>(p.size.width),
                   static_cast<int>(p.size.height)};
     SDL_RenderSetClipRect(r, &clip);

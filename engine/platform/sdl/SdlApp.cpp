@@ -69,7 +69,7 @@ int runFullScreen(Application& app, const AppConfig& config) {
         TTF_Quit();
         return 1;
     }
-    SDL_Rect bounds{0, 0, 640, 960};
+    SDL_Rect bounds{0, 0, static_cast<int>(config.frame.width), static_cast<int>(config.frame.height)};
     SDL_GetDisplayBounds(0, &bounds);
     SDL_Window* window = SDL_CreateWindow(config.title.c_str(), 0, 0, bounds.w, bounds.h,
                                           SDL_WINDOW_FULLSCREEN | SDL_WINDOW_ALLOW_HIGHDPI);
