@@ -246,7 +246,7 @@ void ClearLayer::showInterstitialAd() {
     // The death counted the play, with its scores (GameStore::commitDeath).
     const int count = PrivateUserDefault::getPlayCount();
     reportFlurryWithGameCount(count);
-    showInterstitialAdWithCount(count);
+    showOptionalAd(count);
 }
 
 void ClearLayer::onExit() {
@@ -260,7 +260,7 @@ void ClearLayer::titleTouched(engine::Ref* sender) {
     SoundManager::getInstance()->stopBackgroundMusic();
     buttonSound();
     reportFlurryWithEvent("E_TITLE_BUTTON");
-    showInterstitialAdEveryTime();
+    showOptionalAdRank();
     engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(0.8f, TitleLayer::scene()));
 }
 
