@@ -1,5 +1,6 @@
 #include "Game/GameLayer.h"
 
+#include <cmath>
 #include <utility>
 
 #include "Game/CourseLoader.h"
@@ -63,12 +64,13 @@ bool GameLayer::init() {
 
     // The run's draws start here (the wire's first random piece is chosen below), from the
     // replay's seed or a fresh one.
-    const uint64_t seed = playback ? playback->seed : RandomHelper::makeSeed();
+    const uint64_t seed = playback ? playback->seed : RandomHelper::makeRunSeed();
     RandomHelper::seedRun(seed);
     record = Replay();
     record.seed = seed;
     record.courseDigest = Replay::currentCourseDigest();
     record.levelsDigest = Replay::currentLevelsDigest();
+    record.rulesDigest = Replay::currentRulesDigest();
     const Size frame = Director::getInstance()->getFrameSize();
     record.screenWidth = static_cast<int>(frame.width);
     record.screenHeight = static_cast<int>(frame.height);
@@ -90,7 +92,7 @@ bool GameLayer::init() {
 void GameLayer::initValues() {
     windowSize = Director::getInstance()->getWinSize();
     scrollSpeed = RunRules::kScrollSpeed;
-    distance = 0;
+    distance = RunDistance();
     isJumpRequested = false;
     isJumpEnabled = false;
 }
@@ -183,6 +185,12 @@ void GameLayer::gameEnd() {
     if (GameSceneInterface* scene = getGameScene()) scene->gameEnd(false);
 }
 
+void GameLayer::setDistance(float metres) {
+    const double blocks = std::floor(metres / RunRules::kDistanceBlock);
+    distance.blocks = static_cast<long long>(blocks) * static_cast<long long>(RunRules::kDistanceBlock);
+    distance.part = static_cast<float>(metres - blocks * RunRules::kDistanceBlock);
+}
+
 void GameLayer::touchBegan(Vec2 location) {
     (void)location;
     // A replay plays its own taps.
@@ -194,8 +202,8 @@ void GameLayer::update(float dt) {
 
     if (auto* background = dynamic_cast<BackgroundNode*>(getChildByTag(kTagBackground))) background->update(dt);
 
-    distance += RunRules::kMetresPerSecond * dt;
-    if (GameSceneInterface* scene = getGameScene()) scene->updateScore(static_cast<long long>(distance));
+    RunRules::addDistance(distance, RunRules::kMetresPerSecond * dt);
+    if (GameSceneInterface* scene = getGameScene()) scene->updateScore(distance.getWholeMetres());
 
     if (playback && nextReplayTap < playback->taps.size() && playback->taps[nextReplayTap] == runStep) {
         isJumpRequested = true;
@@ -212,6 +220,7 @@ void GameLayer::update(float dt) {
 
     const float step = scrollSpeed * dt;
     line->setPositionX(line->getPositionX() - step);
+    if (const float shift = RunRules::originShiftFor(line->getPositionX())) line->moveOrigin(shift);
 
     // Trimming, extending and the collision test all look at the wire as it stood after the
     // move: a change made here shows in the next frame's test.
@@ -227,7 +236,7 @@ void GameLayer::update(float dt) {
     if (checkCollision(points)) die();
 
     Level* next = Level::getNextLevel();
-    if (next && distance >= next->getDistance()) Level::increaseLevel();
+    if (next && distance.getMetres() >= next->getDistance()) Level::increaseLevel();
     ++runStep;
 }
 
@@ -281,7 +290,7 @@ void GameLayer::randomNewLine() {
     LineData* piece = (*chosen)[index];
     nextLinePoints = piece->getPoints();
 
-    if (distance > RunRules::kFirstAnimatedDistance && line) {
+    if (distance.getMetres() > RunRules::kFirstAnimatedDistance && line) {
         switch (piece->randomAnimationType()) {
             case 1:
                 line->startScaling(piece->getMinScale(), piece->getMaxScale(), piece->getScaleUpTime(),
@@ -305,7 +314,7 @@ void GameLayer::die() {
     addExplosion();
     addContactMark();
     record.deathStep = runStep;
-    record.distance = static_cast<long long>(distance);
+    record.distance = distance.getWholeMetres();
     gameEnd();
 }
 

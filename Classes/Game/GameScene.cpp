@@ -75,6 +75,7 @@ bool GameScene::initWithGameMode(GameMode mode, const Replay* replay) {
 
     auto layer = replay ? GameLayer::createWithReplay(*replay) : GameLayer::create();
     if (layer) addChild(layer, kTagGameLayer, kTagGameLayer);
+    if (replay) addReplayMark(this, kTagReplayMark);
 
     // The overlay is built on the first action step, once the scene runs.
     runAction(CallFunc::create([this] { gameTapStart(); }));
@@ -93,6 +94,16 @@ Menu* GameScene::getPauseMenu() const { return dynamic_cast<Menu*>(getChildByTag
 
 void GameScene::setPauseMenuEnabled(bool enabled) {
     if (Menu* m = getPauseMenu()) m->setEnabled(enabled);
+}
+
+void GameScene::addReplayMark(Node* parent, int tag) {
+    auto mark = Label::createWithTTF("REPLAY", kFont, 22, Size(), TextHAlignment::Center, TextVAlignment::Top);
+    if (!mark) return;
+    const Size win = Director::getInstance()->getWinSize();
+    mark->setColor({0xF2, 0x64, 0x5A});
+    mark->setAnchorPoint({0.5f, 1});
+    mark->setPosition(win.width * 0.5f, win.height - 48);
+    parent->addChild(mark, tag, tag);
 }
 
 void GameScene::onEnter() {
@@ -180,7 +191,8 @@ void GameScene::gameClear() {
     GameLayer* layer = getGameLayer();
     const bool watched = layer && layer->getIsReplay();
     if (!watched) rankingReportScore(score_, 1);
-    Director::getInstance()->replaceScene(TransitionFade::create(0.3f, ClearLayer::sceneWithResult(mode_, score_)));
+    Director::getInstance()->replaceScene(
+        TransitionFade::create(0.3f, ClearLayer::sceneWithResult(mode_, score_, watched)));
 }
 
 void GameScene::pauseGame(bool flag) {
@@ -210,6 +222,7 @@ void GameScene::restartTouched() {
 void GameScene::titleTouched() {
     buttonSound();
     stopAllActions();
+    // The world runs on under the fade: a death there is no run of the player's, and is not recorded.
     isGameOver_ = true;
     Director::getInstance()->resume();
     Director::getInstance()->replaceScene(TransitionFade::create(0.8f, TitleLayer::scene()));

@@ -43,6 +43,7 @@ public:
         kTagTapToStart = 200,
         kTagHelp = 302,
         kTagPause = 303,
+        kTagReplayMark = 304,
     };
 
     static engine::RefPtr<GameScene> sceneWithGameMode(GameMode mode);
@@ -78,6 +79,9 @@ public:
     void restartTouched() override;
     void titleTouched() override;
     void moreAppsTouched() override;
+
+    // The "REPLAY" mark of a watched run, at the top of the screen under the score.
+    static void addReplayMark(engine::Node* parent, int tag);
 
     static long long getBestPoint(GameMode mode, int rank);
 

@@ -12,6 +12,7 @@
 
 #include "Game/GameLayer.h"
 #include "Game/Object/Level.h"
+#include "Game/RunRules.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/storage/DurableFile.h"
 
@@ -20,9 +21,7 @@ namespace {
 const size_t kMaxFileBytes = 4 << 20;
 const size_t kTapsPerLine = 20;
 
-std::string digestOf(const std::string& file) {
-    std::string bytes;
-    if (!engine::FileUtils::getInstance()->readFile(file, bytes)) return "none";
+std::string digestOfBytes(const std::string& bytes) {
     // FNV-1a: tells versions apart; nothing here needs to resist a forger.
     uint64_t h = 14695981039346656037ull;
     for (unsigned char c : bytes) {
@@ -32,6 +31,12 @@ std::string digestOf(const std::string& file) {
     char text[32];
     std::snprintf(text, sizeof text, "fnv1a64:%016" PRIx64, h);
     return text;
+}
+
+std::string digestOf(const std::string& file) {
+    std::string bytes;
+    if (!engine::FileUtils::getInstance()->readFile(file, bytes)) return "none";
+    return digestOfBytes(bytes);
 }
 
 bool parseWhole(const std::string& s, long long& out) {
@@ -81,6 +86,7 @@ std::string Replay::toText() const {
     out << "seed " << seedText << "\n";
     out << "course " << courseDigest << "\n";
     out << "levels " << levelsDigest << "\n";
+    out << "rules " << rulesDigest << "\n";
     // A replay played on no frame (a tool's) says nothing of one; the reader would refuse 0x0.
     if (screenIsReadable(screenWidth, screenHeight)) out << "screen " << screenWidth << "x" << screenHeight << "\n";
     if (distance >= 0) out << "distance " << distance << "\n";
@@ -130,6 +136,8 @@ bool Replay::parse(const std::string& text, Replay& out, std::string& error) {
             r.courseDigest = value;
         } else if (key == "levels") {
             r.levelsDigest = value;
+        } else if (key == "rules") {
+            r.rulesDigest = value;
         } else if (key == "screen") {
             const size_t x = value.find('x');
             long long w = 0, h = 0;
@@ -159,6 +167,10 @@ bool Replay::parse(const std::string& text, Replay& out, std::string& error) {
     if (r.version == 0) return fail("no version line: not a replay");
     if (!haveSeed || r.courseDigest.empty() || r.levelsDigest.empty())
         return fail("the seed, course and levels lines are all needed");
+    if (r.rulesDigest.empty()) {
+        if (r.version >= 2) return fail("no rules line: the rules the run was played on are not known");
+        r.rulesDigest = kFirstRulesDigest;
+    }
     out = std::move(r);
     return true;
 }
@@ -204,8 +216,14 @@ int Replay::removeStaleTemporaries(const std::string& folder) {
 
 std::string Replay::currentCourseDigest() { return digestOf(GameLayer::getCourseFile()); }
 std::string Replay::currentLevelsDigest() { return digestOf(Level::getTableFile()); }
+std::string Replay::currentRulesDigest() { return digestOfBytes(RunRules::describe()); }
 
 std::string Replay::whyNotPlayable() const {
+    if (rulesDigest != currentRulesDigest())
+        return "this replay was played on other rules of the game (the ring, the wire or the scroll) than this game "
+               "has (" +
+               rulesDigest + ", here " + currentRulesDigest() +
+               "); it would play a different game, so it is not played";
     const bool course = courseDigest == currentCourseDigest();
     const bool levels = levelsDigest == currentLevelsDigest();
     if (course && levels) return {};

@@ -30,7 +30,7 @@ const std::vector<std::string>& GameApp::searchPaths() {
 
 // The art is drawn for a 640x960 canvas; the bars beside it are the art's navy.
 engine::sdl::AppConfig GameApp::platformConfig() {
-    return {"Ring", "vexmond", "ringwire", {640, 960}, {39, 50, 74, 255}};
+    return {"Ringwire", "vexmond", "ringwire", "ringwire", {640, 960}, {39, 50, 74, 255}};
 }
 
 bool GameApp::applicationDidFinishLaunching() {
@@ -50,7 +50,7 @@ bool GameApp::applicationDidFinishLaunching() {
         log("Replay: removed %d temporary file%s left by a write that was cut short", stale, stale == 1 ? "" : "s");
 
     Size win = director->getWinSize();
-    log("windowSize %f x %f", win.width, win.height);
+    logDebug("windowSize %f x %f", win.width, win.height);
     setWindowSize(win.width, win.height);
 
     // Every sprite of the title and of a run is cut from these: without one of them the screens

@@ -211,7 +211,7 @@ void TitleLayer::setNewBadge() {
 }
 
 void TitleLayer::allUpperIconMenuVisible(bool visible) {
-    engine::log("loaded");
+    engine::logDebug("loaded");
     if (!visible) return;
     if (engine::Node* menu = getChildByTag(kTagUpperMenu))
         for (auto& item : menu->getChildren())

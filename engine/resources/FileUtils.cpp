@@ -59,10 +59,13 @@ std::string defaultWritablePath(const std::string& organisation, const std::stri
         SDL_free(pref);
         return path;
     }
+    // Where SDL would have put it (it gives up when it cannot make the folder): the maker's
+    // folder, then the game's.
+    const std::string inMaker = organisation.empty() ? folder : organisation + "/" + folder;
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg) return std::string(xdg) + "/" + folder;
+    if (xdg && *xdg) return std::string(xdg) + "/" + inMaker;
     const char* home = std::getenv("HOME");
-    if (home && *home) return std::string(home) + "/.local/share/" + folder;
+    if (home && *home) return std::string(home) + "/.local/share/" + inMaker;
     return folder + "-data";
 }
 

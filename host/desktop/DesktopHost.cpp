@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -18,10 +19,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Game/Replay.h"
 #include "Platform/HostCallLog.h"
+#include "Platform/NativeBridge.h"
 #include "Platform/Utf8.h"
+#include "Utils/RandomHelper.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/scene/Node.h"
 #include "engine/storage/SettingsStore.h"
 
 extern char** environ;
@@ -134,7 +141,7 @@ void openInBrowser(const std::string& url) {
 #else
     // A headless player starts no video (nor do the tests): no window, no browser.
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        engine::logTag(kTag, "no window, so no browser for %s", url.c_str());
+        engine::logDebugTag(kTag, "no window, so no browser for %s", url.c_str());
         return;
     }
     std::string program = "xdg-open";
@@ -154,9 +161,63 @@ void openInBrowser(const std::string& url) {
 }
 }  // namespace
 
+#ifndef __EMSCRIPTEN__
+#include "desktop/HttpTransport.h"
+#endif
+
+DesktopHost::DesktopHost() {
+#ifndef __EMSCRIPTEN__
+    transport_ = std::make_unique<HttpTransport>();
+#endif
+    setRankingTransport(std::move(transport_));
+}
+
+DesktopHost::~DesktopHost() = default;
+
 DesktopHost* DesktopHost::getInstance() {
     static DesktopHost host;
     return &host;
+}
+
+void DesktopHost::setRankingTransport(std::unique_ptr<RankingTransport> transport) {
+    const std::string url = ranking_ ? ranking_->getBaseUrl() : "", board = ranking_ ? ranking_->getBoard() : "normal";
+    transport_ = std::move(transport);
+    ranking_.reset();
+    if (transport_)
+        ranking_ = std::make_unique<RankingClient>(*transport_, [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        });
+    if (ranking_) ranking_->configure(url, board);
+}
+
+void DesktopHost::setLeaderboard(const std::string& baseUrl, const std::string& board) {
+    if (!ranking_) return;
+    ranking_->configure(baseUrl, board);
+    if (baseUrl.empty()) {
+        RandomHelper::setRunSeedSource({});
+        return;
+    }
+    RandomHelper::setRunSeedSource([this] { return ranking_->takeRunSeed(); });
+    engine::logTag(kTag, "runs are played for the world ranking at %s (%s board)", oneLine(baseUrl).c_str(),
+                   board.c_str());
+}
+
+void DesktopHost::onSceneEnter(int32_t code) {
+    if (!ranking_ || !ranking_->getIsEnabled()) return;
+    keepPolling();
+    ranking_->sceneEntered(code == static_cast<int32_t>(GameSceneCode::Game));
+}
+
+void DesktopHost::keepPolling() {
+    // Answers come in between frames: look for them a few times a second, on the game's thread.
+    engine::Director* director = engine::Director::getInstance();
+    if (tickedOn_ == director && ticker_) return;
+    ticker_ = engine::Node::create();
+    tickedOn_ = director;
+    director->getScheduler()->schedule([this](float) { ranking_->poll(); }, ticker_.get(), 0.1f,
+                                       engine::Scheduler::kRepeatForever, 0, "ranking");
 }
 
 std::string DesktopHost::pathOf(const char* file) const {
@@ -205,38 +266,50 @@ void DesktopHost::addWebView(const std::string& page) { openWebPage(page); }
 void DesktopHost::reportFlurryWithGameCount(int32_t count) { appendAnalytics("game_count", std::to_string(count)); }
 void DesktopHost::reportFlurryWithEvent(const std::string& event) { appendAnalytics("event", event); }
 
-void DesktopHost::rankingReportScore(int64_t score, int32_t board) { reportScore(score, board); }
-void DesktopHost::rankingShowLeaderBoard(int32_t board) { showLeaderboard(board); }
+void DesktopHost::rankingReportScore(int64_t score, int32_t board) {
+    reportScore(score, board);
+    if (!ranking_ || !ranking_->getIsEnabled()) return;
+    // The run has just been written as the last replay; it goes with its ticket.
+    std::string replay;
+    if (engine::FileUtils::getInstance()->readFile(pathOf(Replay::kLastFile), replay)) ranking_->runEnded(replay);
+}
+
+void DesktopHost::rankingShowLeaderBoard(int32_t board) {
+    if (ranking_ && ranking_->getIsEnabled())
+        open(ranking_->rankingPageUrl());
+    else
+        showLeaderboard(board);
+}
 
 void DesktopHost::showIndicator() { setBusyCursor(true); }
 void DesktopHost::hideIndicator() { setBusyCursor(false); }
 
-void DesktopHost::showWallAd() { engine::logTag(kTag, "no ads on the desktop: showWallAd()"); }
+void DesktopHost::showWallAd() { engine::logDebugTag(kTag, "no ads on the desktop: showWallAd()"); }
 void DesktopHost::showOptionalAd(int32_t count) {
-    engine::logTag(kTag, "no ads on the desktop: showOptionalAd(%d)", count);
+    engine::logDebugTag(kTag, "no ads on the desktop: showOptionalAd(%d)", count);
 }
-void DesktopHost::showOptionalAdRank() { engine::logTag(kTag, "no ads on the desktop: showOptionalAdRank()"); }
-void DesktopHost::showExitAd() { engine::logTag(kTag, "no ads on the desktop: showExitAd()"); }
+void DesktopHost::showOptionalAdRank() { engine::logDebugTag(kTag, "no ads on the desktop: showOptionalAdRank()"); }
+void DesktopHost::showExitAd() { engine::logDebugTag(kTag, "no ads on the desktop: showExitAd()"); }
 void DesktopHost::showPopAdInterstitialWithTag(const std::string& tag) {
-    engine::logTag(kTag, "no ads on the desktop: showPopAdInterstitialWithTag(\"%s\")", oneLine(tag).c_str());
+    engine::logDebugTag(kTag, "no ads on the desktop: showPopAdInterstitialWithTag(\"%s\")", oneLine(tag).c_str());
 }
 
-void DesktopHost::showReviewPopup() { engine::logTag(kTag, "no review prompt on the desktop: showReviewPopup()"); }
+void DesktopHost::showReviewPopup() { engine::logDebugTag(kTag, "no review prompt on the desktop: showReviewPopup()"); }
 bool DesktopHost::showPopAdReviewRequestWithTag(const std::string& tag) {
-    engine::logTag(kTag, "no review prompt on the desktop: showPopAdReviewRequestWithTag(\"%s\")",
-                   oneLine(tag).c_str());
+    engine::logDebugTag(kTag, "no review prompt on the desktop: showPopAdReviewRequestWithTag(\"%s\")",
+                        oneLine(tag).c_str());
     return false;
 }
 
 void DesktopHost::showNuvelLocalNotification(const std::string& message, int32_t seconds, const std::string& key) {
-    engine::logTag(kTag, "no notifications on the desktop: \"%s\" in %d s (\"%s\")", oneLine(message).c_str(), seconds,
-                   oneLine(key).c_str());
+    engine::logDebugTag(kTag, "no notifications on the desktop: \"%s\" in %d s (\"%s\")", oneLine(message).c_str(),
+                        seconds, oneLine(key).c_str());
 }
 void DesktopHost::cancelNuvelLocalNotification(const std::string& key) {
-    engine::logTag(kTag, "no notifications on the desktop: cancel \"%s\"", oneLine(key).c_str());
+    engine::logDebugTag(kTag, "no notifications on the desktop: cancel \"%s\"", oneLine(key).c_str());
 }
 void DesktopHost::showHintAlert(const std::string& message, int32_t value) {
-    engine::logTag(kTag, "no hint alert on the desktop: \"%s\" (%d)", oneLine(message).c_str(), value);
+    engine::logDebugTag(kTag, "no hint alert on the desktop: \"%s\" (%d)", oneLine(message).c_str(), value);
 }
 
 // The desktop cannot vouch for the network; the game treats false as "offline".

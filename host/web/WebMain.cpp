@@ -26,17 +26,14 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::logTag("main", "starting the game");
+    engine::logDebugTag("main", "starting the game");
     WebHost::install();
     // The page lives on after main returns, and so must the application.
     static WebGameApp app;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) != "--autoplay") continue;
         app.autoplay = true;
-        if (i + 1 < argc && std::string(argv[i + 1]) == "clumsy") {
-            ++i;
-            app.skill = {.reactionFrames = 12, .timingSpread = 4, .swellFactor = 1, .playAgain = false};
-        }
+        if (i + 1 < argc && AutopilotSkill::named(argv[i + 1], app.skill)) ++i;
     }
     engine::web::runInPage(app, GameApp::platformConfig(), "/Resources");
     return 0;

@@ -9,6 +9,7 @@
 #include "Game/GameLayer.h"
 #include "Game/Object/Level.h"
 #include "Game/Replay.h"
+#include "Game/RunRules.h"
 #include "Platform/GameApp.h"
 #include "engine/resources/FileUtils.h"
 #include "support/AwkwardFiles.h"
@@ -20,6 +21,7 @@ Replay sample() {
     r.seed = 0xfedcba9876543210ull;
     r.courseDigest = "fnv1a64:0123456789abcdef";
     r.levelsDigest = "fnv1a64:fedcba9876543210";
+    r.rulesDigest = "fnv1a64:00112233445566ff";
     r.screenWidth = 648;
     r.screenHeight = 973;
     for (long t = 0; t < 45; ++t) r.taps.push_back(t * 17 + (t % 3));
@@ -38,6 +40,7 @@ TEST(ReplayText, ReadsBackWhatItWrites) {
     EXPECT_EQ(back.seed, r.seed);
     EXPECT_EQ(back.courseDigest, r.courseDigest);
     EXPECT_EQ(back.levelsDigest, r.levelsDigest);
+    EXPECT_EQ(back.rulesDigest, r.rulesDigest);
     EXPECT_EQ(back.screenWidth, 648);
     EXPECT_EQ(back.screenHeight, 973);
     EXPECT_EQ(back.taps, r.taps);
@@ -69,7 +72,8 @@ TEST(ReplayText, RefusesWhatIsNotAReplayAndSaysWhere) {
     const Case cases[] = {
         {"", "no version line"},
         {"hello world\n", "unknown field \"hello\""},
-        {replaceLine("version", "version 2"), "needs a newer game"},
+        {replaceLine("version", "version 3"), "needs a newer game"},
+        {replaceLine("rules", "# no rules"), "no rules line"},
         {replaceLine("version", "version x"), "line 2: the version"},
         {replaceLine("seed", "seed 12345678901234567"), "16 hex digits"},
         {replaceLine("seed", "seed -1"), "16 hex digits"},
@@ -168,6 +172,35 @@ TEST_F(ReplayFiles, SavedWholeAndLoadedBack) {
     EXPECT_NE(error.find("too big"), std::string::npos) << error;
 }
 
+TEST(ReplayText, AFileOfTheFirstVersionWasPlayedOnTheFirstRules) {
+    std::string text = sample().toText();
+    text.replace(text.find("version 2"), 9, "version 1");
+    text.erase(text.find("rules "), text.find('\n', text.find("rules ")) - text.find("rules ") + 1);
+    Replay back;
+    std::string error;
+    ASSERT_TRUE(Replay::parse(text, back, error)) << error;
+    EXPECT_EQ(back.rulesDigest, Replay::kFirstRulesDigest);
+    // While the rules are those of their first revision, such files still play.
+    if (RunRules::kRevision == 1) {
+        EXPECT_EQ(Replay::currentRulesDigest(), Replay::kFirstRulesDigest);
+    }
+}
+
+TEST_F(ReplayFiles, ARunOfOtherRulesIsRefusedWithTheReason) {
+    Replay r = sample();
+    r.courseDigest = Replay::currentCourseDigest();
+    r.levelsDigest = Replay::currentLevelsDigest();
+    r.rulesDigest = Replay::currentRulesDigest();
+    EXPECT_EQ(r.whyNotPlayable(), "");
+    r.rulesDigest = "fnv1a64:00112233445566ff";
+    EXPECT_NE(r.whyNotPlayable().find("other rules of the game"), std::string::npos) << r.whyNotPlayable();
+    // Each constant of the rules is in the text the digest is taken of.
+    const std::string rules = RunRules::describe();
+    for (const char* part : {"revision 1", "ring 0x1.a9p+7 -0x1.0ep+9 -0x1.ep+9 0x1.ep+9", "radius 0x1p+3",
+                             "scroll 0x1.ep+6", "metres 0x1p+1", "first-animated 0x1.4p+2"})
+        EXPECT_NE(rules.find(part), std::string::npos) << part << " in\n" << rules;
+}
+
 TEST_F(ReplayFiles, EachFileThatIsNoReplayGetsItsOwnMessage) {
     const std::string path = (dir / "run.txt").string();
     const std::pair<const char*, const char*> messages[] = {
@@ -238,6 +271,7 @@ TEST_F(ReplayFiles, ARunOfAnotherCourseOrLevelTableIsRefusedWithTheReason) {
     Replay r = sample();
     r.courseDigest = Replay::currentCourseDigest();
     r.levelsDigest = Replay::currentLevelsDigest();
+    r.rulesDigest = Replay::currentRulesDigest();
     EXPECT_EQ(r.courseDigest.rfind("fnv1a64:", 0), 0u) << r.courseDigest;
     EXPECT_EQ(r.whyNotPlayable(), "");
     // The shipped course is the same file under another name: the same game.

@@ -302,7 +302,7 @@ test('sound waits for the first tap as a phone browser holds it, and that tap st
 function desktopShare() {
   const player = process.env.PLAYER || path.join(__dirname, '../../build/player');
   const dir = fs.mkdtempSync(path.join(process.env.TEST_TMPDIR || os.tmpdir(), 'web-share-'));
-  const run = spawnSync(player, ['--headless', '--size', '1170x2532', '--frames', '40', '--data-dir', dir,
+  const run = spawnSync(player, ['--headless', '--verbose', '--size', '1170x2532', '--frames', '40', '--data-dir', dir,
     '--tap', `10@${shareButton(320 * 2532 / 1170).join(',')}`],
   { env: { ...process.env, SDL_AUDIODRIVER: 'dummy', SDL_VIDEODRIVER: 'dummy' }, encoding: 'utf8' });
   assert.strictEqual(run.status, 0, run.stderr);

@@ -3,16 +3,20 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <memory>
 
 #include <csignal>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/View.h"
+#include "engine/platform/desktop/DataFolderLock.h"
 #include "engine/platform/desktop/DesktopWindow.h"
 #include "engine/platform/desktop/WindowFit.h"
 #include "engine/platform/desktop/WindowState.h"
@@ -24,6 +28,18 @@
 namespace engine::desktop {
 namespace {
 PlayerOptions g_options;
+std::string g_command = "player";
+
+// One line on stderr, named by the command as the user typed it.
+void complain(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void complain(const char* format, ...) {
+    std::fprintf(stderr, "%s: ", g_command.c_str());
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+}
 constexpr int kTapTouchId = 0;
 
 std::string absolutePath(const std::string& path) {
@@ -68,13 +84,27 @@ private:
     struct sigaction saved_[2];
 };
 
+// The sound library's own error lines (ALSA's, on a machine without a sound card: a dozen at every
+// start) say nothing a player can act on; the game says in one line when it has no sound.
+void ignoreSoundLibraryError(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceSoundLibrary() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL | RTLD_NOLOAD);
+    if (!alsa) alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(ignoreSoundLibraryError);
+    // Kept loaded: the handler lives in the library, which SDL opens again by the same name.
+}
+
 int runHeadless(Application& app, const PlayerOptions& o, const sdl::AppConfig& config) {
     Size frame = frameSize(o, config);
     int w = o.windowWidth ? o.windowWidth : static_cast<int>(frame.width);
     int h = o.windowWidth ? o.windowHeight : static_cast<int>(frame.height);
     auto offscreen = SdlTarget::createOffscreen(w, h);
     if (!offscreen) {
-        std::fprintf(stderr, "player: cannot create an offscreen surface of %dx%d\n", w, h);
+        complain("cannot create an offscreen surface of %dx%d", w, h);
         return 1;
     }
     // A window of another shape than the frame: the picture fitted into it, as on the desktop.
@@ -85,7 +115,7 @@ int runHeadless(Application& app, const PlayerOptions& o, const sdl::AppConfig& 
     d->setView(View::create("headless", frame));
     StopSignals stopSignals;
     if (!app.applicationDidFinishLaunching()) {
-        std::fprintf(stderr, "player: the game could not start; the log above says why\n");
+        complain("the game could not start; the log above says why");
         return 1;
     }
     long frames = o.frames >= 0 ? o.frames : 600;
@@ -134,7 +164,7 @@ int runHeadless(Application& app, const PlayerOptions& o, const sdl::AppConfig& 
     fitted.reset();
     offscreen.reset();
     if (!o.screenshot.empty() && !shotWritten) {
-        std::fprintf(stderr, "player: could not write the screenshot %s\n", absolutePath(o.screenshot).c_str());
+        complain("could not write the screenshot %s", absolutePath(o.screenshot).c_str());
         return 1;
     }
     return 0;
@@ -144,19 +174,36 @@ int runHeadless(Application& app, const PlayerOptions& o, const sdl::AppConfig& 
 const PlayerOptions& currentOptions() { return g_options; }
 
 int runPlayer(Application& app, const PlayerConfig& config, int argc, char** argv) {
+    if (!config.app.command.empty()) g_command = config.app.command;
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     if (!parsePlayerOptions(args, g_options, error, config.flags)) {
-        std::fprintf(stderr, "player: %s\n%s", error.c_str(), playerUsage(config.flags).c_str());
+        complain("%s", error.c_str());
+        std::fprintf(stderr, "%s", playerUsage(g_command, config.flags).c_str());
         return 2;
     }
     const PlayerOptions& o = g_options;
     if (o.help) {
-        std::printf("%s", playerUsage(config.flags).c_str());
+        std::printf("%s", playerUsage(g_command, config.flags).c_str());
         return 0;
     }
-    if (!o.resourceDir.empty()) FileUtils::getInstance()->setResourceRoot(o.resourceDir);
-    if (!o.dataDir.empty()) FileUtils::getInstance()->setWritablePath(o.dataDir);
+    if (o.version) {
+        std::printf("%s %s\n", g_command.c_str(), config.version.c_str());
+        return 0;
+    }
+    setLogVerbose(o.verbose);
+    if (!o.verbose) silenceSoundLibrary();
+    FileUtils* files = FileUtils::getInstance();
+    if (!o.resourceDir.empty()) files->setResourceRoot(o.resourceDir);
+    if (!o.dataDir.empty()) files->setWritablePath(o.dataDir);
+    // Before anything reads the store: a folder that cannot be made, or that another player
+    // is using, would lose this run's scores or the other's.
+    files->setDataFolderName(config.app.organisation, config.app.dataFolder);
+    DataFolderLock lock;
+    if (lock.acquire(files->getWritablePath(), error) != DataFolderLock::Result::Locked) {
+        complain("%s", error.c_str());
+        return 1;
+    }
     sdl::startUp(config.app);
 
     if (o.headless) {
@@ -185,10 +232,10 @@ int runPlayer(Application& app, const PlayerConfig& config, int argc, char** arg
         if (why.empty()) why = "SDL's video could not start and gave no reason";
     }
     if (!initialised) {
-        std::fprintf(stderr,
-                     "player: no display (%s); run headless instead: --headless [--frames N] "
-                     "[--screenshot PATH] [--tap FRAME[@X,Y]] [--size WxH] [--data-dir DIR]\n",
-                     why.c_str());
+        complain(
+            "no display (%s); run headless instead: --headless [--frames N] "
+            "[--screenshot PATH] [--tap FRAME[@X,Y]] [--size WxH] [--data-dir DIR]",
+            why.c_str());
         sdl::shutDown();
         return 1;
     }
@@ -204,7 +251,7 @@ int runPlayer(Application& app, const PlayerConfig& config, int argc, char** arg
     std::string stateFile = FileUtils::getInstance()->getWritablePath() + kWindowStateFile;
     auto window = std::make_unique<DesktopWindow>();
     if (!window->open(config.app.title.c_str(), winW, winH, o.width ? std::nullopt : loadWindowState(stateFile))) {
-        std::fprintf(stderr, "player: cannot open a window (%s); try --headless\n", SDL_GetError());
+        complain("cannot open a window (%s); try --headless", SDL_GetError());
         sdl::shutDown();
         return 1;
     }

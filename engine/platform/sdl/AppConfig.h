@@ -10,6 +10,7 @@ struct AppConfig {
     std::string title;         // the window's title
     std::string organisation;  // with dataFolder, names the user's data folder (settings,
     std::string dataFolder;    // captures): SDL's preference path for the pair
+    std::string command;       // the installed command: the desktop player's usage and messages
     // The frame, in pixels, that a player lays the game out on when it is told no size (a
     // desktop window keeps its shape): the game's art canvas.
     Size frame;
