@@ -20,6 +20,12 @@ inline constexpr const char* kSoundOff = "sound_state";  // bool: the switches o
 inline constexpr const char* kMusicOff = "music_state";
 inline constexpr const char* kVibrateOff = "vibrate_state";
 inline constexpr const char* kStoreLink = "store_link";  // string: the store page ending share texts
+// The world ranking's (the desktop's and the page's host keep them): the service's address, the
+// anonymous player and its secret, and the runs waiting to be sent (JSON).
+inline constexpr const char* kLeaderboardUrl = "leaderboard_url";
+inline constexpr const char* kRankingPlayer = "ranking_player";
+inline constexpr const char* kRankingSecret = "ranking_secret";
+inline constexpr const char* kRankingQueue = "ranking_queue";
 }  // namespace StoreKey
 
 // The game's store: it owns the keys above and the replay files, and commits each event whole,

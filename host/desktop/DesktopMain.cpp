@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Game/Autopilot.h"
+#include "Game/GameStore.h"
 #include "Game/Replay.h"
 #include "Game/ReplayRun.h"
 #include "Platform/GameApp.h"
@@ -23,7 +24,7 @@ std::string g_replayFile;
 bool g_leaderboardGiven = false, g_daily = false;
 std::string g_leaderboard;
 // The settings key that keeps the service's address once given.
-const char* const kLeaderboardKey = "leaderboard_url";
+const char* const kLeaderboardKey = StoreKey::kLeaderboardUrl;
 // Steps the result screen of a watched replay stays up before a headless player exits.
 const int kResultSteps = 30;
 // Headless, a replay runs until its result screen (an hour of steps at most).
@@ -52,7 +53,7 @@ void connectRanking(bool watching) {
     auto* store = engine::SettingsStore::getInstance();
     if (g_leaderboardGiven) {
         store->setStringForKey(kLeaderboardKey, g_leaderboard == "off" ? "" : g_leaderboard);
-        store->flush();
+        store->commit();
     }
     const std::string url = store->getStringForKey(kLeaderboardKey);
     if (watching || url.empty()) {

@@ -86,7 +86,7 @@ void RankingClient::saveQueue() {
                        {"tries", s.tries}});
     auto* store = engine::SettingsStore::getInstance();
     store->setStringForKey(kQueueKey, out.dump());
-    store->flush();
+    store->commit();  // written off the game thread
 }
 
 void RankingClient::sceneEntered(bool run) {
@@ -155,7 +155,7 @@ void RankingClient::createPlayer() {
         auto* store = engine::SettingsStore::getInstance();
         store->setStringForKey(kPlayerKey, player);
         store->setStringForKey(kSecretKey, secret);
-        store->flush();
+        store->commit();  // written off the game thread
     });
 }
 
@@ -229,5 +229,5 @@ void RankingClient::forgetPlayer() {
     auto* store = engine::SettingsStore::getInstance();
     store->setStringForKey(kPlayerKey, "");
     store->setStringForKey(kSecretKey, "");
-    store->flush();
+    store->commit();  // written off the game thread
 }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "Game/GameStore.h"
+
 // One HTTP exchange with the leaderboard service, answered later on the game's thread.
 struct RankingRequest {
     std::string method;  // "GET" or "POST"
@@ -36,10 +38,10 @@ public:
 // line. Everything runs on the game's thread and nothing here waits for the network.
 class RankingClient {
 public:
-    // Keys of the game's store.
-    static constexpr const char* kPlayerKey = "ranking_player";
-    static constexpr const char* kSecretKey = "ranking_secret";
-    static constexpr const char* kQueueKey = "ranking_queue";
+    // Keys of the game's store (GameStore lists them all).
+    static constexpr const char* kPlayerKey = StoreKey::kRankingPlayer;
+    static constexpr const char* kSecretKey = StoreKey::kRankingSecret;
+    static constexpr const char* kQueueKey = StoreKey::kRankingQueue;
     // A run waits this long past its game time before it is sent (clocks, rounding).
     static constexpr int64_t kSendMarginMs = 1500;
     static constexpr int64_t kFirstRetryMs = 2000, kLongestRetryMs = 5 * 60 * 1000;
