@@ -86,6 +86,9 @@ public:
     static long long getBestPoint(GameMode mode, int rank);
 
     void onEnter() override;
+    void onExit() override;
+    // Escape (a phone's back key) or P: pauses a run, or resumes it from the pause screen.
+    void pauseKeyPressed();
 
 private:
     void setPauseMenuEnabled(bool enabled);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <SDL_image.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "AppFixture.h"
 #include "Game/Autopilot.h"
@@ -13,9 +16,12 @@
 #include "Screens/TitleLayer.h"
 #include "Utils/PrivateUserDefault.h"
 #include "engine/core/Lifecycle.h"
+#include "engine/render/SdlTarget.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/MenuFocus.h"
 
 using namespace engine;
+namespace fs = std::filesystem;
 
 class AppFlow : public AppFixture {
 protected:
@@ -145,6 +151,49 @@ TEST_F(AppFlow, PauseAndItsButtons) {
     tapNode(item(pause, 6, 4));
     ASSERT_TRUE(stepUntil([&] { return running<TitleLayer>() != nullptr; }, 120));
     EXPECT_EQ(sceneCodes(), (std::vector<int>{1, 0, 4, 0, 4, 1, 1}));
+}
+
+TEST_F(AppFlow, EscapeOrPPausesARunAndResumesItAndTheFocusStaysOnThePauseScreen) {
+    GameScene* game = startRun();
+    ASSERT_NE(game, nullptr);
+    step(10);
+    auto* events = Director::getInstance()->getEventDispatcher();
+    for (KeyCode key : {KeyCode::Pause, KeyCode::Back}) {
+        events->dispatchKey(key, true);
+        events->dispatchKey(key, false);
+        auto* pause = dynamic_cast<PauseLayer*>(game->getChildByTag(GameScene::kTagPause));
+        ASSERT_NE(pause, nullptr);
+        EXPECT_TRUE(Director::getInstance()->isPaused());
+        // Only the pause screen's three buttons can take the focus; the run's pause button is under it.
+        const std::vector<MenuItem*> reachable = MenuFocus::reachableItems(Director::getInstance()->getRunningScene());
+        ASSERT_EQ(reachable.size(), 3u);
+        for (MenuItem* button : reachable) {
+            Node* n = button;
+            while (n && n != pause) n = n->getParent();
+            EXPECT_EQ(n, pause);
+        }
+        if (key == KeyCode::Pause) {
+            // Looked at by hand: the ring round the focused button.
+            ASSERT_TRUE(MenuFocus::getInstance()->moveNext());
+            EXPECT_EQ(MenuFocus::getInstance()->getFocused(), reachable[0]);
+            auto target = SdlTarget::createOffscreen(640, 960);
+            Director::getInstance()->setRenderTarget(target.get());
+            step();
+            Director::getInstance()->setRenderTarget(nullptr);
+            if (SDL_Surface* shot = target->readPixels()) {
+                IMG_SavePNG(shot, (fs::temp_directory_path() / "pause_focus.png").c_str());
+                SDL_FreeSurface(shot);
+            }
+        }
+        events->dispatchKey(key, true);
+        events->dispatchKey(key, false);
+        EXPECT_EQ(game->getChildByTag(GameScene::kTagPause), nullptr);
+        EXPECT_FALSE(Director::getInstance()->isPaused());
+        MenuFocus::getInstance()->update();  // as the platform does after each frame
+        EXPECT_EQ(MenuFocus::getInstance()->getFocused(), nullptr) << "the focus went with its screen";
+        step(2);
+    }
+    MenuFocus::getInstance()->clear();
 }
 
 TEST_F(AppFlow, BackgroundDuringARunPausesItOnceAndStaysFrozen) {

@@ -120,9 +120,11 @@ TEST(Player, BadOptionsFailWithAClearMessage) {
         {"--headless --frames 1 --data-dir ''", "--data-dir needs a value, got an empty one"},
         {"--headless --frames 1 --resources ''" + data, "--resources needs a value, got an empty one"},
         // A window would ignore them and run until it is closed.
-        {"--frames 5" + data, "--frames, --tap and --screenshot work only with --headless"},
-        {"--tap 5" + data, "--frames, --tap and --screenshot work only with --headless"},
-        {"--screenshot /tmp/never.png" + data, "--frames, --tap and --screenshot work only with --headless"},
+        {"--frames 5" + data, "--frames, --tap, --screenshot and --real-time work only with --headless"},
+        {"--tap 5" + data, "--frames, --tap, --screenshot and --real-time work only with --headless"},
+        {"--screenshot /tmp/never.png" + data,
+         "--frames, --tap, --screenshot and --real-time work only with --headless"},
+        {"--real-time" + data, "--frames, --tap, --screenshot and --real-time work only with --headless"},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.args);

@@ -117,3 +117,28 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowFit,
                                            WindowCase{"FullHdScaledUp", 1920, 1080},
                                            WindowCase{"SmallScaledDown", 500, 500}),
                          [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
+
+// A frame that asks for a clear: the picture takes the clear colour and the bars theirs,
+// whichever of the two is the larger part (cleared) and the smaller (filled).
+TEST(FittedClear, ThePictureTakesTheClearColourAndTheBarsTheirs) {
+    const Color4B clear{200, 10, 60, 255};
+    for (auto [w, h] : {std::pair{640, 960}, {700, 960}, {640, 1400}, {1920, 1080}}) {
+        std::unique_ptr<SdlTarget> window = SdlTarget::createOffscreen(w, h);
+        ASSERT_NE(window, nullptr);
+        FittedTarget fitted(*window, Size(640, 960), GameApp::platformConfig().barColor);
+        // What an earlier frame left must not show anywhere.
+        window->begin(Color4B{1, 2, 3, 255});
+        fitted.begin(clear);
+        fitted.end();
+        SDL_Surface* shot = window->readPixels();
+        ASSERT_NE(shot, nullptr);
+        const Rect pic = fitted.getFit().picture();
+        for (int y = 0; y < h; y += 5)
+            for (int x = 0; x < w; x += 5) {
+                const bool inside = x >= pic.getMinX() && x < pic.getMaxX() && y >= pic.getMinY() && y < pic.getMaxY();
+                ASSERT_EQ(pixelAt(shot, x, y), inside ? clear : GameApp::platformConfig().barColor)
+                    << w << "x" << h << " at " << x << "," << y;
+            }
+        SDL_FreeSurface(shot);
+    }
+}

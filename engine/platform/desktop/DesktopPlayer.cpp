@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include <csignal>
 
@@ -129,7 +131,9 @@ int runHeadless(Application& app, const PlayerOptions& o, const sdl::AppConfig& 
     auto captureLast = [&] {
         d->captureScreen([&shotWritten](bool ok, const std::string&) { shotWritten = ok; }, absolutePath(o.screenshot));
     };
+    const auto started = std::chrono::steady_clock::now();
     for (long f = 0; f < frames; ++f) {
+        if (o.realTime) std::this_thread::sleep_until(started + std::chrono::microseconds(f * 1000000 / 60));
         EventDispatcher* events = Director::getInstance()->getEventDispatcher();
         // A tap goes down on its frame and up on the next.
         for (auto it = releases.begin(); it != releases.end();) {
@@ -263,6 +267,9 @@ int runPlayer(Application& app, const PlayerConfig& config, int argc, char** arg
         FittedTarget fitted(*target, frame, config.app.barColor);
         Director::getInstance()->setView(View::create(config.app.title, frame));
         Director::getInstance()->setRenderTarget(&fitted);
+        // A paused or idle screen costs no drawing (under software GL a static pause screen took
+        // three quarters of a core).
+        Director::getInstance()->setSkipsUnchangedFrames(true);
         DesktopWindowHost host(*window, fitted, app);
         rc = sdl::runLoop(app, window->get(), &host);
         saveWindowState(stateFile, window->getState());
