@@ -4,6 +4,8 @@
 //   leaderboard_bench fill N [--db URL]     N players with a run each, then board and rank
 //                                           query latencies at the storage (SQLite in a scratch
 //                                           folder unless --db)
+//   leaderboard_bench query URL FILE       the same queries on a database filled before, for
+//                                           the players listed in FILE
 //   leaderboard_bench load PORT REPLAY [--clients 64] [--seconds 10]
 //                                           a running service on loopback: accepted runs a
 //                                           second and latencies, runs and board queries
@@ -13,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -73,6 +76,8 @@ int verify(int argc, char** argv) {
     return mismatched ? 1 : 0;
 }
 
+void queries(Storage& s, const std::vector<std::string>& players);
+
 int fill(int argc, char** argv) {
     const long n = argc > 2 ? std::atol(argv[2]) : 1000000;
     std::string url;
@@ -95,14 +100,13 @@ int fill(int argc, char** argv) {
             r.player = secrets::randomHex(8);
             r.name = "Player " + std::to_string(i);
             r.secretHash = secrets::sha256Hex(r.player);
-            r.run = {secrets::randomHex(16),
-                     "normal",
-                     r.player,
-                     "0000000000000000",
-                     "(filled)",
-                     static_cast<long long>(metres(random)),
-                     0,
-                     1798000000000 + i};
+            r.run.ticket = secrets::randomHex(16);
+            r.run.board = "normal";
+            r.run.player = r.player;
+            r.run.seed = "0000000000000000";
+            r.run.replay = "(filled)";
+            r.run.distance = static_cast<long long>(metres(random));
+            r.run.nowMs = 1798000000000 + i;
             if (i % 1000 == 0) players.push_back(r.player);
             runs.push_back(std::move(r));
         }
@@ -110,15 +114,22 @@ int fill(int argc, char** argv) {
     }
     std::printf("%s: filled %ld players with a run each in %.1f s\n", s->getBackendName(), n,
                 ms(Clock::now() - began) / 1000);
+    queries(*s, players);
+    if (url.empty()) std::filesystem::remove_all(dir);
+    return 0;
+}
+
+// Board, window and rank queries for these players, 2000 of each.
+void queries(Storage& s, const std::vector<std::string>& players) {
     std::vector<double> top, around, rank;
     for (int i = 0; i < 2000; ++i) {
         const std::string& p = players[static_cast<size_t>(i) % players.size()];
         auto t0 = Clock::now();
-        s->top("normal", 10);
+        s.top("normal", 10);
         auto t1 = Clock::now();
-        s->around("normal", p, 11);
+        s.around("normal", p, 11);
         auto t2 = Clock::now();
-        s->entryOf("normal", p);
+        s.entryOf("normal", p);
         auto t3 = Clock::now();
         top.push_back(ms(t1 - t0));
         around.push_back(ms(t2 - t1));
@@ -127,7 +138,19 @@ int fill(int argc, char** argv) {
     printQuantiles("top 10", top);
     printQuantiles("11 around a player", around);
     printQuantiles("a player's rank", rank);
-    if (url.empty()) std::filesystem::remove_all(dir);
+}
+
+// Queries on a board filled before: the players' ids one a line in FILE.
+int query(int argc, char** argv) {
+    if (argc < 4) return 2;
+    std::unique_ptr<Storage> s = Storage::open(argv[2], argv[2], 4);
+    std::vector<std::string> players;
+    FILE* f = std::fopen(argv[3], "r");
+    if (!f) return 1;
+    char line[128];
+    while (std::fgets(line, sizeof line, f)) players.emplace_back(std::string(line).substr(0, std::strlen(line) - 1));
+    std::fclose(f);
+    queries(*s, players);
     return 0;
 }
 
@@ -205,8 +228,9 @@ int main(int argc, char** argv) {
     if (mode == "verify") return verify(argc, argv);
     if (mode == "fill") return fill(argc, argv);
     if (mode == "load") return load(argc, argv);
+    if (mode == "query") return query(argc, argv);
     std::fprintf(stderr,
                  "usage: leaderboard_bench verify FILE... | fill N [--db URL] | load PORT REPLAY "
-                 "[--clients N] [--seconds S]\n");
+                 "[--clients N] [--seconds S] | query postgresql://... PLAYERS-FILE\n");
     return 2;
 }

@@ -122,6 +122,29 @@ bool Renderer::paintsEveryPixel(float width, float height) const {
     return covered >= width;
 }
 
+uint64_t Renderer::frameDigest() const {
+    // FNV-1a: tells frames apart; nothing here needs to resist a forger.
+    uint64_t h = 14695981039346656037ull;
+    auto add = [&h](const void* data, size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < bytes; ++i) {
+            h ^= p[i];
+            h *= 1099511628211ull;
+        }
+    };
+    for (const Batch& b : batches_) {
+        const unsigned generation = b.texture ? b.texture->getGeneration() : 0;
+        add(&b.texture, sizeof b.texture);
+        add(&generation, sizeof generation);
+        add(&b.mode, sizeof b.mode);
+        add(&b.firstVertex, sizeof b.firstVertex);
+        add(&b.firstIndex, sizeof b.firstIndex);
+    }
+    add(vertices_.data(), vertices_.size() * sizeof(Vertex));
+    add(indices_.data(), indices_.size() * sizeof(int));
+    return h;
+}
+
 int Renderer::flush(RenderTarget& target) {
     for (size_t b = 0; b < batches_.size(); ++b) {
         const Batch& batch = batches_[b];

@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -43,6 +44,9 @@ public:
     // Whether the frame's first, unblended quads cover a target of that many pixels: then
     // nothing of an earlier frame or a clear can show.
     bool paintsEveryPixel(float width, float height) const;
+    // A digest of the frame as queued (batches, their textures and generations, every vertex
+    // and index): equal digests draw equal pixels.
+    uint64_t frameDigest() const;
     // Hands the batches to the target; returns how many there were.
     int flush(RenderTarget& target);
     int getBatchCount() const { return lastBatchCount_; }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Game/Autopilot.h"
+#include "Game/GameStore.h"
 #include "Game/Replay.h"
 #include "Game/ReplayRun.h"
 #include "Platform/GameApp.h"
@@ -24,8 +25,6 @@ bool g_replaying = false;
 std::string g_replayFile;
 bool g_leaderboardGiven = false, g_daily = false;
 std::string g_leaderboard;
-// The settings key that keeps the service's address once given.
-const char* const kLeaderboardKey = "leaderboard_url";
 // Steps the result screen of a watched replay stays up before a headless player exits.
 const int kResultSteps = 30;
 // Headless, a replay runs until its result screen (an hour of steps at most).
@@ -53,10 +52,10 @@ bool isServiceAddress(const std::string& url) { return url.rfind("http://", 0) =
 void connectRanking(bool watching) {
     auto* store = engine::SettingsStore::getInstance();
     if (g_leaderboardGiven) {
-        store->setStringForKey(kLeaderboardKey, g_leaderboard == "off" ? "" : g_leaderboard);
-        store->flush();
+        store->setStringForKey(StoreKey::kLeaderboardUrl, g_leaderboard == "off" ? "" : g_leaderboard);
+        GameStore::commit();
     }
-    const std::string url = store->getStringForKey(kLeaderboardKey);
+    const std::string url = store->getStringForKey(StoreKey::kLeaderboardUrl);
     if (watching || url.empty()) {
         if (g_daily && !watching)
             engine::log("player: no daily course without a leaderboard service (--leaderboard URL)");

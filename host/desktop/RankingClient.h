@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+struct Replay;
+
 // One HTTP exchange with the leaderboard service, answered later on the game's thread.
 struct RankingRequest {
     std::string method;  // "GET" or "POST"
@@ -36,10 +38,6 @@ public:
 // line. Everything runs on the game's thread and nothing here waits for the network.
 class RankingClient {
 public:
-    // Keys of the game's store.
-    static constexpr const char* kPlayerKey = "ranking_player";
-    static constexpr const char* kSecretKey = "ranking_secret";
-    static constexpr const char* kQueueKey = "ranking_queue";
     // A run waits this long past its game time before it is sent (clocks, rounding).
     static constexpr int64_t kSendMarginMs = 1500;
     static constexpr int64_t kFirstRetryMs = 2000, kLongestRetryMs = 5 * 60 * 1000;
@@ -63,7 +61,7 @@ public:
     std::optional<uint64_t> takeRunSeed();
     // The run that had the ticket ended: its replay goes into the queue (once, and only when
     // its seed is the ticket's).
-    void runEnded(const std::string& replayText);
+    void runEnded(const Replay& replay);
     // Every frame, on the game's thread: answers, and the sends that have come due.
     void poll();
 

@@ -21,6 +21,9 @@ public:
     void oauthLaunchTwitterWithImage(const std::string& message, const std::string& imagePath) override;
     bool getIsConnected() override;
 
+    // "http://host:port" of the page: the world ranking's service unless the page names another.
+    static std::string pageOrigin();
+
 private:
     WebHost();
     void share(const std::string& text);

@@ -350,7 +350,15 @@ void Service::submitRun(const httplib::Request& req, httplib::Response& res) {
     run.distance = played.distance;  // the distance the game found
     run.deathStep = played.deathStep;
     run.nowMs = nowMs();
-    const std::optional<Storage::Stored> stored = storage.storeRun(run);
+    std::string taps = run.seed;
+    for (long t : replay.taps) taps += " " + std::to_string(t);
+    run.tapsDigest = secrets::sha256Hex(taps);
+    std::optional<Storage::Stored> stored;
+    try {
+        stored = storage.storeRun(run);
+    } catch (const Storage::CopiedRun&) {
+        throw refuse(409, "copied_run", "this board has this very run already (the same seed and taps)", true);
+    }
     if (!stored) throw refuse(409, "ticket_used", "the ticket has been used", false);
     sendJson(res, 201, {{"run", stored->run}, {"distance", played.distance}, {"rank", stored->rank}});
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,15 @@
 // cannot answer.
 class Storage {
 public:
+    struct CopiedRun : std::runtime_error {
+        CopiedRun() : std::runtime_error("the board has this run already") {}
+    };
     struct Player {
         std::string id, name;
     };
     struct NewRun {
         std::string ticket, board, player, seed, replay;
+        std::string tapsDigest;  // of its seed and taps: one run is stored once a board (empty: none)
         long long distance = 0, deathStep = 0, nowMs = 0;
     };
     struct Entry {
@@ -53,7 +58,8 @@ public:
     void burnTicket(const std::string& ticket, const std::string& player, long long nowMs);
     // Stores the run and uses its ticket in one transaction; nothing when the ticket was used
     // already (by this run's twin submitted at the same time, say). The rank is the place this
-    // distance takes on the board.
+    // distance takes on the board. Throws CopiedRun, storing nothing, when the board has a run
+    // of the same seed and taps (a daily run copied from another player).
     struct Stored {
         long long run = 0, rank = 0;
     };

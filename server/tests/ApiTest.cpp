@@ -133,6 +133,10 @@ TEST_P(Leaderboard, TheDailyBoardGivesEveryoneOneSeedAndRanksItsOwnRuns) {
     EXPECT_NE(api->ticket(a.secret)["seed"], a.seed) << "the normal board's seeds are each new";
     waitFor(a);
     ASSERT_EQ(api->submit(a.secret, a.ticket, a.replay).status, 201);
+    // The seed is everyone's: a's run sent again by b is a copy.
+    const Answer copied = api->submit(b.secret, b.ticket, a.replay);
+    EXPECT_EQ(copied.status, 409);
+    EXPECT_EQ(copied.body["reason"], "copied_run") << copied.text;
     const Answer daily = api->get("/api/v1/boards/daily");
     ASSERT_EQ(daily.body["entries"].size(), 1u) << daily.text;
     EXPECT_EQ(daily.body["entries"][0]["player"], a.player);
@@ -351,6 +355,19 @@ TEST_P(Leaderboard, LimitsTheRateOfAPlayer) {
     EXPECT_EQ(last.status, 429);
     EXPECT_FALSE(last.retryAfter.empty());
     EXPECT_FALSE(api->newPlayer().first.empty()) << "another player is not held back";
+}
+
+TEST_P(Leaderboard, LimitsTheRateOfAnAddress) {
+    ServerProcess limited;
+    ASSERT_TRUE(startServer(limited, {"--rate-address", "40"}));
+    Answer last;
+    int served = 0;
+    for (int i = 0; i < 60 && (last = api->get("/api/v1/boards/normal")).status == 200; ++i) ++served;
+    EXPECT_GE(served, 1);
+    EXPECT_LT(served, 60);
+    EXPECT_EQ(last.status, 429);
+    EXPECT_EQ(last.body["reason"], "rate_limited");
+    EXPECT_FALSE(last.retryAfter.empty());
 }
 
 // A verifier stopped in the middle of a replay, then killed; then one stuck past its time.

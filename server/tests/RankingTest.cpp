@@ -20,7 +20,13 @@ protected:
         i.player = player;
         i.name = "P " + player;
         i.secretHash = "hash-" + player + "-" + std::to_string(++runs);
-        i.run = {"ticket" + std::to_string(runs), "normal", player, "0000000000000000", "replay", distance, 0, runs};
+        i.run.ticket = "ticket" + std::to_string(runs);
+        i.run.board = "normal";
+        i.run.player = player;
+        i.run.seed = "0000000000000000";
+        i.run.replay = "replay";
+        i.run.distance = distance;
+        i.run.nowMs = runs;
         storage->importRuns({i});
     }
     static std::vector<std::pair<std::string, long long>> ranks(const std::vector<Storage::Entry>& entries) {
@@ -43,6 +49,8 @@ TEST_P(Ranking, TiesShareARankAndTheWindowFollowsTheBoard) {
     EXPECT_EQ(ranks(storage->top("normal", 2)), (Ranks{{"a", 1}, {"b", 2}}));
     EXPECT_EQ(ranks(storage->around("normal", "c", 3)), (Ranks{{"b", 2}, {"c", 2}, {"d", 2}}));
     EXPECT_EQ(ranks(storage->around("normal", "b", 5)), (Ranks{{"a", 1}, {"b", 2}, {"c", 2}, {"d", 2}, {"e", 5}}));
+    EXPECT_EQ(ranks(storage->around("normal", "d", 3)), (Ranks{{"c", 2}, {"d", 2}, {"e", 5}}))
+        << "b, tied with the window's first, is above e though not in the window";
     EXPECT_EQ(ranks(storage->around("normal", "f", 3)), (Ranks{{"e", 5}, {"f", 6}})) << "nothing below the last";
     EXPECT_EQ(ranks(storage->around("normal", "a", 4)), (Ranks{{"a", 1}, {"b", 2}, {"c", 2}, {"d", 2}}))
         << "room left above goes below";

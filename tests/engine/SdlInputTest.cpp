@@ -229,6 +229,7 @@ TEST_F(SdlInputTest, PIsThePauseKeyAndCtrlQGoesToTheBackgroundThenQuits) {
     std::filesystem::remove_all(dir);
     engine::FileUtils::getInstance()->setWritablePath(dir.string());
     engine::SettingsStore::resetInstance();
+    engine::SettingsStore::getInstance()->setStringForKey("k", "v");
     auto keys = engine::EventListenerKeyboard::create();
     std::vector<std::string> pauses;
     keys->onKeyPressed = [&](engine::KeyCode k) {
@@ -245,6 +246,8 @@ TEST_F(SdlInputTest, PIsThePauseKeyAndCtrlQGoesToTheBackgroundThenQuits) {
     // The store's writer works off the game thread; the player waits for it before it exits.
     engine::StoreWriter::getInstance()->drain();
     EXPECT_TRUE(std::filesystem::exists(dir / "settings.xml"));
+    engine::SettingsStore::resetInstance();
+    EXPECT_EQ(engine::SettingsStore::getInstance()->getStringForKey("k", ""), "v");
     engine::SettingsStore::resetInstance();
 }
 

@@ -292,6 +292,15 @@ TEST_F(DesktopHostTest, AFullDiskLeavesNoTornLineAndNoTemporary) {
     EXPECT_EQ(names.size(), 2u) << "no temporary of the board is left";
 }
 
+TEST_F(DesktopHostTest, TheBoardsTemporariesLeftByAKillAreRemovedAtItsFirstRead) {
+    std::ofstream(dir / "leaderboard.txt.k1lL3d") << "1 5\n";
+    std::ofstream(dir / "leaderboard.txt.notmine") << "kept";
+    rankingReportScore(7, 1);
+    EXPECT_FALSE(fs::exists(dir / "leaderboard.txt.k1lL3d"));
+    EXPECT_TRUE(fs::exists(dir / "leaderboard.txt.notmine")) << "not a temporary's name";
+    EXPECT_EQ(host()->getLeaderboard(1), std::vector<int64_t>{7});
+}
+
 TEST_F(DesktopHostTest, LeaderboardKeepsTheBestScoresOfEachBoardInItsFile) {
     std::ofstream(dir / DesktopHost::kLeaderboardFile) << "1 30\ngarbage line\n1 x\n";
     rankingReportScore(100, 1);

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "Game/GameStore.h"
 #include "Game/Replay.h"
 #include "desktop/RankingClient.h"
 #include "engine/base/Log.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/storage/StoreWriter.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -63,11 +65,13 @@ protected:
     }
     void TearDown() override {
         engine::setLogSink(nullptr);
+        engine::StoreWriter::getInstance()->drain();
         engine::SettingsStore::resetInstance();
         fs::remove_all(dir);
     }
     // A new start of the game: the store read again from its file.
     void makeClient() {
+        engine::StoreWriter::getInstance()->drain();  // what was committed is on disk
         engine::SettingsStore::resetInstance();
         transport = std::make_unique<ScriptedTransport>();
         client = std::make_unique<RankingClient>(*transport, [this] { return now; });
@@ -96,14 +100,14 @@ protected:
         std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(seed));
         return text;
     }
-    static std::string replayOf(uint64_t seed, long deathStep) {
+    static Replay replayOf(uint64_t seed, long deathStep) {
         Replay r;
         r.seed = seed;
         r.courseDigest = r.levelsDigest = r.rulesDigest = "fnv1a64:0";
         r.taps = {0, 40};
         r.distance = deathStep / 30;
         r.deathStep = deathStep;
-        return r.toText();
+        return r;
     }
     // A run on the ticket's seed, played and ended.
     void playRun(long deathStep) {
@@ -160,7 +164,7 @@ TEST_F(RankingClientTest, ARunOnATicketIsSentNoSoonerThanItsGameTimeAfterTheTick
     getTicket(0x1234abcd);
     EXPECT_EQ(client->rankingPageUrl(), "http://ranking.test/ranking?player=abcd");
     // The player and secret are in the store once made.
-    EXPECT_EQ(engine::SettingsStore::getInstance()->getStringForKey(RankingClient::kSecretKey), std::string(64, 'e'));
+    EXPECT_EQ(engine::SettingsStore::getInstance()->getStringForKey(StoreKey::kRankingSecret), std::string(64, 'e'));
     const int64_t ticketCame = now;
     client->sceneEntered(true);
     EXPECT_EQ(client->takeRunSeed(), std::optional<uint64_t>(0x1234abcd));
@@ -254,7 +258,7 @@ TEST_F(RankingClientTest, RefusedRunsAreDroppedWithOneLogLineEach) {
         client->poll();
         EXPECT_EQ(client->getQueuedCount(), 0u);
         EXPECT_TRUE(logged(c.line));
-        EXPECT_EQ(engine::SettingsStore::getInstance()->getStringForKey(RankingClient::kQueueKey), "[]");
+        EXPECT_EQ(engine::SettingsStore::getInstance()->getStringForKey(StoreKey::kRankingQueue), "[]");
         loseOpenRequests();
         now += RankingClient::kLongestRetryMs;
     }

@@ -266,6 +266,9 @@ int runPlayer(Application& app, const PlayerConfig& config, int argc, char** arg
         FittedTarget fitted(*target, frame);
         Director::getInstance()->setView(View::create(config.app.title, frame));
         Director::getInstance()->setRenderTarget(&fitted);
+        // A paused or idle screen costs no drawing (under software GL a static pause screen took
+        // three quarters of a core).
+        Director::getInstance()->setSkipsUnchangedFrames(true);
         DesktopWindowHost host(*window, fitted, app);
         rc = sdl::runLoop(app, window->get(), &host);
         saveWindowState(stateFile, window->getState());

@@ -25,6 +25,10 @@ public:
 
     static bool isFullscreenToggle(const SDL_KeyboardEvent& key);
     void toggleFullscreen();
+    // Full screen by SDL's flag, or by the window manager's doing (SDL's flag then says
+    // nothing: the window covers its display exactly and is not maximised).
+    bool isFullscreen() const;
+    bool isFullscreenByTheWindowManager() const;
     // Follows moves and resizes, so the windowed place survives a spell of full screen.
     void handle(const SDL_WindowEvent& e);
     WindowState getState() const;
