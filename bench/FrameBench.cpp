@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include "BenchSupport.h"
+#include "Platform/GameApp.h"
 
 #include "engine/core/Director.h"
 #include "engine/platform/desktop/WindowFit.h"
@@ -68,7 +69,7 @@ void BM_FittedClearWindow(benchmark::State& state) {
     if (!target) {
         state.SkipWithError("no window renderer");
     } else {
-        desktop::FittedTarget fitted(*target, frame);
+        desktop::FittedTarget fitted(*target, frame, GameApp::platformConfig().barColor);
         for (auto _ : state) {
             fitted.begin(Color4B{10, 20, 30, 255});
             // Reading a pixel back makes the rasteriser finish the frame (a window of this driver

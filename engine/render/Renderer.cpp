@@ -112,8 +112,10 @@ bool Renderer::paintsEveryPixel(float width, float height) const {
             spans[count++] = {std::min(v[0].pos.x, v[1].pos.x), std::max(v[0].pos.x, v[1].pos.x)};
         }
     }
-    std::sort(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(count),
-              [](const Span& a, const Span& b) { return a.x0 < b.x0; });
+    // At most eight: an insertion sort (std::sort's unrolled first pass over sixteen made GCC
+    // warn of reads past the array, which it never makes).
+    for (size_t i = 1; i < count; ++i)
+        for (size_t j = i; j > 0 && spans[j].x0 < spans[j - 1].x0; --j) std::swap(spans[j], spans[j - 1]);
     float covered = 0;
     for (size_t i = 0; i < count && covered < width; ++i) {
         if (spans[i].x0 > covered) return false;

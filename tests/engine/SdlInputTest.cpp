@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/platform/sdl/SdlApp.h"
 #include "engine/platform/sdl/SdlInput.h"
 #include "engine/scene/MenuFocus.h"
 #include "engine/storage/SettingsStore.h"
@@ -92,9 +93,10 @@ TEST_F(SdlInputTest, BackgroundAndForegroundArePairedWhicheverEventsBringThem) {
          {windowEvent(SDL_WINDOWEVENT_MINIMIZED), windowEvent(SDL_WINDOWEVENT_RESTORED)},
          "BF"},
         {"a phone's app events", {ofType(SDL_APP_WILLENTERBACKGROUND), ofType(SDL_APP_DIDENTERFOREGROUND)}, "BF"},
-        {"repeated events count once",
+        {"the window and the activity both away: back once both are",
          {windowEvent(SDL_WINDOWEVENT_MINIMIZED), ofType(SDL_APP_WILLENTERBACKGROUND),
-          windowEvent(SDL_WINDOWEVENT_RESTORED), windowEvent(SDL_WINDOWEVENT_SHOWN)},
+          windowEvent(SDL_WINDOWEVENT_RESTORED), windowEvent(SDL_WINDOWEVENT_SHOWN),
+          ofType(SDL_APP_DIDENTERFOREGROUND)},
          "BF"},
         {"a window shown at start is no foreground", {windowEvent(SDL_WINDOWEVENT_SHOWN)}, ""},
         {"twice round",
@@ -111,8 +113,10 @@ TEST_F(SdlInputTest, BackgroundAndForegroundArePairedWhicheverEventsBringThem) {
     }
 }
 
-TEST_F(SdlInputTest, GoingToTheBackgroundFlushesTheSettings) {
+// The platform loop's start-up has the lifecycle keep the store on leaving.
+TEST_F(SdlInputTest, GoingToTheBackgroundCommitsTheSettings) {
     namespace fs = std::filesystem;
+    engine::sdl::startUp({});
     fs::path dir = fs::path(::testing::TempDir()) / "sdl-input-flush";
     fs::remove_all(dir);
     engine::FileUtils::getInstance()->setWritablePath(dir.string());
@@ -122,6 +126,7 @@ TEST_F(SdlInputTest, GoingToTheBackgroundFlushesTheSettings) {
     engine::SettingsStore::resetInstance();
     EXPECT_EQ(engine::SettingsStore::getInstance()->getStringForKey("k", ""), "v");
     engine::SettingsStore::resetInstance();
+    engine::Lifecycle::setOnLeaving(nullptr);
 }
 
 TEST_F(SdlInputTest, SpaceAndEnterTapTheCentreUntilTheNextFrame) {
@@ -225,6 +230,7 @@ TEST_F(SdlInputTest, TabAndArrowsMoveAFocusBetweenReachableButtonsAndEnterOrSpac
 }
 
 TEST_F(SdlInputTest, PIsThePauseKeyAndCtrlQGoesToTheBackgroundThenQuits) {
+    engine::sdl::startUp({});  // the platform loop's start: leaving keeps the store
     const auto dir = std::filesystem::path(::testing::TempDir()) / "sdl-input-quit";
     std::filesystem::remove_all(dir);
     engine::FileUtils::getInstance()->setWritablePath(dir.string());
@@ -249,6 +255,7 @@ TEST_F(SdlInputTest, PIsThePauseKeyAndCtrlQGoesToTheBackgroundThenQuits) {
     engine::SettingsStore::resetInstance();
     EXPECT_EQ(engine::SettingsStore::getInstance()->getStringForKey("k", ""), "v");
     engine::SettingsStore::resetInstance();
+    engine::Lifecycle::setOnLeaving(nullptr);
 }
 
 TEST_F(SdlInputTest, QuitEndsTheLoop) {

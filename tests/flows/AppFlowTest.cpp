@@ -15,7 +15,7 @@
 #include "Screens/PauseLayer.h"
 #include "Screens/TitleLayer.h"
 #include "Utils/PrivateUserDefault.h"
-#include "engine/platform/desktop/WindowLifecycle.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/render/SdlTarget.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuFocus.h"
@@ -200,9 +200,9 @@ TEST_F(AppFlow, BackgroundDuringARunPausesItOnceAndStaysFrozen) {
     GameScene* game = startRun();
     ASSERT_NE(game, nullptr);
     step(10);
-    app->applicationDidEnterBackground();
-    app->applicationDidEnterBackground();
-    app->applicationWillEnterForeground();
+    app->getLifecycle().report(LifecycleEdge::OsPause);
+    app->getLifecycle().report(LifecycleEdge::OsPause);
+    app->getLifecycle().report(LifecycleEdge::OsResume);
     int screens = 0;
     for (auto& c : game->getChildren())
         if (c->getTag() == GameScene::kTagPause) ++screens;
@@ -219,8 +219,8 @@ TEST_F(AppFlow, EffectsHeldByTheBackgroundStopWhenTheRunResumes) {
         calls.push_back(file.empty() ? call : call + " " + file);
     });
     step(1);  // the run's first jump sounds
-    app->applicationDidEnterBackground();
-    app->applicationWillEnterForeground();
+    app->getLifecycle().report(LifecycleEdge::OsPause);
+    app->getLifecycle().report(LifecycleEdge::OsResume);
     auto* pause = dynamic_cast<PauseLayer*>(game->getChildByTag(GameScene::kTagPause));
     ASSERT_NE(pause, nullptr);
     calls.clear();
@@ -240,10 +240,10 @@ TEST_F(AppFlow, BackgroundBeforeTheRunStartsOnlyFreezesAndThaws) {
     ASSERT_TRUE(stepUntil([&] { return running<GameScene>() != nullptr; }, 120));
     GameScene* game = running<GameScene>();
     tapCentre();  // help gone: the ready state
-    app->applicationDidEnterBackground();
+    app->getLifecycle().report(LifecycleEdge::OsPause);
     EXPECT_TRUE(Director::getInstance()->isPaused());
     EXPECT_FALSE(Director::getInstance()->isAnimating());
-    app->applicationWillEnterForeground();
+    app->getLifecycle().report(LifecycleEdge::OsResume);
     EXPECT_EQ(game->getChildByTag(GameScene::kTagPause), nullptr);
     EXPECT_FALSE(Director::getInstance()->isPaused());
     EXPECT_TRUE(Director::getInstance()->isAnimating());
@@ -254,7 +254,7 @@ TEST_F(AppFlow, AForegroundWithNoBackgroundBeforeItIsIgnored) {
     ASSERT_NE(game, nullptr);
     step(10);
     Node* ring = game->getGameLayer()->getChildByTag(GameLayer::kTagPlayer);
-    app->applicationWillEnterForeground();
+    app->getLifecycle().report(LifecycleEdge::OsResume);
     const float y = ring->getPositionY();
     step(5);
     EXPECT_NE(ring->getPositionY(), y) << "the run froze";
@@ -262,9 +262,9 @@ TEST_F(AppFlow, AForegroundWithNoBackgroundBeforeItIsIgnored) {
     EXPECT_FALSE(Director::getInstance()->isPaused());
 
     // A real trip to the background pairs with the first foreground only.
-    app->applicationDidEnterBackground();
-    app->applicationWillEnterForeground();
-    app->applicationWillEnterForeground();
+    app->getLifecycle().report(LifecycleEdge::OsPause);
+    app->getLifecycle().report(LifecycleEdge::OsResume);
+    app->getLifecycle().report(LifecycleEdge::OsResume);
     ASSERT_NE(game->getChildByTag(GameScene::kTagPause), nullptr);
     EXPECT_TRUE(Director::getInstance()->isPaused());
     EXPECT_TRUE(Director::getInstance()->isAnimating());
@@ -277,10 +277,9 @@ TEST_F(AppFlow, ARunThatEndsAsTheAppGoesToTheBackgroundKeepsItsScoreWhenKilled) 
     ASSERT_TRUE(stepUntil([&] { return game->getIsGameOver(); }, 60 * 20));
     const long long score = game->getScore();
     ASSERT_GE(score, 1);
-    // The platform flushes the store as the app leaves; then the phone kills it, before the
-    // result screen and without another flush.
-    app->applicationDidEnterBackground();
-    SettingsStore::getInstance()->flush();
+    // The death committed the store; the phone kills the app in the background, before the
+    // result screen and without another word.
+    app->getLifecycle().report(LifecycleEdge::OsPause);
     SettingsStore::resetInstance();
     EXPECT_EQ(PrivateUserDefault::getNormalBestScore(1), score);
 }
@@ -355,13 +354,13 @@ TEST_F(AppFlow, FocusLostDuringARunGivesOnePauseScreenAndStaysPausedWhenItComesB
     GameScene* game = startRun();
     ASSERT_NE(game, nullptr);
     step(10);
-    engine::desktop::WindowLifecycle window(*app);
-    window.focusLost();
-    window.focusLost();
-    window.minimized();  // minimising an unfocused window sends nothing more
-    window.restored();
+    engine::Lifecycle& window = app->getLifecycle();
+    window.report(LifecycleEdge::FocusLost);
+    window.report(LifecycleEdge::FocusLost);
+    window.report(LifecycleEdge::Minimised);  // minimising an unfocused window sends nothing more
+    window.report(LifecycleEdge::Restored);
     EXPECT_TRUE(window.isInBackground());
-    EXPECT_TRUE(window.focusGained());
+    EXPECT_TRUE(window.report(LifecycleEdge::FocusGained));
     step(30);
     int screens = 0;
     for (auto& c : game->getChildren())
@@ -376,16 +375,16 @@ TEST_F(AppFlow, FocusLostOnTheTitleChangesNothing) {
     ASSERT_NE(running<TitleLayer>(), nullptr);
     step(5);
     ASSERT_TRUE(SoundManager::getInstance()->isBackgroundMusicPlaying());
-    engine::desktop::WindowLifecycle window(*app);
-    window.focusLost();
+    engine::Lifecycle& window = app->getLifecycle();
+    window.report(LifecycleEdge::FocusLost);
     EXPECT_FALSE(window.isInBackground());
     EXPECT_FALSE(Director::getInstance()->isPaused());
     EXPECT_TRUE(Director::getInstance()->isAnimating());
     EXPECT_TRUE(SoundManager::getInstance()->isBackgroundMusicPlaying());
-    EXPECT_FALSE(window.focusGained());
+    EXPECT_FALSE(window.report(LifecycleEdge::FocusGained));
     // Going on to a run while unfocused, then losing the focus again, still pauses it.
     GameScene* game = startRun();
     ASSERT_NE(game, nullptr);
-    window.focusLost();
+    window.report(LifecycleEdge::FocusLost);
     EXPECT_NE(game->getChildByTag(GameScene::kTagPause), nullptr);
 }

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Platform/GameApp.h"
 #include "engine/platform/desktop/WindowFit.h"
 #include "support/Pixels.h"
 #include "support/Shell.h"
@@ -58,9 +59,9 @@ TEST(Player, HeadlessScreenshotHasTheFramesOrTheWindowsSize) {
         EXPECT_EQ(img->h, c.h);
         if (c.bar) {
             for (int x : {0, c.bar - 1, c.w - c.bar, c.w - 1})
-                EXPECT_EQ(pixelAt(img, x, c.h / 2), engine::desktop::kBarColor) << x;
+                EXPECT_EQ(pixelAt(img, x, c.h / 2), GameApp::platformConfig().barColor) << x;
             for (int x : {c.bar + 1, c.w / 2, c.w - c.bar - 2})
-                EXPECT_NE(pixelAt(img, x, c.h / 2), engine::desktop::kBarColor) << x;
+                EXPECT_NE(pixelAt(img, x, c.h / 2), GameApp::platformConfig().barColor) << x;
         }
         SDL_FreeSurface(img);
     }

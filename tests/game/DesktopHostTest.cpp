@@ -187,7 +187,7 @@ TEST_F(DesktopHostTest, EveryCallIsRecordedAsAJsonLine) {
     rankingReportScore(5'000'000'000'123LL, 1);
     launchTwitterWithImage(tricky.c_str(), "/tmp/result.png");
     reportFlurryWithEvent("bad \xC3(");
-    showInterstitialAdEveryTime();
+    showOptionalAdRank();
 
     const json expected[] = {
         {{"method", "earlier"}, {"args", json::array()}},
@@ -217,8 +217,8 @@ TEST_F(DesktopHostTest, EveryBridgeFunctionIsRecordedUnderItsHostMethodName) {
         {[] { rankingShowLeaderBoard(1); }, {"rankingShowLeaderBoard", {1}}},
         {[] { rankingReportScore(42, 1); }, {"rankingReportScore", {42, 1}}},
         {[] { launchWebView("p"); }, {"launchWebView", {"p"}}},
-        {[] { addWebViewJNI("q"); }, {"addWebView", {"q"}}},
-        {[] { closeWebViewJNI(); }, {"closeWebView", json::array()}},
+        {[] { addWebView("q"); }, {"addWebView", {"q"}}},
+        {[] { closeWebView(); }, {"closeWebView", json::array()}},
         {[] { launchTwitter(1, 2, "t"); }, {"launchTwitter", {1, 2, "t"}}},
         {[] { launchTwitterWithMessage("m"); }, {"launchTwitterWithMessage", {"m"}}},
         {[] { launchTwitterWithImage("m", "/i.png"); }, {"launchTwitterWithImage", {"m", "/i.png"}}},
@@ -229,8 +229,8 @@ TEST_F(DesktopHostTest, EveryBridgeFunctionIsRecordedUnderItsHostMethodName) {
         {[] { reportFlurryWithGameCount(3); }, {"reportFlurryWithGameCount", {3}}},
         {[] { reportFlurryWithEvent("T_HELP"); }, {"reportFlurryWithEvent", {"T_HELP"}}},
         {[] { showWallAd(); }, {"showWallAd", json::array()}},
-        {[] { showInterstitialAdWithCount(5); }, {"showOptionalAd", {5}}},
-        {[] { showInterstitialAdEveryTime(); }, {"showOptionalAdRank", json::array()}},
+        {[] { showOptionalAd(5); }, {"showOptionalAd", {5}}},
+        {[] { showOptionalAdRank(); }, {"showOptionalAdRank", json::array()}},
         {[] { showExitAd(); }, {"showExitAd", json::array()}},
         {[] { showPopAdInterstitialWithTag("x"); }, {"showPopAdInterstitialWithTag", {"x"}}},
         {[] { showNuvelLocalNotification("n", 60, "k"); }, {"showNuvelLocalNotification", {"n", 60, "k"}}},
@@ -325,8 +325,8 @@ TEST_F(DesktopHostTest, LeaderboardKeepsTheBestScoresOfEachBoardInItsFile) {
 TEST_F(DesktopHostTest, AdsAndReviewPromptsLogOneLineEach) {
     const std::function<void()> calls[] = {
         [] { showWallAd(); },
-        [] { showInterstitialAdWithCount(4); },
-        [] { showInterstitialAdEveryTime(); },
+        [] { showOptionalAd(4); },
+        [] { showOptionalAdRank(); },
         [] { showReviewPopup(); },
     };
     for (auto& call : calls) {

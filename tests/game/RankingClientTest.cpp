@@ -229,8 +229,11 @@ TEST_F(RankingClientTest, OfflineTheRunWaitsInTheStoreAndIsSentOnALaterStart) {
     makeClient();
     client->sceneEntered(false);
     ASSERT_EQ(runsOpen(), 1);
-    for (const auto& sent : transport->sent)
-        if (sent.request.path == "/api/v1/runs") EXPECT_EQ(json::parse(sent.request.body)["ticket"], "T1");
+    for (const auto& sent : transport->sent) {
+        if (sent.request.path == "/api/v1/runs") {
+            EXPECT_EQ(json::parse(sent.request.body)["ticket"], "T1");
+        }
+    }
     EXPECT_TRUE(logged("1 run(s) wait to be sent"));
 }
 

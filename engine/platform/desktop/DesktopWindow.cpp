@@ -119,18 +119,18 @@ bool DesktopWindowHost::handle(const SDL_Event& e) {
     bool redraw = false;
     switch (e.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
-            lifecycle_.minimized();
+            lifecycle_.report(LifecycleEdge::Minimised);
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
-            lifecycle_.restored();
+            lifecycle_.report(LifecycleEdge::Restored);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            lifecycle_.focusLost();
+            lifecycle_.report(LifecycleEdge::FocusLost);
             redraw = true;
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            lifecycle_.focusGained();
+            lifecycle_.report(LifecycleEdge::FocusGained);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:

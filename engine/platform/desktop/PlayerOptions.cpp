@@ -59,7 +59,7 @@ bool parseTaps(const std::string& s, std::vector<Tap>& taps) {
 std::string playerUsage(const std::string& command, const std::vector<PlayerFlag>& flags) {
     std::string usage = "Usage: " + command +
                         " [options]\n"
-                        "  --headless            no window: offscreen drawing (640x960 unless --size)\n"
+                        "  --headless            no window: offscreen drawing (the game's frame unless --size)\n"
                         "  --size WxH            frame size in pixels (the window's first size)\n"
                         "  --window WxH          headless: draw the frame fitted into a window of WxH\n"
                         "  --real-time           headless: run the frames at 60 a second, not as fast as it can\n"

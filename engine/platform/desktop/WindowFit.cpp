@@ -32,7 +32,7 @@ Vec2 windowToDesign(const WindowFit& fit, Vec2 windowPixel) {
     return view ? view->pixelsToDesign(p) : p;
 }
 
-FittedTarget::FittedTarget(SdlTarget& inner, Size frame) : inner_(inner) {
+FittedTarget::FittedTarget(SdlTarget& inner, Size frame, Color4B bars) : inner_(inner), bars_(bars) {
     fit_ = WindowFit::compute(frame, inner_.getPixelSize());
 }
 
@@ -61,12 +61,12 @@ void FittedTarget::begin(std::optional<Color4B> clear) {
     if (!bars) {
         inner_.begin(clear);
     } else if (!clear) {
-        inner_.begin(kBarColor);
+        inner_.begin(bars_);
     } else {
         const double picture = static_cast<double>(clip.w) * clip.h;
         const bool pictureLarger = picture >= static_cast<double>(w) * h - picture;
-        inner_.begin(pictureLarger ? *clear : kBarColor);
-        const Color4B fill = pictureLarger ? kBarColor : *clear;
+        inner_.begin(pictureLarger ? *clear : bars_);
+        const Color4B fill = pictureLarger ? bars_ : *clear;
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, fill.r, fill.g, fill.b, fill.a);
         if (pictureLarger) {

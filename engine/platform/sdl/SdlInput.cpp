@@ -3,7 +3,6 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/scene/MenuFocus.h"
-#include "engine/storage/SettingsStore.h"
 
 namespace engine::sdl {
 namespace {
@@ -28,20 +27,6 @@ Vec2 SdlInput::mouseToDesign(int x, int y) const {
     return {x * s.width / ww, (1.0f - static_cast<float>(y) / wh) * s.height};
 }
 
-void SdlInput::enterBackground() {
-    if (inBackground_) return;
-    inBackground_ = true;
-    app_.applicationDidEnterBackground();
-    // A phone may end the app in the background without another word (written off this thread).
-    SettingsStore::getInstance()->commit();
-}
-
-void SdlInput::enterForeground() {
-    if (!inBackground_) return;
-    inBackground_ = false;
-    app_.applicationWillEnterForeground();
-}
-
 void SdlInput::frameDone() {
     MenuFocus::getInstance()->update();
     if (!keyTapDown_) return;
@@ -55,10 +40,10 @@ bool SdlInput::handle(const SDL_Event& e) {
         case SDL_QUIT:
             return false;
         case SDL_APP_WILLENTERBACKGROUND:
-            enterBackground();
+            app_.getLifecycle().report(LifecycleEdge::OsPause);
             break;
         case SDL_APP_DIDENTERFOREGROUND:
-            enterForeground();
+            app_.getLifecycle().report(LifecycleEdge::OsResume);
             break;
         case SDL_MOUSEBUTTONDOWN:
             // Fingers come as their own events; SDL's mouse copies of them are dropped.
@@ -97,7 +82,7 @@ bool SdlInput::handle(const SDL_Event& e) {
             const bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
             if (key == SDLK_q && (e.key.keysym.mod & KMOD_CTRL)) {
                 // As the background would: a run is paused and the store written, then the end.
-                enterBackground();
+                app_.getLifecycle().report(LifecycleEdge::OsPause);
                 return false;
             }
             // Moving the focus repeats while the key is held; pressing does not.
@@ -133,10 +118,11 @@ bool SdlInput::handle(const SDL_Event& e) {
             if (e.key.keysym.sym == SDLK_p) events()->dispatchKey(KeyCode::Pause, false);
             break;
         case SDL_WINDOWEVENT:
+            // Some systems show a minimised window again without restoring it first.
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
-                enterBackground();
+                app_.getLifecycle().report(LifecycleEdge::Minimised);
             else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
-                enterForeground();
+                app_.getLifecycle().report(LifecycleEdge::Restored);
             break;
         default:
             break;
