@@ -646,5 +646,9 @@ bool AutopilotSkill::named(const std::string& name, AutopilotSkill& out) {
         out = clumsy();
         return true;
     }
+    if (name == "steady") {
+        out = steady();
+        return true;
+    }
     return false;
 }

@@ -35,7 +35,11 @@ struct AutopilotSkill {
     // A clumsy player: late, and off by about 70 ms, so it soon dies; it leaves the screens'
     // buttons to the player (`--autoplay clumsy` on the desktop, "?autoplay=clumsy" on the web).
     static AutopilotSkill clumsy() { return {.reactionFrames = 12, .timingSpread = 4, .swellFactor = 1}; }
-    // The skill an option names: "" the practised player that plays run after run, "clumsy";
+    // A good but not flawless player, run after run: late by 200 ms and off by about 17 ms, so
+    // most runs last two to four minutes of game time (for tests of long runs).
+    static AutopilotSkill steady() { return {.reactionFrames = 12, .timingSpread = 1, .playAgain = true}; }
+    // The skill an option names: "" the practised player that plays run after run, "clumsy",
+    // "steady";
     // false for another name.
     static bool named(const std::string& name, AutopilotSkill& out);
 };
