@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Game/Autopilot.h"
 #include "Game/CourseLoader.h"
 #include "Game/GameSceneInterface.h"
 #include "Game/Object/BackgroundNode.h"
@@ -306,7 +307,7 @@ void GameLayer::die() {
     addContactMark();
     record.deathStep = runStep;
     record.distance = static_cast<long long>(distance);
-    if (!playback) saveReplays();
+    if (!playback) saveReplays(!Autopilot::getIsAnyAttached());
     gameEnd();
 }
 
@@ -321,10 +322,11 @@ void GameLayer::addContactMark() {
     addChild(mark, kTagContactMark, kTagContactMark);
 }
 
-void GameLayer::saveReplays() const {
+void GameLayer::saveReplays(bool mayBeBest) const {
     const std::string folder = FileUtils::getInstance()->getWritablePath();
     const std::string last = folder + Replay::kLastFile, best = folder + Replay::kBestFile;
     if (!record.save(last)) log("Replay: cannot write %s", last.c_str());
+    if (!mayBeBest) return;
     // The best run is replaced by a longer one, or by any run once it no longer plays here.
     Replay stored;
     std::string error;

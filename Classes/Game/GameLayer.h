@@ -109,7 +109,8 @@ private:
     void die();
     void addExplosion();
     void addContactMark();
-    void saveReplays() const;
+    // The last run always; the best run too unless the autopilot played it (`mayBeBest`).
+    void saveReplays(bool mayBeBest) const;
     void useBuiltInCourse();
 
     engine::Size windowSize;

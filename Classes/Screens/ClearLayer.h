@@ -39,6 +39,7 @@ public:
     bool initWithResult(GameMode mode, long long score);
 
     void onEnter() override;
+    void onVisibleSizeChanged(engine::Size visible) override;
     void onEnterTransitionDidFinish() override;
     void onExit() override;
     // The back key has no effect here.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -251,7 +252,15 @@ void DesktopHost::openWebPage(const std::string& page) {
 }
 
 void DesktopHost::appendAnalytics(const std::string& kind, const std::string& value) {
-    appendLine(pathOf(kAnalyticsFile), localTimestamp() + "\t" + kind + "\t" + oneLine(value));
+    const std::string path = pathOf(kAnalyticsFile);
+    if (!appendLine(path, localTimestamp() + "\t" + kind + "\t" + oneLine(value)) || analyticsLimit_ == 0) return;
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.size() <= analyticsLimit_) return;
+    // The oldest lines go, down to half the limit, so that trimming is rare.
+    size_t from = text.size() - analyticsLimit_ / 2;
+    size_t cut = text.rfind('\n', from - 1);
+    writeFileAtomically(path, text.substr(cut == std::string::npos ? from : cut + 1));
 }
 
 std::vector<int64_t> DesktopHost::getLeaderboard(int board) const {

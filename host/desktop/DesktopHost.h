@@ -34,6 +34,9 @@ public:
     using UrlOpener = std::function<void(const std::string& url)>;
     void setUrlOpener(UrlOpener opener) { opener_ = std::move(opener); }
 
+    // Above this many bytes (0: no limit) the analytics file drops its oldest lines.
+    void setAnalyticsLimit(size_t bytes) { analyticsLimit_ = bytes; }
+
     // The image of the last share that came with one; "" before any.
     const std::string& getLastSharedImagePath() const { return lastImage_; }
 
@@ -85,4 +88,5 @@ private:
     UrlOpener opener_;
     std::string lastImage_;
     SDL_Cursor* waitCursor_ = nullptr;
+    size_t analyticsLimit_ = 0;
 };

@@ -13,6 +13,8 @@ int web_host_is_online();
 
 WebHost::WebHost() {
     setUrlOpener([](const std::string& url) { web_host_open_tab(url.c_str()); });
+    // The page's storage writes the file whole with every save.
+    setAnalyticsLimit(kAnalyticsLimit);
 }
 
 WebHost* WebHost::getInstance() {

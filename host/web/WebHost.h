@@ -11,6 +11,8 @@
 // line in the form of host-calls.jsonl and an object in the page's Module.hostCalls array.
 class WebHost : public DesktopHost {
 public:
+    static constexpr size_t kAnalyticsLimit = 16 * 1024;
+
     static WebHost* getInstance();
     static void install();
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "AppFixture.h"
@@ -60,14 +61,10 @@ TEST_F(ReplayFlow, AnAutopilotRunPlaysBackToTheSameDistanceAndDeathStep) {
     EXPECT_GT(recorded.distance, 20) << "a run long enough to reach pieces of every kind";
     EXPECT_GT(recorded.taps.size(), 20u);
     ASSERT_TRUE(stepUntil([&] { return !running<GameScene>(); }, 60 * 5));
-    const long long best = GameScene::getBestPoint(GameMode::Normal, 1);
-    EXPECT_EQ(best, recorded.distance);
-    {
-        Replay bestRun;
-        std::string error;
-        ASSERT_TRUE(Replay::load((dataDir / Replay::kBestFile).string(), bestRun, error)) << error;
-        EXPECT_EQ(bestRun.taps, recorded.taps) << "the only run is the best one";
-    }
+    // The autopilot's run is nobody's best: not in the table, not the best replay, not sent.
+    EXPECT_EQ(GameScene::getBestPoint(GameMode::Normal, 1), 0);
+    EXPECT_FALSE(std::filesystem::exists(dataDir / Replay::kBestFile));
+    EXPECT_TRUE(callsTo("rankingReportScore").empty());
 
     auto lastRunText = [&] {
         std::string text;
@@ -84,8 +81,8 @@ TEST_F(ReplayFlow, AnAutopilotRunPlaysBackToTheSameDistanceAndDeathStep) {
     Scene* result = Director::getInstance()->getRunningScene();
     ASSERT_NE(dynamic_cast<ClearLayer*>(result->getChildByTag(1)), nullptr) << "it ends on the result screen";
     // Watching is not playing: no score, no new last run.
-    EXPECT_EQ(GameScene::getBestPoint(GameMode::Normal, 2), 0);
-    EXPECT_EQ(callsTo("rankingReportScore").size(), 1u);
+    EXPECT_EQ(GameScene::getBestPoint(GameMode::Normal, 1), 0);
+    EXPECT_TRUE(callsTo("rankingReportScore").empty());
 
     // A replay whose taps are not the run's own plays a different run, and says so.
     Replay altered = recorded;

@@ -79,12 +79,12 @@ function hasDarkText(view, h) {
 }
 
 test('a run from the title to the result screen, host calls in the desktop order, best kept across a reload', async () => {
-  // The start button is touched here; a clumsy autopilot closes the help, starts the run and
-  // soon dies.
-  const page = await g.openGame(browser, server.url, { query: '?autoplay=clumsy' });
+  // Tapped as the desktop flow below is: start, the help closed, the run started; the ring then
+  // falls onto the wire untouched.
+  const page = await g.openGame(browser, server.url);
   const box = await g.canvasBox(page);
-  await g.tap(page, ...titleStart(box.designHeight));
-  const report = await g.waitForCall(page, 'rankingReportScore', null, 60000);
+  await startRun(page, box);
+  const report = await g.waitForCall(page, 'rankingReportScore', null, 30000);
   await g.waitForCall(page, 'onSceneEnter', [6], 10000);
   await g.waitForCall(page, 'showReviewPopup', [], 10000); // a first run is a new record
   const view = await g.look(page);
@@ -100,6 +100,7 @@ test('a run from the title to the result screen, host calls in the desktop order
   const browserCalls = await g.hostCalls(page);
   const shape = (calls) => calls.map((c) => JSON.stringify(c.method === 'rankingReportScore' ? [c.method, c.args[1]] : [c.method, c.args]));
   assert.deepStrictEqual(shape(browserCalls), shape(desktop));
+  await page.waitForFunction(() => !Module.engineStorage.busy);
   assert.match((await g.storedFiles(page))['settings.xml'] || '',
     new RegExp(`key="Vexmond_BestScore_Point_1" value="${score}"`));
 
@@ -107,6 +108,26 @@ test('a run from the title to the result screen, host calls in the desktop order
   await g.waitForFirstFrame(page);
   await page.waitForTimeout(300);
   assert.ok(hasDarkText(await g.look(page), box.designHeight), 'the best distance is on the title after a reload');
+  await page.context().close();
+});
+
+test('only ?autoplay and ?autoplay=clumsy start the autopilot, and its runs are nobody\'s best', async () => {
+  const open = (query) => g.openGame(browser, server.url, { query });
+  const [started, ...idle] = await Promise.all(['?autoplay', '?autoplay=false', '?autoplay=0', '?ref=--autoplay'].map(open));
+  await g.waitForCall(started, 'onSceneEnter', [0], 10000); // it pressed start
+  for (const page of idle) {
+    assert.deepStrictEqual((await g.hostCalls(page)).map((c) => c.method), ['setWindowSize', 'onSceneEnter'], page.url());
+  }
+  await Promise.all([started, ...idle].map((page) => page.context().close()));
+
+  // The clumsy pilot leaves the start button to the player and soon dies.
+  const page = await open('?autoplay=clumsy');
+  await g.tap(page, ...titleStart((await g.canvasBox(page)).designHeight));
+  await g.waitForCall(page, 'onSceneEnter', [6], 60000);
+  await page.waitForFunction(() => !Module.engineStorage.busy);
+  const methods = (await g.hostCalls(page)).map((c) => c.method);
+  assert.ok(!methods.includes('rankingReportScore'), `no leaderboard score in ${methods}`);
+  assert.doesNotMatch((await g.storedFiles(page))['settings.xml'] || '', /BestScore/);
   await page.context().close();
 });
 
@@ -344,7 +365,7 @@ test('the page neither scrolls, zooms, selects nor opens a menu on a long press,
   const context = await browser.newContext(PHONE);
   const page = await context.newPage();
   // The package comes slowly, so the bar can be seen.
-  await page.route('**/game.data', async (route) => {
+  await page.route('**/game.data*', async (route) => {
     await new Promise((r) => setTimeout(r, 1000));
     await route.continue();
   });
@@ -368,4 +389,128 @@ test('the page neither scrolls, zooms, selects nor opens a menu on a long press,
     viewport: 'width=device-width, initial-scale=1, maximum-scale=1, user-scalable=no, viewport-fit=cover',
   });
   await context.close();
+});
+
+// Records written straight into the page's IndexedDB store, as an older build or another tab
+// might have left them; the page is then opened again.
+const putStored = (page, records) => page.evaluate((entries) => new Promise((resolve, reject) => {
+  indexedDB.databases().then((list) => {
+    const open = indexedDB.open(list[0].name);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const tx = open.result.transaction('files', 'readwrite');
+      for (const [name, text] of entries) tx.objectStore('files').put(new TextEncoder().encode(text), name);
+      tx.oncomplete = () => { open.result.close(); resolve(); };
+      tx.onerror = () => reject(tx.error);
+    };
+  });
+}), Object.entries(records));
+
+test('a stored file that cannot be loaded is reported in one line and kept; the rest load; saves write only changed files', async () => {
+  const page = await g.openGame(browser, server.url);
+  const box = await g.canvasBox(page);
+  await page.waitForFunction(() => !Module.engineStorage.busy);
+  const oldLines = Array.from({ length: 800 }, (_, i) => `2026-01-01T00:00:00\tevent\tOLD_${i}`).join('\n') + '\n';
+  await putStored(page, {
+    'a-note.txt': 'kept as it is',
+    'analytics.log': oldLines,
+    // A record the data folder cannot take: its name is in a folder that is not there.
+    'broken/record': 'x',
+    'settings.xml': '<?xml version="1.0" encoding="UTF-8"?>\n<settings>\n  <int key="Vexmond_BestScore_Point_1" value="4321" />\n</settings>\n',
+  });
+  // Which records each save writes.
+  await page.addInitScript(() => {
+    window.puts = [];
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (value, key) { window.puts.push(key); return put.call(this, value, key); };
+  });
+  page.lines.length = 0;
+  await page.reload();
+  await g.waitForFirstFrame(page);
+  await page.waitForTimeout(300);
+  assert.ok(hasDarkText(await g.look(page), box.designHeight), 'the best distance stored after the bad record is on the title');
+  const reports = page.lines.filter((l) => /could not be loaded/.test(l));
+  assert.strictEqual(reports.length, 1, page.lines.join('\n'));
+  assert.match(reports[0], /broken\/record/);
+
+  // A run's start is an analytics event; hiding the page saves.
+  await g.tap(page, ...titleStart(box.designHeight));
+  await g.waitForCall(page, 'onSceneEnter', [0]);
+  await g.setHidden(page, true);
+  await page.waitForFunction(() => window.puts.length && !Module.engineStorage.busy);
+  assert.deepStrictEqual(await page.evaluate(() => window.puts), ['analytics.log']);
+  const stored = await g.storedFiles(page);
+  assert.strictEqual(stored['broken/record'], 'x');
+  assert.strictEqual(stored['a-note.txt'], 'kept as it is');
+  assert.match(stored['settings.xml'], /value="4321"/);
+  assert.ok(stored['analytics.log'].length <= 16 * 1024, `analytics.log has ${stored['analytics.log'].length} bytes`);
+  assert.match(stored['analytics.log'], /\tevent\tT_GAME_START\n$/);
+  await page.context().close();
+});
+
+// What the page shows when it cannot start, by what went wrong.
+for (const [what, pattern, reply, reason] of [
+  ['game.js is missing', '**/game.js*', (route) => route.fulfill({ status: 404, body: '' }), /game\.js/],
+  ['game.data is damaged', '**/game.data*', async (route) => {
+    const body = Buffer.from(await (await route.fetch()).body());
+    for (let i = 0; i < body.length; i += 7) body[i] ^= 0x5a;
+    await route.fulfill({ status: 200, body, contentType: 'application/octet-stream' });
+  }, /missing or damaged/],
+]) {
+  test(`when ${what} the page says the game could not start, and why`, async () => {
+    const context = await browser.newContext(PHONE);
+    const page = await context.newPage();
+    await page.route(pattern, reply);
+    await page.goto(server.url);
+    await page.waitForSelector('#loading.failed', { timeout: 20000 });
+    const shown = await page.textContent('#loading');
+    assert.match(shown, /The game could not start/);
+    assert.match(shown, reason);
+    assert.ok(await page.isVisible('#loading'));
+    await context.close();
+  });
+}
+
+test('the loading bar counts every download: it is short of full while game.wasm still comes', async () => {
+  const context = await browser.newContext(PHONE);
+  const page = await context.newPage();
+  let release;
+  const held = new Promise((r) => { release = r; });
+  await page.route('**/game.wasm*', async (route) => {
+    await held;
+    await route.continue();
+  });
+  await page.goto(server.url);
+  // Everything else has come by now.
+  await page.waitForTimeout(1500);
+  const percent = Number(await page.getAttribute('#loading', 'aria-valuenow'));
+  release();
+  assert.ok(percent > 0 && percent < 75, `the bar at ${percent} % while game.wasm has not come`);
+  await g.waitForFirstFrame(page);
+  await context.close();
+});
+
+test('turning the phone lays the title and a running run out again: their buttons work where they are drawn', async () => {
+  const page = await g.openGame(browser, server.url);
+  const turn = async (width, height) => {
+    await page.setViewportSize({ width, height });
+    await g.frames(page, 10);
+    return g.canvasBox(page);
+  };
+  let box = await turn(844, 390);
+  assert.ok(Math.abs(box.designHeight - 480) < 1, `a 2:3 column in landscape, ${box.width}x${box.height}`);
+  g.assertColour(await g.look(page), ...titleStart(box.designHeight), TITLE_START_RED, 'the start button, turned');
+  await g.tap(page, ...soundSwitch(box.designHeight));
+  await g.frames(page, 5);
+  await page.waitForFunction(() => !Module.engineStorage.busy);
+  assert.match((await g.storedFiles(page))['settings.xml'] || '', /key="sound_state" value="true"/, 'the sound switch turned');
+
+  box = await turn(390, 844);
+  await startRun(page, box);
+  await g.frames(page, 2);
+  box = await turn(844, 390);
+  // The pause button, in the bar's middle 25 points below the top.
+  await g.tap(page, 30, box.designHeight - 25);
+  await g.waitForCall(page, 'onSceneEnter', [4], 5000);
+  await page.context().close();
 });

@@ -1,7 +1,9 @@
-// The game's entry in the web page. The page passes the options of its address as arguments:
-// "?autoplay" is the desktop's --autoplay; "?autoplay=clumsy" a pilot that plays each run as a
-// clumsy player would (late, and off by about 70 ms), so it soon dies, and leaves the screens'
-// buttons to the player. The resources are the package the page preloads.
+// The game's entry in the web page. The page passes the options of its address as arguments,
+// always as pairs "--name" "value" (the value "" when the address gives none), so that a value
+// is never read as an option: "?autoplay" is the desktop's --autoplay; "?autoplay=clumsy" a pilot
+// that plays each run as a clumsy player would (late, and off by about 70 ms), so it soon dies,
+// and leaves the screens' buttons to the player. Any other value leaves the game to the player.
+// The resources are the package the page preloads.
 #include <string>
 
 #include "Game/Autopilot.h"
@@ -30,12 +32,17 @@ int main(int argc, char** argv) {
     WebHost::install();
     // The page lives on after main returns, and so must the application.
     static WebGameApp app;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) != "--autoplay") continue;
-        app.autoplay = true;
-        if (i + 1 < argc && std::string(argv[i + 1]) == "clumsy") {
-            ++i;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i], value = argv[i + 1];
+        if (name != "--autoplay") continue;
+        if (value.empty()) {
+            app.autoplay = true;
+        } else if (value == "clumsy") {
+            app.autoplay = true;
             app.skill = {.reactionFrames = 12, .timingSpread = 4, .swellFactor = 1, .playAgain = false};
+        } else {
+            engine::logTag("main", "autoplay=%s is not an autopilot (?autoplay or ?autoplay=clumsy): the player plays",
+                           value.c_str());
         }
     }
     engine::web::runInPage(app, GameApp::platformConfig(), "/Resources");
