@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -22,6 +23,15 @@
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
 #include "engine/scene/Menu.h"
+
+// Callgrind counts only the measured frames when the benchmarks run under it with
+// --collect-atstart=no (instructions a frame = Ir / iterations).
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_TOGGLE_COLLECT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define BENCH_TOGGLE_COLLECT() ((void)0)
+#endif
 
 using namespace engine;
 
@@ -101,41 +111,116 @@ void holdRingOnWire(GameLayer* layer) {
     ring->setSpeed(0);
 }
 
+// A run in progress held on the wire with the wire pulsing, tapped every kTapEvery frames (the
+// jump, its sound, the touch dispatch), after a warm-up: pools filled, the first pieces gone by.
+class HeldRun {
+public:
+    static constexpr int kTapEvery = 30;
+
+    HeldRun(RenderTarget& inner, uint32_t seed) : draws_(seed), target(inner) {
+        RandomHelper::setSource([this] { return static_cast<uint32_t>(draws_()); });
+        GameScene* game = startRun();
+        if (!game) return;
+        game_ = game;
+        layer_ = game->getGameLayer();
+        layer_->getPlayer()->setGravity(0);
+        Director::getInstance()->setRenderTarget(&target);
+        layer_->getLine()->startScaling(0.5f, 1.5f, 1, 1, 0);
+        for (int i = 0; i < 600; ++i) step();
+        target.batches = target.triangles = 0;
+    }
+    ~HeldRun() {
+        Director::getInstance()->setRenderTarget(nullptr);
+        RandomHelper::setSource({});
+    }
+    HeldRun(const HeldRun&) = delete;
+    HeldRun& operator=(const HeldRun&) = delete;
+
+    bool started() const { return game_ != nullptr; }
+    bool alive() const { return game_ && !game_->getIsGameOver(); }
+    // One frame; true when a tap began in it.
+    bool step() {
+        holdRingOnWire(layer_);
+        if (!layer_->getLine()->getIsScaling() && !layer_->getLine()->getIsBlinking())
+            layer_->getLine()->startScaling(0.5f, 1.5f, 1, 1, 0);
+        auto* events = Director::getInstance()->getEventDispatcher();
+        const Size win = Director::getInstance()->getWinSize();
+        const Vec2 at{win.width / 2, win.height / 2};
+        const bool tapped = frames_ % kTapEvery == 0;
+        if (tapped) events->dispatchTouch(TouchPhase::Began, 0, at);
+        if (frames_ % kTapEvery == 4) events->dispatchTouch(TouchPhase::Ended, 0, at);
+        // By now the last tap's sound has ended in real time; these frames go by faster than
+        // the mix plays, and would fill every channel.
+        if (frames_ % kTapEvery == kTapEvery - 1) AudioEngine::getInstance()->stopAllEffects();
+        ++frames_;
+        frame();
+        return tapped;
+    }
+
+private:
+    std::mt19937 draws_;
+    GameScene* game_ = nullptr;
+    GameLayer* layer_ = nullptr;
+    long frames_ = 0;
+
+public:
+    CountingTarget target;
+};
+
 // Whole frames of a run in progress (world update, score label, visit, batching, the target's
-// drawing) with the wire pulsing; counters are per frame.
+// drawing, a tap every half second); counters are per frame, allocs_tap per frame with a tap.
+
 void playingFrames(benchmark::State& state, RenderTarget& inner) {
-    std::mt19937 draws(7);
-    RandomHelper::setSource([&] { return static_cast<uint32_t>(draws()); });
-    GameScene* game = startRun();
-    if (!game) {
+    HeldRun run(inner, 7);
+    if (!run.started()) {
         state.SkipWithError("could not start a run");
         return;
     }
-    GameLayer* layer = game->getGameLayer();
-    layer->getPlayer()->setGravity(0);
-    CountingTarget target(inner);
-    Director::getInstance()->setRenderTarget(&target);
-    // Warm-up: pools filled, the first pieces gone by, the scaling pulse running.
-    layer->getLine()->startScaling(0.5f, 1.5f, 1, 1, 0);
-    for (int i = 0; i < 600; ++i) {
-        holdRingOnWire(layer);
-        frame();
-    }
-    target.batches = target.triangles = 0;
-    const uint64_t allocationsBefore = heapAllocations();
+    uint64_t allocations = 0, tapAllocations = 0, tapFrames = 0;
+    BENCH_TOGGLE_COLLECT();
     for (auto _ : state) {
-        holdRingOnWire(layer);
-        if (!layer->getLine()->getIsScaling() && !layer->getLine()->getIsBlinking())
-            layer->getLine()->startScaling(0.5f, 1.5f, 1, 1, 0);
-        frame();
+        const uint64_t before = heapAllocations();
+        const bool tapped = run.step();
+        const uint64_t made = heapAllocations() - before;
+        allocations += made;
+        if (tapped) {
+            tapAllocations += made;
+            ++tapFrames;
+        }
     }
+    BENCH_TOGGLE_COLLECT();
     const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs"] = static_cast<double>(heapAllocations() - allocationsBefore) / frames;
-    state.counters["batches"] = static_cast<double>(target.batches) / frames;
-    state.counters["triangles"] = static_cast<double>(target.triangles) / frames;
-    state.counters["alive"] = game->getIsGameOver() ? 0 : 1;
-    Director::getInstance()->setRenderTarget(nullptr);
-    RandomHelper::setSource({});
+    state.counters["allocs"] = static_cast<double>(allocations) / frames;
+    state.counters["allocs_tap"] = tapFrames ? static_cast<double>(tapAllocations) / static_cast<double>(tapFrames) : 0;
+    state.counters["batches"] = static_cast<double>(run.target.batches) / frames;
+    state.counters["triangles"] = static_cast<double>(run.target.triangles) / frames;
+    state.counters["alive"] = run.alive() ? 1 : 0;
+}
+
+// The most triangles any one frame hands the target, over 6000 frames of the seed's course;
+// the budget holds for every frame, not on average.
+void BM_PlayingFrameMaxTriangles(benchmark::State& state) {
+    NullTarget null({640, 960});
+    uint64_t most = 0, over = 0, frames = 0, all = 0;
+    for (auto _ : state) {
+        HeldRun run(null, static_cast<uint32_t>(state.range(0)));
+        if (!run.started()) {
+            state.SkipWithError("could not start a run");
+            return;
+        }
+        for (int i = 0; i < 6000; ++i) {
+            const uint64_t before = run.target.triangles;
+            run.step();
+            const uint64_t t = run.target.triangles - before;
+            most = std::max(most, t);
+            over += t > 400;
+            all += t;
+            ++frames;
+        }
+    }
+    state.counters["max_triangles"] = static_cast<double>(most);
+    state.counters["mean_triangles"] = static_cast<double>(all) / static_cast<double>(frames);
+    state.counters["over_400"] = static_cast<double>(over) / static_cast<double>(frames);
 }
 
 void BM_PlayingFrameNull(benchmark::State& state) {
@@ -199,6 +284,7 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
 
 // Fixed lengths of play, so every build plays the same stretch of the same course.
 BENCHMARK(BM_PlayingFrameNull)->Unit(benchmark::kMicrosecond)->Iterations(6000);
+BENCHMARK(BM_PlayingFrameMaxTriangles)->DenseRange(1, 8)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayingFrameOffscreen)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(BM_PlayingFrameWindow)->Unit(benchmark::kMillisecond)->Iterations(600)->MeasureProcessCPUTime();
 BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);

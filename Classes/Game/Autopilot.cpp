@@ -551,6 +551,13 @@ void Autopilot::playRun(GameLayer* layer) {
         if (measured > 0) step = measured;
     }
     scrolled += step;
+    // The remembered wire's coordinates stay bounded however long the run, as the world's do;
+    // by a power of two, so exactly.
+    if (scrolled >= RunRules::kOriginShift) {
+        scrolled -= RunRules::kOriginShift;
+        knownUpTo -= RunRules::kOriginShift;
+        for (Vec2& p : wire) p.x -= RunRules::kOriginShift;
+    }
     lastRingY = y;
     lastSeen = seen;
 
@@ -636,4 +643,16 @@ void Autopilot::playRun(GameLayer* layer) {
         tap();
     else
         pendingTap = lands;
+}
+
+bool AutopilotSkill::named(const std::string& name, AutopilotSkill& out) {
+    if (name.empty()) {
+        out = {.playAgain = true};
+        return true;
+    }
+    if (name == "clumsy") {
+        out = clumsy();
+        return true;
+    }
+    return false;
 }

@@ -31,6 +31,13 @@ struct AutopilotSkill {
     uint32_t seed = 1;
     // Press start on the title screen and retry on the result screen, run after run.
     bool playAgain = false;
+
+    // A clumsy player: late, and off by about 70 ms, so it soon dies; it leaves the screens'
+    // buttons to the player (`--autoplay clumsy` on the desktop, "?autoplay=clumsy" on the web).
+    static AutopilotSkill clumsy() { return {.reactionFrames = 12, .timingSpread = 4, .swellFactor = 1}; }
+    // The skill an option names: "" the practised player that plays run after run, "clumsy";
+    // false for another name.
+    static bool named(const std::string& name, AutopilotSkill& out);
 };
 
 // A player that plays the real game only by tapping, through the same touch events as a finger,

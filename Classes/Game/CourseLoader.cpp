@@ -16,6 +16,10 @@ using engine::Vec2;
 
 // The wire blinks a whole number of times.
 constexpr int kMaxBlinkCount = 1000000;
+// A piece is a few screens long: a coordinate (in the file's pixels) beyond this is a slip of the
+// editor, and one beyond a float's range would become infinite (an invisible wire, a run that
+// never ends).
+constexpr double kMaxCoordinate = 1e6;
 
 double numberOf(const ValueMap& map, const char* key) {
     auto it = map.find(key);
@@ -49,8 +53,15 @@ std::string readPoints(const ValueMap& object, float k, std::vector<Vec2>& point
     const ValueVector& raw = it->second.asVector();
     if (raw.size() < 2) return "has a polyline of fewer than two points";
     for (size_t i = 0; i < raw.size(); ++i) {
-        const float x = raw[i]["x"].asFloat();
-        const float y = raw[i]["y"].asFloat();
+        const double dx = raw[i]["x"].asDouble(), dy = raw[i]["y"].asDouble();
+        if (!(std::fabs(dx) <= kMaxCoordinate && std::fabs(dy) <= kMaxCoordinate)) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "has point %zu at (%g, %g), beyond the %g px a course coordinate may reach",
+                          i + 1, dx, dy, kMaxCoordinate);
+            return buf;
+        }
+        const float x = static_cast<float>(dx);
+        const float y = static_cast<float>(dy);
         points.emplace_back(x * k, y * k);
         // A stray double click in the editor; the wire draws it as a bar of no length.
         if (i > 0 && points[i] == points[i - 1])

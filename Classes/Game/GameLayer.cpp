@@ -1,8 +1,8 @@
 #include "Game/GameLayer.h"
 
+#include <cmath>
 #include <utility>
 
-#include "Game/Autopilot.h"
 #include "Game/CourseLoader.h"
 #include "Game/GameSceneInterface.h"
 #include "Game/Object/BackgroundNode.h"
@@ -64,12 +64,13 @@ bool GameLayer::init() {
 
     // The run's draws start here (the wire's first random piece is chosen below), from the
     // replay's seed or a fresh one.
-    const uint64_t seed = playback ? playback->seed : RandomHelper::makeSeed();
+    const uint64_t seed = playback ? playback->seed : RandomHelper::makeRunSeed();
     RandomHelper::seedRun(seed);
     record = Replay();
     record.seed = seed;
     record.courseDigest = Replay::currentCourseDigest();
     record.levelsDigest = Replay::currentLevelsDigest();
+    record.rulesDigest = Replay::currentRulesDigest();
     const Size frame = Director::getInstance()->getFrameSize();
     record.screenWidth = static_cast<int>(frame.width);
     record.screenHeight = static_cast<int>(frame.height);
@@ -91,7 +92,7 @@ bool GameLayer::init() {
 void GameLayer::initValues() {
     windowSize = Director::getInstance()->getWinSize();
     scrollSpeed = RunRules::kScrollSpeed;
-    distance = 0;
+    distance = RunDistance();
     isJumpRequested = false;
     isJumpEnabled = false;
 }
@@ -184,6 +185,12 @@ void GameLayer::gameEnd() {
     if (GameSceneInterface* scene = getGameScene()) scene->gameEnd(false);
 }
 
+void GameLayer::setDistance(float metres) {
+    const double blocks = std::floor(metres / RunRules::kDistanceBlock);
+    distance.blocks = static_cast<long long>(blocks) * static_cast<long long>(RunRules::kDistanceBlock);
+    distance.part = static_cast<float>(metres - blocks * RunRules::kDistanceBlock);
+}
+
 void GameLayer::touchBegan(Vec2 location) {
     (void)location;
     // A replay plays its own taps.
@@ -195,8 +202,8 @@ void GameLayer::update(float dt) {
 
     if (auto* background = dynamic_cast<BackgroundNode*>(getChildByTag(kTagBackground))) background->update(dt);
 
-    distance += RunRules::kMetresPerSecond * dt;
-    if (GameSceneInterface* scene = getGameScene()) scene->updateScore(static_cast<long long>(distance));
+    RunRules::addDistance(distance, RunRules::kMetresPerSecond * dt);
+    if (GameSceneInterface* scene = getGameScene()) scene->updateScore(distance.getWholeMetres());
 
     if (playback && nextReplayTap < playback->taps.size() && playback->taps[nextReplayTap] == runStep) {
         isJumpRequested = true;
@@ -213,6 +220,7 @@ void GameLayer::update(float dt) {
 
     const float step = scrollSpeed * dt;
     line->setPositionX(line->getPositionX() - step);
+    if (const float shift = RunRules::originShiftFor(line->getPositionX())) line->moveOrigin(shift);
 
     // Trimming, extending and the collision test all look at the wire as it stood after the
     // move: a change made here shows in the next frame's test.
@@ -228,7 +236,7 @@ void GameLayer::update(float dt) {
     if (checkCollision(points)) die();
 
     Level* next = Level::getNextLevel();
-    if (next && distance >= next->getDistance()) Level::increaseLevel();
+    if (next && distance.getMetres() >= next->getDistance()) Level::increaseLevel();
     ++runStep;
 }
 
@@ -282,7 +290,7 @@ void GameLayer::randomNewLine() {
     LineData* piece = (*chosen)[index];
     nextLinePoints = piece->getPoints();
 
-    if (distance > RunRules::kFirstAnimatedDistance && line) {
+    if (distance.getMetres() > RunRules::kFirstAnimatedDistance && line) {
         switch (piece->randomAnimationType()) {
             case 1:
                 line->startScaling(piece->getMinScale(), piece->getMaxScale(), piece->getScaleUpTime(),
@@ -306,8 +314,7 @@ void GameLayer::die() {
     addExplosion();
     addContactMark();
     record.deathStep = runStep;
-    record.distance = static_cast<long long>(distance);
-    if (!playback) saveReplays(!Autopilot::getIsAnyAttached());
+    record.distance = distance.getWholeMetres();
     gameEnd();
 }
 
@@ -320,19 +327,6 @@ void GameLayer::addContactMark() {
     mark->drawDot({0, 0}, 2.5f, {0xFF / 255.0f, 0xF7 / 255.0f, 0xE6 / 255.0f, 1});
     mark->setPosition(contactPoint);
     addChild(mark, kTagContactMark, kTagContactMark);
-}
-
-void GameLayer::saveReplays(bool mayBeBest) const {
-    const std::string folder = FileUtils::getInstance()->getWritablePath();
-    const std::string last = folder + Replay::kLastFile, best = folder + Replay::kBestFile;
-    if (!record.save(last)) log("Replay: cannot write %s", last.c_str());
-    if (!mayBeBest) return;
-    // The best run is replaced by a longer one, or by any run once it no longer plays here.
-    Replay stored;
-    std::string error;
-    const bool keep =
-        Replay::load(best, stored, error) && stored.whyNotPlayable().empty() && stored.distance >= record.distance;
-    if (!keep && !record.save(best)) log("Replay: cannot write %s", best.c_str());
 }
 
 void GameLayer::addExplosion() {

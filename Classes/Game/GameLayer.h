@@ -5,6 +5,7 @@
 
 #include "Game/Object/LineData.h"
 #include "Game/Replay.h"
+#include "Game/RunRules.h"
 #include "Input/InputLayer.h"
 #include "Input/TouchDelegate.h"
 #include "engine/base/Math.h"
@@ -83,8 +84,10 @@ public:
     void touchMoved(engine::Vec2 location) override { (void)location; }
     void touchEnded(engine::Vec2 location) override { (void)location; }
 
-    float getDistance() const { return distance; }
-    void setDistance(float metres) { distance = metres; }
+    // Metres run so far (see RunDistance for the whole count).
+    float getDistance() const { return static_cast<float>(distance.getMetres()); }
+    const RunDistance& getRunDistance() const { return distance; }
+    void setDistance(float metres);
     float getScrollSpeed() const { return scrollSpeed; }
     void setScrollSpeed(float speed) { scrollSpeed = speed; }
     float getDefaultLineWidth() const { return defaultLineWidth; }
@@ -100,6 +103,7 @@ public:
     // the best run when it is the longest there.
     const Replay& getRecord() const { return record; }
     bool getIsReplay() const { return playback.has_value(); }
+    // The player left the run (the pause screen's title button): a death after it writes no replay.
 
     // For tests and tools: the course file (default "data/ring_levels.tmx").
     static void setCourseFile(const std::string& fileName);
@@ -109,8 +113,6 @@ private:
     void die();
     void addExplosion();
     void addContactMark();
-    // The last run always; the best run too unless the autopilot played it (`mayBeBest`).
-    void saveReplays(bool mayBeBest) const;
     void useBuiltInCourse();
 
     engine::Size windowSize;
@@ -125,7 +127,7 @@ private:
     bool isJumpRequested = false;
     bool isJumpEnabled = false;
     float scrollSpeed = 120;
-    float distance = 0;
+    RunDistance distance;
     float defaultLineWidth = 20;
     bool reportedEmptyLevel = false;
     engine::Vec2 contactPoint;

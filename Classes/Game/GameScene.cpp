@@ -5,6 +5,7 @@
 
 #include "Game/Autopilot.h"
 #include "Game/GameLayer.h"
+#include "Game/GameStore.h"
 #include "Input/InputLayer.h"
 #include "Platform/NativeBridge.h"
 #include "Screens/ClearLayer.h"
@@ -20,7 +21,6 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionFade.h"
-#include "engine/storage/SettingsStore.h"
 
 using namespace engine;
 
@@ -72,6 +72,7 @@ bool GameScene::initWithGameMode(GameMode mode, const Replay* replay) {
 
     auto layer = replay ? GameLayer::createWithReplay(*replay) : GameLayer::create();
     if (layer) addChild(layer, kTagGameLayer, kTagGameLayer);
+    if (replay) addReplayMark(this, kTagReplayMark);
 
     // The overlay is built on the first action step, once the scene runs.
     runAction(CallFunc::create([this] { gameTapStart(); }));
@@ -123,6 +124,16 @@ Menu* GameScene::getPauseMenu() const { return dynamic_cast<Menu*>(getChildByTag
 
 void GameScene::setPauseMenuEnabled(bool enabled) {
     if (Menu* m = getPauseMenu()) m->setEnabled(enabled);
+}
+
+void GameScene::addReplayMark(Node* parent, int tag) {
+    auto mark = Label::createWithTTF("REPLAY", kFont, 22, Size(), TextHAlignment::Center, TextVAlignment::Top);
+    if (!mark) return;
+    const Size win = Director::getInstance()->getWinSize();
+    mark->setColor({0xF2, 0x64, 0x5A});
+    mark->setAnchorPoint({0.5f, 1});
+    mark->setPosition(win.width * 0.5f, win.height - 48);
+    parent->addChild(mark, tag, tag);
 }
 
 void GameScene::onEnter() {
@@ -199,21 +210,9 @@ void GameScene::gameEnd(bool) {
 
 void GameScene::recordBestScore() {
     GameLayer* layer = getGameLayer();
-    // A watched run is nobody's score, and the autopilot's is not the player's.
-    if ((layer && layer->getIsReplay()) || playedByAutopilot_) return;
-    for (int rank = 1; rank <= 3; ++rank) {
-        if (getBestPoint(mode_, rank) < score_) {
-            // The old values from this rank down move one place; the last one drops out.
-            long long carried = score_;
-            for (int r = rank; r <= 3; ++r) {
-                long long old = getBestPoint(mode_, r);
-                setBestPoint(mode_, r, carried);
-                carried = old;
-            }
-            SettingsStore::getInstance()->flush();
-            break;
-        }
-    }
+    if (layer && layer->getIsReplay()) return;  // a watched run is nobody's score
+    // The autopilot's run is not the player's: no place in the best table.
+    GameStore::commitDeath({mode_, score_, layer ? &layer->getRecord() : nullptr, playedByAutopilot_});
 }
 
 void GameScene::gameClear() {
@@ -224,7 +223,8 @@ void GameScene::gameClear() {
     GameLayer* layer = getGameLayer();
     const bool watched = layer && layer->getIsReplay();
     if (!watched && !playedByAutopilot_) rankingReportScore(score_, 1);
-    Director::getInstance()->replaceScene(TransitionFade::create(0.3f, ClearLayer::sceneWithResult(mode_, score_)));
+    Director::getInstance()->replaceScene(
+        TransitionFade::create(0.3f, ClearLayer::sceneWithResult(mode_, score_, watched)));
 }
 
 void GameScene::pauseGame(bool flag) {
@@ -254,6 +254,7 @@ void GameScene::restartTouched() {
 void GameScene::titleTouched() {
     buttonSound();
     stopAllActions();
+    // The world runs on under the fade: a death there is no run of the player's, and is not recorded.
     isGameOver_ = true;
     Director::getInstance()->resume();
     Director::getInstance()->replaceScene(TransitionFade::create(0.8f, TitleLayer::scene()));
@@ -265,23 +266,4 @@ void GameScene::moreAppsTouched() {
     reportFlurryWithEvent("P_MIRELO_APPS");
 }
 
-long long GameScene::getBestPoint(GameMode mode, int rank) {
-    switch (mode) {
-        case GameMode::Normal:
-            return PrivateUserDefault::getNormalBestScore(rank);
-        case GameMode::Premium:
-            return PrivateUserDefault::getPremiumBestScore(rank);
-    }
-    return 0;
-}
-
-void GameScene::setBestPoint(GameMode mode, int rank, long long score) {
-    switch (mode) {
-        case GameMode::Normal:
-            PrivateUserDefault::setNormalBestScore(rank, score);
-            break;
-        case GameMode::Premium:
-            PrivateUserDefault::setPremiumBestScore(rank, score);
-            break;
-    }
-}
+long long GameScene::getBestPoint(GameMode mode, int rank) { return GameStore::getBest(mode, rank); }

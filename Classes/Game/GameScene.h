@@ -43,6 +43,7 @@ public:
         kTagTapToStart = 200,
         kTagHelp = 302,
         kTagPause = 303,
+        kTagReplayMark = 304,
     };
 
     static engine::RefPtr<GameScene> sceneWithGameMode(GameMode mode);
@@ -79,8 +80,10 @@ public:
     void titleTouched() override;
     void moreAppsTouched() override;
 
+    // The "REPLAY" mark of a watched run, at the top of the screen under the score.
+    static void addReplayMark(engine::Node* parent, int tag);
+
     static long long getBestPoint(GameMode mode, int rank);
-    static void setBestPoint(GameMode mode, int rank, long long score);
 
     void onEnter() override;
     // The window changed size: the bar, the overlays and the pause screen follow its edges.

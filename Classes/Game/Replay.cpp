@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include <fcntl.h>
@@ -11,16 +12,16 @@
 
 #include "Game/GameLayer.h"
 #include "Game/Object/Level.h"
+#include "Game/RunRules.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/storage/DurableFile.h"
 
 namespace {
 // A replay of a long run holds a few thousand taps; anything far bigger is not one of ours.
 const size_t kMaxFileBytes = 4 << 20;
 const size_t kTapsPerLine = 20;
 
-std::string digestOf(const std::string& file) {
-    std::string bytes;
-    if (!engine::FileUtils::getInstance()->readFile(file, bytes)) return "none";
+std::string digestOfBytes(const std::string& bytes) {
     // FNV-1a: tells versions apart; nothing here needs to resist a forger.
     uint64_t h = 14695981039346656037ull;
     for (unsigned char c : bytes) {
@@ -32,15 +33,48 @@ std::string digestOf(const std::string& file) {
     return text;
 }
 
+std::string digestOf(const std::string& file) {
+    std::string bytes;
+    if (!engine::FileUtils::getInstance()->readFile(file, bytes)) return "none";
+    return digestOfBytes(bytes);
+}
+
 bool parseWhole(const std::string& s, long long& out) {
     if (s.empty() || s[0] == '-' || s[0] == '+' || s[0] == ' ') return false;
     char* end = nullptr;
     errno = 0;
     const unsigned long long v = std::strtoull(s.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE || v > static_cast<unsigned long long>(INT64_MAX)) return false;
+    // The whole text: "4\0junk" is not 4.
+    if (end != s.c_str() + s.size() || errno == ERANGE || v > static_cast<unsigned long long>(INT64_MAX)) return false;
     out = static_cast<long long>(v);
     return true;
 }
+// A replay comes from someone else: what it holds is shown only as printable ASCII, and short,
+// so that no terminal control sequence or flood of text reaches the screen.
+std::string shown(const std::string& s) {
+    const size_t kMaxShown = 40;
+    std::string out;
+    for (size_t i = 0; i < s.size() && i < kMaxShown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    if (s.size() > kMaxShown) out += "...";
+    return out;
+}
+
+bool hasControlCharacter(const std::string& line) {
+    for (unsigned char c : line)
+        if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
+    return false;
+}
+
+bool screenIsReadable(int w, int h) { return w >= 16 && h >= 16 && w <= 8192 && h <= 8192; }
 }  // namespace
 
 std::string Replay::toText() const {
@@ -52,7 +86,9 @@ std::string Replay::toText() const {
     out << "seed " << seedText << "\n";
     out << "course " << courseDigest << "\n";
     out << "levels " << levelsDigest << "\n";
-    out << "screen " << screenWidth << "x" << screenHeight << "\n";
+    out << "rules " << rulesDigest << "\n";
+    // A replay played on no frame (a tool's) says nothing of one; the reader would refuse 0x0.
+    if (screenIsReadable(screenWidth, screenHeight)) out << "screen " << screenWidth << "x" << screenHeight << "\n";
     if (distance >= 0) out << "distance " << distance << "\n";
     if (deathStep >= 0) out << "death " << deathStep << "\n";
     out << "# the steps of 1/60 s in which the ring jumped; 0 is the run's opening jump\n";
@@ -79,6 +115,7 @@ bool Replay::parse(const std::string& text, Replay& out, std::string& error) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
+        if (hasControlCharacter(line)) return fail("holds a control character (a NUL or another byte below space)");
         const size_t space = line.find(' ');
         const std::string key = line.substr(0, space);
         const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
@@ -99,6 +136,8 @@ bool Replay::parse(const std::string& text, Replay& out, std::string& error) {
             r.courseDigest = value;
         } else if (key == "levels") {
             r.levelsDigest = value;
+        } else if (key == "rules") {
+            r.rulesDigest = value;
         } else if (key == "screen") {
             const size_t x = value.find('x');
             long long w = 0, h = 0;
@@ -117,34 +156,42 @@ bool Replay::parse(const std::string& text, Replay& out, std::string& error) {
             std::istringstream words(value);
             std::string word;
             while (words >> word) {
-                if (!parseWhole(word, v) || v > INT32_MAX) return fail("\"" + word + "\" is not a step number");
+                if (!parseWhole(word, v) || v > INT32_MAX) return fail("\"" + shown(word) + "\" is not a step number");
                 if (!r.taps.empty() && v <= r.taps.back()) return fail("the taps should be in order, each step once");
                 r.taps.push_back(static_cast<long>(v));
             }
         } else {
-            return fail("unknown field \"" + key + "\"");
+            return fail("unknown field \"" + shown(key) + "\"");
         }
     }
     if (r.version == 0) return fail("no version line: not a replay");
     if (!haveSeed || r.courseDigest.empty() || r.levelsDigest.empty())
         return fail("the seed, course and levels lines are all needed");
+    if (r.rulesDigest.empty()) {
+        if (r.version >= 2) return fail("no rules line: the rules the run was played on are not known");
+        r.rulesDigest = kFirstRulesDigest;
+    }
     out = std::move(r);
     return true;
 }
 
 bool Replay::load(const std::string& path, Replay& out, std::string& error) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = "cannot open " + path;
+    std::string text;
+    const int err = engine::FileUtils::readRegularFile(path, kMaxFileBytes, text);
+    if (err == EISDIR) {
+        error = path + " is a folder, not a replay";
         return false;
     }
-    std::string text;
-    char buf[8192];
-    size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() <= kMaxFileBytes) text.append(buf, n);
-    std::fclose(f);
-    if (text.size() > kMaxFileBytes) {
+    if (err == EFBIG) {
         error = path + " is too big for a replay";
+        return false;
+    }
+    if (err != 0) {
+        error = "cannot open " + path + ": " + engine::FileUtils::describeReadError(err, kMaxFileBytes);
+        return false;
+    }
+    if (text.empty()) {
+        error = path + " is empty: not a replay";
         return false;
     }
     if (!parse(text, out, error)) {
@@ -154,22 +201,29 @@ bool Replay::load(const std::string& path, Replay& out, std::string& error) {
     return true;
 }
 
-bool Replay::save(const std::string& path) const {
-    const std::string text = toText();
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return false;
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+bool Replay::save(const std::string& path, std::string* reason) const {
+    std::string error;
+    if (engine::writeFileDurably(path, toText(), error) == engine::WriteResult::Written) return true;
+    if (reason) *reason = error;
+    return false;
+}
+
+int Replay::removeStaleTemporaries(const std::string& folder) {
+    int removed = 0;
+    for (const char* file : {kLastFile, kBestFile}) removed += engine::FileUtils::removeTemporariesOf(folder + file);
+    return removed;
 }
 
 std::string Replay::currentCourseDigest() { return digestOf(GameLayer::getCourseFile()); }
 std::string Replay::currentLevelsDigest() { return digestOf(Level::getTableFile()); }
+std::string Replay::currentRulesDigest() { return digestOfBytes(RunRules::describe()); }
 
 std::string Replay::whyNotPlayable() const {
+    if (rulesDigest != currentRulesDigest())
+        return "this replay was played on other rules of the game (the ring, the wire or the scroll) than this game "
+               "has (" +
+               rulesDigest + ", here " + currentRulesDigest() +
+               "); it would play a different game, so it is not played";
     const bool course = courseDigest == currentCourseDigest();
     const bool levels = levelsDigest == currentLevelsDigest();
     if (course && levels) return {};

@@ -8,7 +8,8 @@
 // file that a person can read and send; the game writes the last and the best run into its data
 // folder, and `--replay FILE` plays one back.
 struct Replay {
-    static constexpr int kVersion = 1;
+    // Version 2 added the rules line; a version 1 file was played on the rules of revision 1.
+    static constexpr int kVersion = 2;
     static constexpr const char* kLastFile = "replay_last.txt";
     static constexpr const char* kBestFile = "replay_best.txt";
 
@@ -16,6 +17,7 @@ struct Replay {
     uint64_t seed = 0;
     std::string courseDigest;               // "fnv1a64:<16 hex digits>" of the course file's bytes
     std::string levelsDigest;               // the same of the level table's
+    std::string rulesDigest;                // the same of RunRules::describe()
     int screenWidth = 0, screenHeight = 0;  // the frame it was played on, in pixels
     // Steps of the run (from 0, the run's opening jump) in which the ring jumped, in order.
     std::vector<long> taps;
@@ -28,13 +30,20 @@ struct Replay {
     // False with a message naming what is wrong (the line, or the file).
     static bool parse(const std::string& text, Replay& out, std::string& error);
     static bool load(const std::string& path, Replay& out, std::string& error);
-    // Written whole or not at all: a temporary file beside it, flushed, renamed over it.
-    bool save(const std::string& path) const;
+    // Written whole or not at all: a temporary file beside it, flushed, renamed over it. On
+    // failure, reason (if given) says why in words.
+    bool save(const std::string& path, std::string* reason = nullptr) const;
+    // Removes the temporaries of the last and best replays in folder (which ends with '/') that
+    // a killed writer left; returns how many.
+    static int removeStaleTemporaries(const std::string& folder);
 
     // The digests of the course and level table the game plays now (GameLayer::getCourseFile,
     // Level::getTableFile, through the search paths).
     static std::string currentCourseDigest();
     static std::string currentLevelsDigest();
+    static std::string currentRulesDigest();
+    // The rules digest of revision 1, which version 1 replays were played on.
+    static constexpr const char* kFirstRulesDigest = "fnv1a64:be9c65251e91c666";
     // Empty when this replay can be played on the game as it is now; otherwise why not.
     std::string whyNotPlayable() const;
 };

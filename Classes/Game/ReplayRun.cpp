@@ -73,7 +73,10 @@ void ReplayRun::watch() {
 }
 
 bool ReplayRun::getIsAsRecorded() const {
-    return played.deathStep >= 0 && played.distance == replay.distance && played.deathStep == replay.deathStep;
+    if (played.deathStep < 0) return false;
+    // Only what the recording says is compared: one without an ending has nothing to differ from.
+    if (replay.deathStep < 0) return true;
+    return played.deathStep == replay.deathStep && (replay.distance < 0 || played.distance == replay.distance);
 }
 
 std::string ReplayRun::summary() const {
@@ -82,9 +85,17 @@ std::string ReplayRun::summary() const {
     std::snprintf(line, sizeof line, "replay: %lld m, the ring touched the wire in step %ld", played.distance,
                   played.deathStep);
     std::string out = line;
-    if (replay.deathStep < 0) return out + " (the recording does not say how it ended)";
-    if (getIsAsRecorded()) return out + ", as recorded";
-    std::snprintf(line, sizeof line, "; the recording ended at %lld m in step %ld: this game plays it differently",
-                  replay.distance, replay.deathStep);
+    if (replay.deathStep < 0) return out + "; the recording does not say how it ended, so there is nothing to compare";
+    if (getIsAsRecorded())
+        return out + (replay.distance < 0 ? ", as recorded (the recording gives the step, not the distance)"
+                                          : ", as recorded");
+    if (replay.distance < 0)
+        std::snprintf(line, sizeof line,
+                      "; the recording ended in step %ld (it gives no distance): this game plays it "
+                      "differently",
+                      replay.deathStep);
+    else
+        std::snprintf(line, sizeof line, "; the recording ended at %lld m in step %ld: this game plays it differently",
+                      replay.distance, replay.deathStep);
     return out + line;
 }

@@ -25,6 +25,8 @@ public:
     long long getDistance() const { return played.distance; }
     long getDeathStep() const { return played.deathStep; }
     const Replay& getReplay() const { return replay; }
+    // The run ended as the recording says (in its step, and at its distance when it gives one);
+    // a recording that does not say how it ended agrees with any ending.
     bool getIsAsRecorded() const;
     // One line for the player's output: what the run did, and the recording if it differs.
     std::string summary() const;

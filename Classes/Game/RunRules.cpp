@@ -1,12 +1,36 @@
 #include "Game/RunRules.h"
 
+#include <cstdio>
+
 using engine::Vec2;
+
+std::string RunRules::describe() {
+    const RingPhysics ring;
+    // %a writes each float's exact bits, whatever the platform's decimal printing.
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "revision %d\nring %a %a %a %a\nradius %a\nscroll %a\nmetres %a\nfirst-animated %a\n", kRevision,
+                  static_cast<double>(ring.jumpSpeed), static_cast<double>(ring.gravity),
+                  static_cast<double>(ring.minSpeed), static_cast<double>(ring.maxSpeed),
+                  static_cast<double>(kCollisionRadius), static_cast<double>(kScrollSpeed),
+                  static_cast<double>(kMetresPerSecond), static_cast<double>(kFirstAnimatedDistance));
+    return text;
+}
 
 float RunRules::stepRing(float& speed, const RingPhysics& physics, float dt) {
     speed += physics.gravity * dt;
     if (speed < physics.minSpeed) speed = physics.minSpeed;
     if (speed > physics.maxSpeed) speed = physics.maxSpeed;
     return speed * dt;
+}
+
+void RunRules::addDistance(RunDistance& distance, float metres) {
+    distance.part += metres;
+    // The part stays below a block; taking a block from [block, 2 block) is exact.
+    if (distance.part >= kDistanceBlock) {
+        distance.part -= kDistanceBlock;
+        distance.blocks += static_cast<long long>(kDistanceBlock);
+    }
 }
 
 RingRims RunRules::collisionPoints(engine::Size ringSize, float radius) {

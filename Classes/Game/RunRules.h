@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -21,6 +22,17 @@ struct LevelBounds {
     int b1 = 0, b2 = 0, b3 = 0;
 };
 
+// A run's distance in metres: whole blocks of RunRules::kDistanceBlock and a float part below
+// one. A float alone stops counting steps of 1/30 m past 2^20 m (and miscounts them long
+// before); the part rounds exactly as a float distance did until the first block is full, so a
+// run shorter than that counts as it always has.
+struct RunDistance {
+    long long blocks = 0;  // metres in whole blocks
+    float part = 0;
+    double getMetres() const { return static_cast<double>(blocks) + static_cast<double>(part); }
+    long long getWholeMetres() const { return blocks + static_cast<long long>(part); }
+};
+
 // The rules of a run that are plain arithmetic: the ring's motion, where it can be hit, whether
 // a wire hits it, and how the next piece is drawn. The ring, the game layer, the autopilot and
 // the course checker all play by these; nothing here needs a node, a texture or a director.
@@ -31,6 +43,26 @@ public:
     static constexpr float kCollisionRadius = 8;
     // Pieces join the wire without an effect until the run is this far (2.5 s of running).
     static constexpr float kFirstAnimatedDistance = 5;
+    // Raised whenever the arithmetic below changes how a run plays (the pinned replay's test
+    // fails then): replays of the old rules are refused instead of played to a wrong end.
+    static constexpr int kRevision = 1;
+
+    // The constants above, the ring's physics and the revision, as text: its digest is recorded
+    // with every replay beside the digests of the course and the level table.
+    static std::string describe();
+
+    // The world's origin follows the run: once the wire has scrolled this far left (4.9 hours of
+    // play), it and all its points move back right by as much. A power of two far above any
+    // coordinate on the screen, so the move is exact for every point: the collision test sees
+    // the very numbers it would have seen, and no coordinate grows past 2^22 however long the
+    // run (beyond 2^25 a float cannot step by 2 any more: the wire would stop).
+    static constexpr float kOriginShift = 2097152;  // 2^21 design points
+    static constexpr float kDistanceBlock = 16384;  // metres, 2.3 hours of play
+
+    // How far the world's origin moves right for a wire that stands at wireX: 0 or kOriginShift.
+    static float originShiftFor(float wireX) { return wireX <= -kOriginShift ? kOriginShift : 0; }
+    // Adds a step's metres to the distance.
+    static void addDistance(RunDistance& distance, float metres);
 
     // One frame of the ring: gravity, then the speed clamp; returns how far it rises.
     static float stepRing(float& speed, const RingPhysics& physics, float dt);

@@ -1,6 +1,7 @@
 #include "GameApp.h"
 
 #include "Game/GameScene.h"
+#include "Game/Replay.h"
 #include "Platform/NativeBridge.h"
 #include "Screens/TitleLayer.h"
 #include "Utils/SoundManager.h"
@@ -27,7 +28,7 @@ const std::vector<std::string>& GameApp::searchPaths() {
     return paths;
 }
 
-engine::sdl::AppConfig GameApp::platformConfig() { return {"Ring", "vexmond", "ringwire"}; }
+engine::sdl::AppConfig GameApp::platformConfig() { return {"Ringwire", "vexmond", "ringwire", "ringwire"}; }
 
 bool GameApp::applicationDidFinishLaunching() {
     Director* director = Director::getInstance();
@@ -41,9 +42,12 @@ bool GameApp::applicationDidFinishLaunching() {
     director->setContentScaleFactor(portrait ? 960 / design.height : 640 / design.height);
     director->getView()->setDesignResolutionSize(design.width, design.height, ResolutionPolicy::FixedWidth);
     FileUtils::getInstance()->setSearchPaths(searchPaths());
+    // A run's replay cut short by a kill leaves its temporary beside it.
+    if (int stale = Replay::removeStaleTemporaries(FileUtils::getInstance()->getWritablePath()))
+        log("Replay: removed %d temporary file%s left by a write that was cut short", stale, stale == 1 ? "" : "s");
 
     Size win = director->getWinSize();
-    log("windowSize %f x %f", win.width, win.height);
+    logDebug("windowSize %f x %f", win.width, win.height);
     setWindowSize(win.width, win.height);
 
     // Every sprite of the title and of a run is cut from these: without one of them the screens

@@ -16,6 +16,9 @@ public:
     static void install(HostServices* services);
     static HostServices* installed();
 
+    // Not a host call: whether a share may carry a picture, so that none is captured in vain.
+    virtual bool getCanShareImages() { return true; }
+
     virtual void setWindowSize(float width, float height) = 0;
     virtual void onSceneEnter(int32_t code) = 0;
 

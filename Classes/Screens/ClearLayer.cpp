@@ -94,14 +94,14 @@ Group buildGroup(const GroupStyle& s) {
 }
 }  // namespace
 
-RefPtr<engine::Scene> ClearLayer::sceneWithResult(GameMode mode, long long score) {
+RefPtr<engine::Scene> ClearLayer::sceneWithResult(GameMode mode, long long score, bool watched) {
     auto scene = engine::Scene::create();
-    if (auto layer = createWithResult(mode, score)) scene->addChild(layer, 1, 1);
+    if (auto layer = createWithResult(mode, score, watched)) scene->addChild(layer, 1, 1);
     return scene;
 }
 
-RefPtr<ClearLayer> ClearLayer::createWithResult(GameMode mode, long long score) {
-    return engine::createWith<ClearLayer>([&](ClearLayer& l) { return l.initWithResult(mode, score); });
+RefPtr<ClearLayer> ClearLayer::createWithResult(GameMode mode, long long score, bool watched) {
+    return engine::createWith<ClearLayer>([&](ClearLayer& l) { return l.initWithResult(mode, score, watched); });
 }
 
 ClearLayer::ClearLayer() { engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet); }
@@ -111,15 +111,17 @@ ClearLayer::~ClearLayer() {
     engine::TextureCache::getInstance()->removeTextureForKey(kSheetTexture);
 }
 
-bool ClearLayer::initWithResult(GameMode mode, long long score) {
+bool ClearLayer::initWithResult(GameMode mode, long long score, bool watchedRun) {
     if (!Layer::init()) return false;
     gameMode = mode;
+    watched = watchedRun;
     scorePoint = score;
     winSize = engine::Director::getInstance()->getWinSize();
     winCenter = {winSize.width * 0.5f, winSize.height * 0.5f};
     isPortrait = GameViewHelper::isOrientationPortrait();
     // One layout, whatever the orientation.
     initPortraitLayoutNew();
+    if (watched) GameScene::addReplayMark(this, kTagReplayMark);
     return true;
 }
 
@@ -229,7 +231,7 @@ void ClearLayer::onEnter() {
     Layer::onEnter();
     onSceneEnter(GameSceneCode::Result);
     engine::Node* badge = getChildByTag(kTagNewRecord);
-    if (!badge || resultShown) return;
+    if (!badge || resultShown || watched) return;
     resultShown = true;
     // The game scene has already put this run into the table.
     const long long best = GameScene::getBestPoint(gameMode, 1);
@@ -252,14 +254,14 @@ void ClearLayer::callReviewPopup(float) { showReviewPopup(); }
 void ClearLayer::onEnterTransitionDidFinish() {
     Layer::onEnterTransitionDidFinish();
     SoundManager::getInstance()->playBackgroundMusic(kMusic, true);
-    if (gameCounted) return;
+    if (gameCounted || watched) return;
     gameCounted = true;
     showInterstitialAd();
 }
 
 void ClearLayer::showInterstitialAd() {
-    const int count = PrivateUserDefault::getPlayCount() + 1;
-    PrivateUserDefault::setPlayCount(count);
+    // The death counted the play, with its scores (GameStore::commitDeath).
+    const int count = PrivateUserDefault::getPlayCount();
     reportFlurryWithGameCount(count);
     showInterstitialAdWithCount(count);
 }
@@ -274,15 +276,15 @@ void ClearLayer::titleTouched(engine::Ref* sender) {
     if (auto* item = dynamic_cast<engine::MenuItem*>(sender)) item->setEnabled(false);
     SoundManager::getInstance()->stopBackgroundMusic();
     buttonSound();
-    reportFlurryWithEvent("E_TITLE_BUTTON");
-    showInterstitialAdEveryTime();
+    if (!watched) reportFlurryWithEvent("E_TITLE_BUTTON");
+    if (!watched) showInterstitialAdEveryTime();
     engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(0.8f, TitleLayer::scene()));
 }
 
 void ClearLayer::retryTouched(engine::Ref*) {
     SoundManager::getInstance()->stopBackgroundMusic();
     buttonSound();
-    reportFlurryWithEvent("E_RETRY_BUTTON");
+    if (!watched) reportFlurryWithEvent("E_RETRY_BUTTON");
     // The title starts only the normal mode, and so does a retry.
     if (auto next = GameScene::sceneWithGameMode(GameMode::Normal))
         engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(0.8f, next));
@@ -290,7 +292,7 @@ void ClearLayer::retryTouched(engine::Ref*) {
 
 void ClearLayer::twitterTouched(engine::Ref*) {
     buttonSound();
-    reportFlurryWithEvent("E_TWITTER");
+    if (!watched) reportFlurryWithEvent("E_TWITTER");
     launchTwitterWithMessage(shareMessage(scorePoint).c_str());
 }
 

@@ -9,7 +9,9 @@
 
 // The result screen after every run: the distance, the mode's best distance, a new-record badge
 // with a burst (and a review prompt a second later), and title, retry and share buttons. On its
-// way in it counts the finished game for analytics and the host's interstitial ad.
+// way in it counts the finished game for analytics and the host's interstitial ad. After a
+// watched replay it is the same screen with a "REPLAY" mark, and changes nothing: no badge or
+// burst, no count, no analytics, no ad or review prompt.
 class ClearLayer : public engine::Layer {
 public:
     // Child tags, equal to their z-orders; the labels' tags inside their groups.
@@ -27,16 +29,19 @@ public:
         kTagNewRecord = 21,
         kTagMenu = 24,
         kTagParticle = 30,
+        kTagReplayMark = 31,
     };
+    static constexpr const char* kReplayMark = "REPLAY";
     static constexpr const char* kSheet = "ending_gameimage_new.plist";
     static constexpr const char* kSheetTexture = "ending_gameimage_new.png";
 
     // A new scene holding the result layer (z-order 1, tag 1).
-    static engine::RefPtr<engine::Scene> sceneWithResult(GameMode mode, long long score);
-    static engine::RefPtr<ClearLayer> createWithResult(GameMode mode, long long score);
+    static engine::RefPtr<engine::Scene> sceneWithResult(GameMode mode, long long score, bool watched = false);
+    static engine::RefPtr<ClearLayer> createWithResult(GameMode mode, long long score, bool watched = false);
     ClearLayer();
     ~ClearLayer() override;
-    bool initWithResult(GameMode mode, long long score);
+    bool initWithResult(GameMode mode, long long score, bool watched = false);
+    bool getIsWatched() const { return watched; }
 
     void onEnter() override;
     void onVisibleSizeChanged(engine::Size visible) override;
@@ -76,6 +81,7 @@ private:
     void setBestScoreLabelNew(float y);
 
     GameMode gameMode = GameMode::Normal;
+    bool watched = false;
     bool isPortrait = false;
     long long scorePoint = 0;
     std::string filePath;

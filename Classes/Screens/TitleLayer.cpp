@@ -1,5 +1,7 @@
 #include "Screens/TitleLayer.h"
 
+#include "Game/GameStore.h"
+#include "Platform/HostServices.h"
 #include "Platform/NativeBridge.h"
 #include "Platform/StoreLink.h"
 #include "Screens/HelpLayer.h"
@@ -240,7 +242,7 @@ void TitleLayer::setNewBadge() {
 }
 
 void TitleLayer::allUpperIconMenuVisible(bool visible) {
-    engine::log("loaded");
+    engine::logDebug("loaded");
     if (!visible) return;
     if (engine::Node* menu = getChildByTag(kTagUpperMenu))
         for (auto& item : menu->getChildren())
@@ -273,6 +275,7 @@ void TitleLayer::mireloMoreAppsTouched(engine::Ref*) {
     buttonSound();
     launchWebView("mirelo_appinfo");
     PrivateUserDefault::setLastViewDateMoreApps(static_cast<int>(now()));
+    GameStore::commit();
     removeChildByTag(kTagNewBadge);
     reportFlurryWithEvent("T_MIRELO_APPS");
 }
@@ -317,6 +320,11 @@ void TitleLayer::helpTouched(engine::Ref*) {
 void TitleLayer::twitterTouched(engine::Ref*) {
     buttonSound();
     reportFlurryWithEvent("T_TWITTER");
+    // A host that could not send the picture gets the text alone, and nothing is captured.
+    if (HostServices* host = HostServices::installed(); host && !host->getCanShareImages()) {
+        launchTwitterWithMessage(shareMessage().c_str());
+        return;
+    }
     showIndicator();
     RefPtr<TitleLayer> keep(this);
     engine::Director::getInstance()->captureScreen(

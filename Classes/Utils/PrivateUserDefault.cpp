@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "Game/GameScene.h"
+#include "Game/GameStore.h"
 #include "engine/storage/SettingsStore.h"
 
 using engine::SettingsStore;
@@ -31,38 +33,25 @@ float PrivateUserDefault::getValue(const std::string& key, float def) { return s
 
 void PrivateUserDefault::setValue(const std::string& key, const std::string& value) {
     store()->setStringForKey(key, value);
-    store()->flush();
 }
-void PrivateUserDefault::setValue(const std::string& key, bool value) {
-    store()->setBoolForKey(key, value);
-    store()->flush();
-}
-void PrivateUserDefault::setValue(const std::string& key, int value) {
-    store()->setIntegerForKey(key, value);
-    store()->flush();
-}
+void PrivateUserDefault::setValue(const std::string& key, bool value) { store()->setBoolForKey(key, value); }
+void PrivateUserDefault::setValue(const std::string& key, int value) { store()->setIntegerForKey(key, value); }
 void PrivateUserDefault::setValue(const std::string& key, long long value) {
     store()->setIntegerForKey(key, static_cast<int32_t>(static_cast<uint32_t>(value)));
-    store()->flush();
 }
-void PrivateUserDefault::setValue(const std::string& key, float value) {
-    store()->setFloatForKey(key, value);
-    store()->flush();
-}
+void PrivateUserDefault::setValue(const std::string& key, float value) { store()->setFloatForKey(key, value); }
 
-int PrivateUserDefault::getPlayCount() { return getValue(getKeyName("playCount"), 0); }
-void PrivateUserDefault::setPlayCount(int count) { setValue(getKeyName("playCount"), count); }
-int PrivateUserDefault::getLastViewDateMoreApps() { return getValue(getKeyName("LastViewDateMoreApps"), 0); }
-void PrivateUserDefault::setLastViewDateMoreApps(int seconds) { setValue(getKeyName("LastViewDateMoreApps"), seconds); }
-long long PrivateUserDefault::getNormalBestScore(int slot) {
-    return getValue(getKeyName("BestScore_Point_%d", slot), 0LL);
+int PrivateUserDefault::getPlayCount() { return GameStore::getPlayCount(); }
+void PrivateUserDefault::setPlayCount(int count) { setValue(std::string(StoreKey::kPlayCount), count); }
+int PrivateUserDefault::getLastViewDateMoreApps() { return getValue(std::string(StoreKey::kLastViewDateMoreApps), 0); }
+void PrivateUserDefault::setLastViewDateMoreApps(int seconds) {
+    setValue(std::string(StoreKey::kLastViewDateMoreApps), seconds);
 }
+long long PrivateUserDefault::getNormalBestScore(int slot) { return GameStore::getBest(GameMode::Normal, slot); }
 void PrivateUserDefault::setNormalBestScore(int slot, long long score) {
     setValue(getKeyName("BestScore_Point_%d", slot), score);
 }
-long long PrivateUserDefault::getPremiumBestScore(int slot) {
-    return getValue(getKeyName("BestScore_Premium_Point_%d", slot), 0LL);
-}
+long long PrivateUserDefault::getPremiumBestScore(int slot) { return GameStore::getBest(GameMode::Premium, slot); }
 void PrivateUserDefault::setPremiumBestScore(int slot, long long score) {
     setValue(getKeyName("BestScore_Premium_Point_%d", slot), score);
 }

@@ -1,7 +1,8 @@
 #pragma once
 #include <string>
 
-// The game's persistent values: every key prefixed "Vexmond_", every write flushed at once.
+// Typed access to the game's values in the settings store, keys prefixed "Vexmond_" (GameStore
+// names them all). Setters change memory only: GameStore commits at the event that changed them.
 // Scores are 64-bit in the game and keep their low 32 bits in the store.
 class PrivateUserDefault {
 public:

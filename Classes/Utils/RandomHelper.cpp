@@ -34,6 +34,7 @@ private:
 
 std::function<uint32_t()> g_source;
 std::function<uint64_t()> g_seedSource;
+std::function<std::optional<uint64_t>()> g_runSeedSource;
 Pcg32 g_generator;
 uint64_t g_seed = 0;
 bool g_seeded = false;
@@ -100,5 +101,15 @@ uint64_t RandomHelper::makeSeed() {
 }
 
 void RandomHelper::setSeedSource(std::function<uint64_t()> source) { g_seedSource = std::move(source); }
+
+uint64_t RandomHelper::makeRunSeed() {
+    if (g_runSeedSource)
+        if (std::optional<uint64_t> seed = g_runSeedSource()) return *seed;
+    return makeSeed();
+}
+
+void RandomHelper::setRunSeedSource(std::function<std::optional<uint64_t>()> source) {
+    g_runSeedSource = std::move(source);
+}
 
 void RandomHelper::setSource(std::function<uint32_t()> source) { g_source = std::move(source); }

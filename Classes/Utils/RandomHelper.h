@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // Every random choice of the game goes through here. A run draws from a small generator seeded
 // for that run, so that its seed and its taps are enough to play it again; the seed itself comes
@@ -22,6 +23,10 @@ public:
     static uint64_t makeSeed();
     // Tools that play a reproducible series of runs hand out the seeds; empty: the system.
     static void setSeedSource(std::function<uint64_t()> source);
+    // The seed of a new run (not of a watched one): the run-seed source's when it has one (a host
+    // that plays for a world ranking hands out a ticket's seed), else makeSeed().
+    static uint64_t makeRunSeed();
+    static void setRunSeedSource(std::function<std::optional<uint64_t>()> source);
 
     // Replaces the source of uniform 32-bit values (tests feed fixed sequences); while set, the
     // run's seed plays no part. An empty function goes back to the seeded generator.

@@ -1,5 +1,8 @@
 #include "Utils/SoundManager.h"
 
+#include <cstring>
+
+#include "Game/GameStore.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/storage/SettingsStore.h"
 
@@ -8,9 +11,9 @@ using engine::SettingsStore;
 
 namespace {
 SoundManager* g_instance = nullptr;
-const char* const kSoundKey = "sound_state";
-const char* const kMusicKey = "music_state";
-const char* const kVibrateKey = "vibrate_state";
+const char* const kSoundKey = StoreKey::kSoundOff;
+const char* const kMusicKey = StoreKey::kMusicOff;
+const char* const kVibrateKey = StoreKey::kVibrateOff;
 }  // namespace
 
 SoundManager* SoundManager::getInstance() {
@@ -27,7 +30,6 @@ void SoundManager::destroyInstance() {
 }
 
 bool SoundManager::init() {
-    effectIds.max_load_factor(1.0f);
     SettingsStore* store = SettingsStore::getInstance();
     isSoundOff = store->getBoolForKey(kSoundKey, false);
     isMusicOff = store->getBoolForKey(kMusicKey, false);
@@ -38,31 +40,33 @@ bool SoundManager::init() {
 unsigned SoundManager::playSound(const char* file, bool loop, float pitch, float pan, float gain) {
     if (isSoundOff || !file) return 0;
     unsigned id = AudioEngine::getInstance()->playEffect(file, loop, pitch, pan, gain);
-    // Only the record goes; an older playing of the same file sounds on.
-    effectIds.erase(file);
-    effectIds.emplace(file, id);
+    // Only the record changes; an older playing of the same file sounds on.
+    if (EffectRecord* record = recordOf(file))
+        record->id = id;
+    else
+        effectIds.push_back({file, id});
     return id;
+}
+
+SoundManager::EffectRecord* SoundManager::recordOf(const char* file) {
+    for (EffectRecord& r : effectIds)
+        if (std::strcmp(r.file.c_str(), file) == 0) return &r;
+    return nullptr;
 }
 
 void SoundManager::stopSound(const char* file) {
     if (isSoundOff || !file) return;
-    auto it = effectIds.find(file);
-    while (it != effectIds.end()) {
-        unsigned id = it->second;
-        effectIds.erase(file);
-        AudioEngine::getInstance()->stopEffect(id);
-        it = effectIds.find(file);
-    }
+    EffectRecord* record = recordOf(file);
+    if (!record || record->id == 0) return;
+    const unsigned id = record->id;
+    record->id = 0;
+    AudioEngine::getInstance()->stopEffect(id);
 }
 
 void SoundManager::stopSound(unsigned id) {
     AudioEngine::getInstance()->stopEffect(id);
-    for (auto it = effectIds.begin(); it != effectIds.end();) {
-        if (it->second == id)
-            it = effectIds.erase(it);
-        else
-            ++it;
-    }
+    for (EffectRecord& r : effectIds)
+        if (r.id == id) r.id = 0;
 }
 
 void SoundManager::pauseAllSound() { AudioEngine::getInstance()->pauseAllEffects(); }
@@ -141,19 +145,19 @@ void SoundManager::setVibrateEnable(bool enable) {
     saveVibrateState();
 }
 
-// The store keeps changes in memory until a flush: flush each switch at once, or a switch the
+// The store keeps changes in memory until a commit: commit each switch at once, or a switch the
 // player just turned off would come back on after the app is killed.
 void SoundManager::saveSoundState() {
     SettingsStore::getInstance()->setBoolForKey(kSoundKey, isSoundOff);
-    SettingsStore::getInstance()->flush();
+    GameStore::commit();
 }
 
 void SoundManager::saveBackgroundMusicState() {
     SettingsStore::getInstance()->setBoolForKey(kMusicKey, isMusicOff);
-    SettingsStore::getInstance()->flush();
+    GameStore::commit();
 }
 
 void SoundManager::saveVibrateState() {
     SettingsStore::getInstance()->setBoolForKey(kVibrateKey, isVibrateOff);
-    SettingsStore::getInstance()->flush();
+    GameStore::commit();
 }

@@ -1,6 +1,6 @@
 #pragma once
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 // The one gate between the game and the audio engine. It applies the player's two switches to
 // every request (effects off, music off) and keeps them in the settings store under
@@ -60,6 +60,12 @@ private:
     bool isMusicOff = false;
     bool isSoundOff = false;
     bool isVibrateOff = false;
-    // The id of the latest playing of each effect file.
-    std::unordered_multimap<std::string, unsigned> effectIds;
+    // The id of the latest playing of each effect file played so far (0: none); records stay,
+    // so playing a file again allocates nothing.
+    struct EffectRecord {
+        std::string file;
+        unsigned id = 0;
+    };
+    std::vector<EffectRecord> effectIds;
+    EffectRecord* recordOf(const char* file);
 };

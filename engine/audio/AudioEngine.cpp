@@ -92,19 +92,21 @@ Mix_Music* AudioEngine::loadMusic(const std::string& file) {
 }
 
 Mix_Chunk* AudioEngine::loadEffect(const std::string& file) {
+    auto known = effectsByName_.find(file);
+    if (known != effectsByName_.end()) return known->second;
     std::string path = FileUtils::getInstance()->fullPathForFilename(file);
     if (path.empty()) {
         log("AudioEngine: cannot find the effect \"%s\"", file.c_str());
         return nullptr;
     }
     auto it = effects_.find(path);
-    if (it != effects_.end()) return it->second;
-    Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+    Mix_Chunk* c = it != effects_.end() ? it->second : Mix_LoadWAV(path.c_str());
     if (!c) {
         log("AudioEngine: cannot load the effect \"%s\": %s", path.c_str(), Mix_GetError());
         return nullptr;
     }
     effects_[path] = c;
+    effectsByName_[file] = c;
     return c;
 }
 
@@ -195,10 +197,15 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
         channel = Mix_PlayChannel(-1, chunk, loops);
     }
     if (channel < 0 || channel >= static_cast<int>(channelIds_.size())) {
-        log("AudioEngine: cannot play the effect \"%s\": %s", file.c_str(), Mix_GetError());
+        // Once per spell of refusals: a full mix refuses every tap until a sound ends.
+        if (!refusing_)
+            log("AudioEngine: cannot play the effect \"%s\": %s (no more such lines until one plays)", file.c_str(),
+                Mix_GetError());
+        refusing_ = true;
         if (channel >= 0) Mix_HaltChannel(channel);
         return 0;
     }
+    refusing_ = false;
     unsigned id = nextId();
     channelIds_[channel] = id;
     channelGains_[channel] = clamp01(gain);

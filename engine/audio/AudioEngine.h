@@ -10,7 +10,8 @@ struct Mix_Chunk;
 namespace engine {
 
 // Background music and sound effects on SDL_mixer. One instance for the process; main thread
-// only. Files resolve through FileUtils; loaded data stays cached until shutdown().
+// only. Files resolve through FileUtils; loaded data stays cached until shutdown(), and an effect's
+// name resolves to its file once, when first loaded, so playing it again allocates nothing.
 //
 // The device opens on first use (44.1 kHz, 512-frame buffer: about 12 ms from a tap to its
 // sound). Without an audio device the engine logs one line and runs silent: every call does
@@ -75,12 +76,14 @@ private:
     enum class Device { Unopened, Open, Silent };
     Device device_ = Device::Unopened;
     Observer observer_;
-    std::map<std::string, _Mix_Music*> music_;   // by full path
-    std::map<std::string, Mix_Chunk*> effects_;  // by full path
+    std::map<std::string, _Mix_Music*> music_;                      // by full path
+    std::map<std::string, Mix_Chunk*> effects_;                     // by full path
+    std::map<std::string, Mix_Chunk*, std::less<>> effectsByName_;  // by the name asked for
     _Mix_Music* currentMusic_ = nullptr;
     bool musicStarted_ = false;
     float musicVolume_ = 1.0f, effectsVolume_ = 1.0f;
     unsigned lastId_ = 0;
+    bool refusing_ = false;             // the last effect could not be played
     std::vector<unsigned> channelIds_;  // id playing on each channel, 0 for none
     std::vector<float> channelGains_;
 };

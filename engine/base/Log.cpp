@@ -7,9 +7,10 @@ namespace engine {
 namespace {
 LogSink g_sink;
 bool g_quiet = false;
+bool g_verbose = false;
 
-void emit(const std::string& line) {
-    if (!g_quiet) std::fprintf(stderr, "%s\n", line.c_str());
+void emit(const std::string& line, bool debug = false) {
+    if (!g_quiet && (!debug || g_verbose)) std::fprintf(stderr, "%s\n", line.c_str());
     if (g_sink) g_sink(line);
 }
 
@@ -43,6 +44,24 @@ void logTag(const char* tag, const char* format, ...) {
     va_end(args);
     emit(std::string(tag) + ": " + line);
 }
+
+void logDebug(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string line = vformat(format, args);
+    va_end(args);
+    emit(line, true);
+}
+
+void logDebugTag(const char* tag, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string line = vformat(format, args);
+    va_end(args);
+    emit(std::string(tag) + ": " + line, true);
+}
+
+void setLogVerbose(bool verbose) { g_verbose = verbose; }
 
 void setLogSink(LogSink sink) { g_sink = std::move(sink); }
 void setLogQuiet(bool quiet) { g_quiet = quiet; }

@@ -2,9 +2,16 @@
 
 #include <SDL.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/base/Log.h"
 
@@ -52,10 +59,13 @@ std::string defaultWritablePath(const std::string& organisation, const std::stri
         SDL_free(pref);
         return path;
     }
+    // Where SDL would have put it (it gives up when it cannot make the folder): the maker's
+    // folder, then the game's.
+    const std::string inMaker = organisation.empty() ? folder : organisation + "/" + folder;
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg) return std::string(xdg) + "/" + folder;
+    if (xdg && *xdg) return std::string(xdg) + "/" + inMaker;
     const char* home = std::getenv("HOME");
-    if (home && *home) return std::string(home) + "/.local/share/" + folder;
+    if (home && *home) return std::string(home) + "/.local/share/" + inMaker;
     return folder + "-data";
 }
 
@@ -110,19 +120,78 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 
 bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
 
+int FileUtils::readRegularFile(const std::string& path, size_t maxBytes, std::string& out) {
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return errno;
+    struct stat st {};
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (S_ISDIR(st.st_mode))
+        err = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        err = kNotRegular;
+    else if (static_cast<unsigned long long>(st.st_size) > maxBytes)
+        err = EFBIG;
+    std::string data;
+    if (err == 0) {
+        data.reserve(static_cast<size_t>(st.st_size));
+        char buf[65536];
+        // The file may grow while it is read: never more than the cap and a byte.
+        while (data.size() <= maxBytes) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) err = errno;
+            if (n <= 0) break;
+            data.append(buf, static_cast<size_t>(n));
+        }
+        if (err == 0 && data.size() > maxBytes) err = EFBIG;
+    }
+    ::close(fd);
+    if (err == 0) out = std::move(data);
+    return err;
+}
+
+std::string FileUtils::describeReadError(int error, size_t maxBytes) {
+    if (error == kNotRegular) return "not a regular file";
+    if (error == EISDIR) return "a folder, not a file";
+    if (error == EFBIG) {
+        char text[64];
+        if (maxBytes >= (1u << 20))
+            std::snprintf(text, sizeof text, "bigger than %zu MB", maxBytes >> 20);
+        else
+            std::snprintf(text, sizeof text, "bigger than %zu bytes", maxBytes);
+        return text;
+    }
+    return std::strerror(error);
+}
+
+int FileUtils::removeTemporariesOf(const std::string& path) {
+    const fs::path file(path);
+    const std::string prefix = file.filename().string() + ".";
+    auto isTemporary = [&](const std::string& name) {
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+        for (size_t i = prefix.size(); i < name.size(); ++i)
+            if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+        return true;
+    };
+    std::error_code ec;
+    int removed = 0;
+    for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code rm;
+        if (isTemporary(it->path().filename().string()) && fs::remove(it->path(), rm)) ++removed;
+    }
+    return removed;
+}
+
 bool FileUtils::readFile(const std::string& name, std::string& out) const {
     std::string path = fullPathForFilename(name);
     if (path.empty()) return false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::string data;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (ok) out = std::move(data);
-    return ok;
+    const int err = readRegularFile(path, kMaxResourceBytes, out);
+    if (err != 0 && err != ENOENT)
+        log("FileUtils: cannot read \"%s\": %s", path.c_str(), describeReadError(err, kMaxResourceBytes).c_str());
+    return err == 0;
 }
 
 std::string FileUtils::getStringFromFile(const std::string& name) const {

@@ -29,6 +29,21 @@ public:
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const;
 
+    // Every file the game reads goes through this: a regular file (a link to one is fine) of
+    // at most maxBytes, read whole into out. Returns 0, or why not as an errno value: the
+    // open's own, EISDIR for a folder, kNotRegular for a FIFO, device or socket (opened without
+    // waiting, so a FIFO never blocks), EFBIG when it is bigger than maxBytes.
+    static constexpr int kNotRegular = -1;
+    static int readRegularFile(const std::string& path, size_t maxBytes, std::string& out);
+    // The reason readRegularFile gave, in words ("not a regular file", "bigger than 4 MB").
+    static std::string describeReadError(int error, size_t maxBytes);
+    // The game's own resources are small; anything beyond this is not one of them.
+    static constexpr size_t kMaxResourceBytes = 64u << 20;
+
+    // Removes the temporaries "<path>.XXXXXX" (mkstemp's six letters or digits) that a writer
+    // of path killed before its rename left beside it; returns how many were removed.
+    static int removeTemporariesOf(const std::string& path);
+
     // Whole-file reads through fullPathForFilename; false (or empty) when the file cannot be read.
     bool readFile(const std::string& name, std::string& out) const;
     std::string getStringFromFile(const std::string& name) const;

@@ -19,12 +19,12 @@
 #include "engine/base/CharConv.h"
 #include "engine/base/Log.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/storage/DurableFile.h"
 
 namespace engine {
 namespace {
 constexpr const char* kFileName = "settings.xml";
 std::unique_ptr<SettingsStore> g_instance;
-SettingsStore::RenameFunction g_rename;
 SettingsStore::FlushListener g_flushed;
 
 // Attribute values keep tabs and newlines as they were written (pugixml escapes them).
@@ -43,19 +43,12 @@ bool parseNumber(const char* s, T& v) {
     return s != e && r.ec == std::errc() && r.ptr == e;
 }
 
+// The store holds scores, switches and a short queue: far below this.
+constexpr size_t kMaxStoreBytes = 16u << 20;
+
 bool readWhole(const std::string& path, std::string& out, int& err) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        err = errno;
-        return false;
-    }
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool ok = !std::ferror(f);
-    err = ok ? 0 : EIO;
-    std::fclose(f);
-    return ok;
+    err = FileUtils::readRegularFile(path, kMaxStoreBytes, out);
+    return err == 0;
 }
 
 // Fills `out` from the file's text; false with the fault otherwise.
@@ -124,20 +117,7 @@ std::string asideName(const std::string& path) {
 // A flush cut short between making its temporary and renaming it (the process killed) leaves the
 // temporary behind: "settings.xml." and the six letters or digits that mkstemp chose.
 void removeStaleTemporaries(const std::string& path) {
-    namespace fs = std::filesystem;
-    const fs::path store(path);
-    const std::string prefix = store.filename().string() + ".";
-    auto isTemporary = [&](const std::string& name) {
-        return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
-               std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                           [](unsigned char c) { return std::isalnum(c) != 0; });
-    };
-    std::error_code ec;
-    int removed = 0;
-    for (fs::directory_iterator it(store.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code rm;
-        if (isTemporary(it->path().filename().string()) && fs::remove(it->path(), rm)) ++removed;
-    }
+    const int removed = FileUtils::removeTemporariesOf(path);
     if (removed > 0)
         log("SettingsStore: removed %d temporary file%s left by a write that was cut short", removed,
             removed == 1 ? "" : "s");
@@ -148,21 +128,6 @@ public:
     std::string text;
     void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
 };
-
-bool writeAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
 }  // namespace
 
 SettingsStore* SettingsStore::getInstance() {
@@ -173,9 +138,15 @@ SettingsStore* SettingsStore::getInstance() {
     return g_instance.get();
 }
 
-void SettingsStore::resetInstance() { g_instance.reset(); }
+void SettingsStore::resetInstance() {
+    // What is queued belongs to the store being forgotten; the next one reads it back.
+    StoreWriter::getInstance()->drain();
+    g_instance.reset();
+}
 
-void SettingsStore::setRenameFunctionForTesting(RenameFunction rename) { g_rename = std::move(rename); }
+void SettingsStore::setRenameFunctionForTesting(RenameFunction rename) {
+    setDurableRenameForTesting(std::move(rename));
+}
 void SettingsStore::setFlushListener(FlushListener listener) { g_flushed = std::move(listener); }
 
 SettingsStore::SettingsStore() : path_(FileUtils::getInstance()->getWritablePath() + kFileName) {}
@@ -189,11 +160,11 @@ void SettingsStore::load() {
         std::string aside = asideName(path_);
         if (std::rename(path_.c_str(), aside.c_str()) == 0) {
             log("SettingsStore: cannot read \"%s\" (%s); moved it to \"%s\" and started empty", path_.c_str(),
-                std::strerror(err), aside.c_str());
+                FileUtils::describeReadError(err, kMaxStoreBytes).c_str(), aside.c_str());
         } else {
             writeBlocked_ = true;
             log("SettingsStore: cannot read \"%s\" (%s); started empty and will not write over it", path_.c_str(),
-                std::strerror(err));
+                FileUtils::describeReadError(err, kMaxStoreBytes).c_str());
         }
         return;
     }
@@ -245,11 +216,7 @@ void SettingsStore::setIntegerForKey(const std::string& key, int value) { values
 void SettingsStore::setFloatForKey(const std::string& key, float value) { values_[key] = Value(value); }
 void SettingsStore::setStringForKey(const std::string& key, const std::string& value) { values_[key] = Value(value); }
 
-bool SettingsStore::flush() {
-    if (writeBlocked_) {
-        log("SettingsStore: not writing \"%s\": the file there could not be read or moved aside", path_.c_str());
-        return false;
-    }
+std::string SettingsStore::toText() const {
     pugi::xml_document doc;
     pugi::xml_node decl = doc.append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
@@ -281,43 +248,42 @@ bool SettingsStore::flush() {
     }
     StringWriter out;
     doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+    return out.text;
+}
 
+bool SettingsStore::snapshot(StoreWriter::File& file) const {
+    if (writeBlocked_) {
+        log("SettingsStore: not writing \"%s\": the file there could not be read or moved aside", path_.c_str());
+        return false;
+    }
     // FileUtils makes the folder again if it went away since the store was loaded.
     FileUtils::getInstance()->getWritablePath();
-    std::string dir = path_.substr(0, path_.find_last_of('/') + 1);
-    std::string tmp = path_ + ".XXXXXX";
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        log("SettingsStore: cannot write \"%s\": cannot create a temporary file (%s)", path_.c_str(),
-            std::strerror(errno));
-        return false;
-    }
-    bool ok = writeAll(fd, out.text) && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok) {
-        int rc = g_rename ? g_rename(tmp.c_str(), path_.c_str()) : std::rename(tmp.c_str(), path_.c_str());
-        if (rc != 0) {
-            ok = false;
-            err = errno;
-        }
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        log("SettingsStore: cannot write \"%s\": %s; the old file is kept", path_.c_str(), std::strerror(err));
-        return false;
-    }
-    // The rename itself is durable only once the folder is on disk.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    if (g_flushed) g_flushed();
+    file = {path_, toText()};
     return true;
+}
+
+StoreWriter::Done SettingsStore::whenWritten() {
+    return [](bool written) {
+        if (written && g_flushed) g_flushed();
+    };
+}
+
+void SettingsStore::commit() {
+    StoreWriter::File file;
+    if (snapshot(file)) StoreWriter::getInstance()->submit({std::move(file)}, whenWritten());
+}
+
+bool SettingsStore::flush() {
+    StoreWriter::File file;
+    if (!snapshot(file)) return false;
+    // Through the writer's queue, so that it lands after every commit before it.
+    bool ok = false;
+    StoreWriter::getInstance()->submit({std::move(file)}, [&ok, listener = whenWritten()](bool written) {
+        ok = written;
+        listener(written);
+    });
+    StoreWriter::getInstance()->drain();
+    return ok;
 }
 
 }  // namespace engine

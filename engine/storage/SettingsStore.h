@@ -3,11 +3,13 @@
 #include <string>
 
 #include "engine/base/Value.h"
+#include "engine/storage/StoreWriter.h"
 
 namespace engine {
 
 // The game's key-value settings, kept in "settings.xml" in FileUtils' writable folder. Loaded on
-// first use; setters change memory only, flush() writes the whole store. Main thread only.
+// first use; setters change memory only; commit() has the whole store written off the calling
+// thread (StoreWriter), flush() writes it and waits. Main thread only.
 //
 // A missing file is an empty store. A damaged file is renamed aside ("settings.xml.damaged-...")
 // for inspection, logged, and the store starts empty; the game goes on either way. A getter for a
@@ -31,13 +33,23 @@ public:
     // Any bytes but NUL; UTF-8 text comes back as it went in.
     void setStringForKey(const std::string& key, const std::string& value);
 
-    // Writes the whole store durably: a temporary file in the same folder, flushed to disk,
-    // renamed over the old file, then the folder flushed. False (and one log line) when any step
-    // fails; the old file is then left as it was.
+    // Queues the whole store, as it is now, to be written durably (a temporary file in the same
+    // folder, flushed to disk, renamed over the old file, then the folder flushed); returns at
+    // once. A failed write logs one line and leaves the old file as it was.
+    void commit();
+    // The same, waiting for the write: false when it failed. For shutting down and for tests.
     bool flush();
+    // The store's file as it would be written now, for a commit of several files (StoreWriter);
+    // false (and one log line) when the store must not write its file.
+    bool snapshot(StoreWriter::File& file) const;
+    // What a commit's batch calls when written: tells the flush listener.
+    static StoreWriter::Done whenWritten();
+    // The file's text for the values as they are now.
+    std::string toText() const;
 
-    // Called after every flush that wrote the file: a platform whose files live only in memory
-    // (a browser page) copies them to its persistent storage then. Nullptr removes it.
+    // Called after every commit or flush that wrote the file, on the thread that wrote it: a
+    // platform whose files live only in memory (a browser page, where that is the game's thread)
+    // copies them to its persistent storage then. Nullptr removes it.
     using FlushListener = std::function<void()>;
     static void setFlushListener(FlushListener listener);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -15,22 +16,31 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Game/Replay.h"
 #include "Platform/HostCallLog.h"
+#include "Platform/NativeBridge.h"
 #include "Platform/Utf8.h"
+#include "Utils/RandomHelper.h"
 #include "engine/base/Log.h"
-#include "engine/platform/desktop/DesktopPlayer.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/scene/Node.h"
 #include "engine/storage/SettingsStore.h"
 
 extern char** environ;
 
 namespace {
-constexpr const char* kTag = "DesktopHost";
+// The host's name and place in its log lines (the web page's services are these too).
+const char* kTag = "DesktopHost";
+const char* g_place = "on the desktop";
 
-// One write of a whole line, so that lines of concurrent writers never interleave.
+// One write of a whole line, so that lines of concurrent writers never interleave. A write cut
+// short (a full disk) is taken back, so the file never ends in a torn line.
 bool appendLine(const std::string& path, const std::string& line) {
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -39,32 +49,49 @@ bool appendLine(const std::string& path, const std::string& line) {
     }
     std::string data = line + "\n";
     ssize_t n = ::write(fd, data.data(), data.size());
-    int err = errno;
+    int err = n < 0 ? errno : ENOSPC;
+    if (n > 0 && n != static_cast<ssize_t>(data.size())) {
+        // O_APPEND put this write at the end: the part written ends where the offset now is.
+        const off_t end = ::lseek(fd, 0, SEEK_CUR);
+        if (end < n || ::ftruncate(fd, end - n) != 0)
+            engine::logTag(kTag, "cannot take back a torn line in %s: %s", path.c_str(), std::strerror(errno));
+    }
     ::close(fd);
     if (n != static_cast<ssize_t>(data.size())) {
-        engine::logTag(kTag, "cannot append to %s: %s", path.c_str(), n < 0 ? std::strerror(err) : "short write");
+        engine::logTag(kTag, "cannot append to %s: %s", path.c_str(), std::strerror(err));
         return false;
     }
     return true;
 }
 
-// A file written whole: a temporary beside it, flushed to disk, renamed over it.
+// A file written whole: a temporary of its own beside it (two writers never share one),
+// flushed to disk, renamed over it.
 bool writeFileAtomically(const std::string& path, const std::string& content) {
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string tmp = path + ".XXXXXX";
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
-        engine::logTag(kTag, "cannot write %s: %s", tmp.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-    ok = ::fsync(fd) == 0 && ok;
-    ::close(fd);
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
         engine::logTag(kTag, "cannot write %s: %s", path.c_str(), std::strerror(errno));
-        ::unlink(tmp.c_str());
         return false;
     }
-    return true;
+    // mkstemp makes it private; the file it replaces was readable.
+    ::fchmod(fd, 0644);
+    ssize_t n = ::write(fd, content.data(), content.size());
+    int err = n < 0 ? errno : ENOSPC;
+    bool ok = n == static_cast<ssize_t>(content.size());
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        err = errno;
+    }
+    ::close(fd);
+    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        engine::logTag(kTag, "cannot write %s: %s", path.c_str(), std::strerror(err));
+        ::unlink(tmp.c_str());
+    }
+    return ok;
 }
 
 // Arguments shown in log lines and kept in analytics lines: one line, whatever they hold.
@@ -87,7 +114,13 @@ std::string localTimestamp() {
 // The leaderboard file: "board score" lines; lines of another shape are skipped.
 std::map<int, std::vector<int64_t>> readLeaderboards(const std::string& path) {
     std::map<int, std::vector<int64_t>> boards;
-    std::ifstream in(path);
+    // Ten scores a board: anything far bigger is not ours.
+    constexpr size_t kMaxBytes = 1 << 20;
+    std::string text;
+    if (int err = engine::FileUtils::readRegularFile(path, kMaxBytes, text); err != 0 && err != ENOENT)
+        engine::logTag(kTag, "cannot read %s: %s", path.c_str(),
+                       engine::FileUtils::describeReadError(err, kMaxBytes).c_str());
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -109,8 +142,9 @@ void openInBrowser(const std::string& url) {
     // A page has no processes to start; the web host opens addresses itself.
     engine::logTag(kTag, "no browser to start for %s", url.c_str());
 #else
-    if (engine::desktop::currentOptions().headless || !SDL_WasInit(SDL_INIT_VIDEO)) {
-        engine::logTag(kTag, "no window, so no browser for %s", url.c_str());
+    // A headless player starts no video (nor do the tests): no window, no browser.
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        engine::logDebugTag(kTag, "no window, so no browser for %s", url.c_str());
         return;
     }
     std::string program = "xdg-open";
@@ -130,9 +164,68 @@ void openInBrowser(const std::string& url) {
 }
 }  // namespace
 
+#ifndef __EMSCRIPTEN__
+#include "desktop/HttpTransport.h"
+#endif
+
+DesktopHost::DesktopHost() {
+#ifndef __EMSCRIPTEN__
+    transport_ = std::make_unique<HttpTransport>();
+#endif
+    setRankingTransport(std::move(transport_));
+}
+
+DesktopHost::~DesktopHost() = default;
+
 DesktopHost* DesktopHost::getInstance() {
     static DesktopHost host;
     return &host;
+}
+
+void DesktopHost::setLogNames(const char* tag, const char* place) {
+    kTag = tag;
+    g_place = place;
+}
+
+void DesktopHost::setRankingTransport(std::unique_ptr<RankingTransport> transport) {
+    const std::string url = ranking_ ? ranking_->getBaseUrl() : "", board = ranking_ ? ranking_->getBoard() : "normal";
+    transport_ = std::move(transport);
+    ranking_.reset();
+    if (transport_)
+        ranking_ = std::make_unique<RankingClient>(*transport_, [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        });
+    if (ranking_) ranking_->configure(url, board);
+}
+
+void DesktopHost::setLeaderboard(const std::string& baseUrl, const std::string& board) {
+    if (!ranking_) return;
+    ranking_->configure(baseUrl, board);
+    if (baseUrl.empty()) {
+        RandomHelper::setRunSeedSource({});
+        return;
+    }
+    RandomHelper::setRunSeedSource([this] { return ranking_->takeRunSeed(); });
+    engine::logTag(kTag, "runs are played for the world ranking at %s (%s board)", oneLine(baseUrl).c_str(),
+                   board.c_str());
+}
+
+void DesktopHost::onSceneEnter(int32_t code) {
+    if (!ranking_ || !ranking_->getIsEnabled()) return;
+    keepPolling();
+    ranking_->sceneEntered(code == static_cast<int32_t>(GameSceneCode::Game));
+}
+
+void DesktopHost::keepPolling() {
+    // Answers come in between frames: look for them a few times a second, on the game's thread.
+    engine::Director* director = engine::Director::getInstance();
+    if (tickedOn_ == director && ticker_) return;
+    ticker_ = engine::Node::create();
+    tickedOn_ = director;
+    director->getScheduler()->schedule([this](float) { ranking_->poll(); }, ticker_.get(), 0.1f,
+                                       engine::Scheduler::kRepeatForever, 0, "ranking");
 }
 
 std::string DesktopHost::pathOf(const char* file) const {
@@ -181,38 +274,50 @@ void DesktopHost::addWebView(const std::string& page) { openWebPage(page); }
 void DesktopHost::reportFlurryWithGameCount(int32_t count) { appendAnalytics("game_count", std::to_string(count)); }
 void DesktopHost::reportFlurryWithEvent(const std::string& event) { appendAnalytics("event", event); }
 
-void DesktopHost::rankingReportScore(int64_t score, int32_t board) { reportScore(score, board); }
-void DesktopHost::rankingShowLeaderBoard(int32_t board) { showLeaderboard(board); }
+void DesktopHost::rankingReportScore(int64_t score, int32_t board) {
+    reportScore(score, board);
+    if (!ranking_ || !ranking_->getIsEnabled()) return;
+    // The run has just been written as the last replay; it goes with its ticket.
+    std::string replay;
+    if (engine::FileUtils::getInstance()->readFile(pathOf(Replay::kLastFile), replay)) ranking_->runEnded(replay);
+}
+
+void DesktopHost::rankingShowLeaderBoard(int32_t board) {
+    if (ranking_ && ranking_->getIsEnabled())
+        open(ranking_->rankingPageUrl());
+    else
+        showLeaderboard(board);
+}
 
 void DesktopHost::showIndicator() { setBusyCursor(true); }
 void DesktopHost::hideIndicator() { setBusyCursor(false); }
 
-void DesktopHost::showWallAd() { engine::logTag(kTag, "no ads on the desktop: showWallAd()"); }
+void DesktopHost::showWallAd() { engine::logDebugTag(kTag, "no ads %s: showWallAd()", g_place); }
 void DesktopHost::showOptionalAd(int32_t count) {
-    engine::logTag(kTag, "no ads on the desktop: showOptionalAd(%d)", count);
+    engine::logDebugTag(kTag, "no ads %s: showOptionalAd(%d)", g_place, count);
 }
-void DesktopHost::showOptionalAdRank() { engine::logTag(kTag, "no ads on the desktop: showOptionalAdRank()"); }
-void DesktopHost::showExitAd() { engine::logTag(kTag, "no ads on the desktop: showExitAd()"); }
+void DesktopHost::showOptionalAdRank() { engine::logDebugTag(kTag, "no ads %s: showOptionalAdRank()", g_place); }
+void DesktopHost::showExitAd() { engine::logDebugTag(kTag, "no ads %s: showExitAd()", g_place); }
 void DesktopHost::showPopAdInterstitialWithTag(const std::string& tag) {
-    engine::logTag(kTag, "no ads on the desktop: showPopAdInterstitialWithTag(\"%s\")", oneLine(tag).c_str());
+    engine::logDebugTag(kTag, "no ads %s: showPopAdInterstitialWithTag(\"%s\")", g_place, oneLine(tag).c_str());
 }
 
-void DesktopHost::showReviewPopup() { engine::logTag(kTag, "no review prompt on the desktop: showReviewPopup()"); }
+void DesktopHost::showReviewPopup() { engine::logDebugTag(kTag, "no review prompt %s: showReviewPopup()", g_place); }
 bool DesktopHost::showPopAdReviewRequestWithTag(const std::string& tag) {
-    engine::logTag(kTag, "no review prompt on the desktop: showPopAdReviewRequestWithTag(\"%s\")",
-                   oneLine(tag).c_str());
+    engine::logDebugTag(kTag, "no review prompt %s: showPopAdReviewRequestWithTag(\"%s\")", g_place,
+                        oneLine(tag).c_str());
     return false;
 }
 
 void DesktopHost::showNuvelLocalNotification(const std::string& message, int32_t seconds, const std::string& key) {
-    engine::logTag(kTag, "no notifications on the desktop: \"%s\" in %d s (\"%s\")", oneLine(message).c_str(), seconds,
-                   oneLine(key).c_str());
+    engine::logDebugTag(kTag, "no notifications %s: \"%s\" in %d s (\"%s\")", g_place, oneLine(message).c_str(),
+                        seconds, oneLine(key).c_str());
 }
 void DesktopHost::cancelNuvelLocalNotification(const std::string& key) {
-    engine::logTag(kTag, "no notifications on the desktop: cancel \"%s\"", oneLine(key).c_str());
+    engine::logDebugTag(kTag, "no notifications %s: cancel \"%s\"", g_place, oneLine(key).c_str());
 }
 void DesktopHost::showHintAlert(const std::string& message, int32_t value) {
-    engine::logTag(kTag, "no hint alert on the desktop: \"%s\" (%d)", oneLine(message).c_str(), value);
+    engine::logDebugTag(kTag, "no hint alert %s: \"%s\" (%d)", g_place, oneLine(message).c_str(), value);
 }
 
 // The desktop cannot vouch for the network; the game treats false as "offline".

@@ -1,13 +1,20 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Platform/HostServices.h"
+#include "desktop/RankingClient.h"
+#include "engine/base/Ref.h"
 
 struct SDL_Cursor;
+namespace engine {
+class Director;
+class Node;
+}  // namespace engine
 
 // The host app's services for the desktop player: sharing opens the browser's share page,
 // web pages open configured addresses, analytics and leaderboards are kept in small files of
@@ -25,6 +32,8 @@ public:
     // Scores kept per board.
     static constexpr size_t kLeaderboardSize = 10;
 
+    DesktopHost();
+    ~DesktopHost() override;
     static DesktopHost* getInstance();
     // Makes the desktop services, behind the call log, the host of every bridge function.
     static void install();
@@ -34,8 +43,19 @@ public:
     using UrlOpener = std::function<void(const std::string& url)>;
     void setUrlOpener(UrlOpener opener) { opener_ = std::move(opener); }
 
+    // The name its log lines start with and where it runs ("on the desktop"), for a host built
+    // on these services.
+    static void setLogNames(const char* tag, const char* place);
     // Above this many bytes (0: no limit) the analytics file drops its oldest lines.
     void setAnalyticsLimit(size_t bytes) { analyticsLimit_ = bytes; }
+    // The world ranking: with a service's address, runs start from its tickets and are sent to
+    // it, and RANKING opens its ranking page; "" (the default) keeps the local leaderboard file
+    // only. board: "normal" or "daily". Kept for the life of the process.
+    void setLeaderboard(const std::string& baseUrl, const std::string& board = "normal");
+    RankingClient& getRanking() { return *ranking_; }
+    // How requests reach the service (the desktop's worker thread unless replaced: the web page's
+    // fetch, a test's fake).
+    void setRankingTransport(std::unique_ptr<RankingTransport> transport);
 
     // The image of the last share that came with one; "" before any.
     const std::string& getLastSharedImagePath() const { return lastImage_; }
@@ -48,7 +68,7 @@ public:
     // Every byte but A-Z a-z 0-9 - . _ ~ as %XX; malformed UTF-8 becomes U+FFFD first.
     static std::string percentEncode(std::string_view text);
     void setWindowSize(float, float) override {}
-    void onSceneEnter(int32_t) override {}
+    void onSceneEnter(int32_t code) override;
     void rankingShowLeaderBoard(int32_t board) override;
     void rankingReportScore(int64_t score, int32_t board) override;
     void launchWebView(const std::string& page) override;
@@ -85,7 +105,13 @@ private:
     void setBusyCursor(bool busy);
     std::string pathOf(const char* file) const;
 
+    void keepPolling();
+
     UrlOpener opener_;
+    std::unique_ptr<RankingTransport> transport_;
+    std::unique_ptr<RankingClient> ranking_;
+    engine::RefPtr<engine::Node> ticker_;
+    engine::Director* tickedOn_ = nullptr;
     std::string lastImage_;
     SDL_Cursor* waitCursor_ = nullptr;
     size_t analyticsLimit_ = 0;

@@ -1,16 +1,16 @@
 'use strict';
 // Makes the served site from the linked game and the page's templates:
-//   node site.js PAGE_DIR SITE_DIR
+//   node site.js PAGE_DIR SITE_DIR [GAME_VERSION]
 // index.html gets each download's size and digest (its address is name?v=digest, so that an
 // address never changes content and may be cached for ever); sw.js gets the version and the files
 // to keep for starting offline; every file that compresses gets .gz and .br copies beside it
-// for servers that send precompressed files.
+// for servers that send precompressed files; about.html gets the game's version and the build.
 const fs = require('fs');
 const path = require('path');
 const crypto = require('crypto');
 const zlib = require('zlib');
 
-const [pageDir, siteDir] = process.argv.slice(2);
+const [pageDir, siteDir, gameVersion = 'dev'] = process.argv.slice(2);
 if (!pageDir || !siteDir) {
   console.error('usage: node site.js PAGE_DIR SITE_DIR');
   process.exit(2);
@@ -18,7 +18,7 @@ if (!pageDir || !siteDir) {
 
 // What the page downloads itself (its loading bar counts them); the rest are the page's own.
 const DOWNLOADS = ['game.js', 'game.wasm', 'game.data'];
-const TEMPLATES = ['index.html', 'sw.js'];
+const TEMPLATES = ['index.html', 'sw.js', 'about.html'];
 const COMPRESSED = /\.(html|js|wasm|data|webmanifest|svg|json|css|txt)$/;
 
 const digest = (body) => crypto.createHash('sha256').update(body).digest('hex').slice(0, 16);
@@ -40,11 +40,15 @@ fs.writeFileSync(path.join(siteDir, 'index.html'), index);
 const pageFiles = fs.readdirSync(siteDir).filter((name) =>
   !TEMPLATES.includes(name) && !DOWNLOADS.includes(name) && !/\.(gz|br)$/.test(name) && !name.startsWith('.') &&
   fs.statSync(path.join(siteDir, name)).isFile()).sort();
-const keep = ['./', ...pageFiles, ...DOWNLOADS.map((name) => `${name}?v=${files[name].hash}`)];
-const version = digest(index + pageFiles.map((name) => digest(fs.readFileSync(path.join(siteDir, name)))).join());
+const keep = ['./', 'about.html', ...pageFiles, ...DOWNLOADS.map((name) => `${name}?v=${files[name].hash}`)];
+const version = digest(index + ['about.html', 'sw.js'].map((t) => fs.readFileSync(path.join(pageDir, t), 'utf8')).join() + pageFiles.map((name) => digest(fs.readFileSync(path.join(siteDir, name)))).join());
 let worker = fs.readFileSync(path.join(pageDir, 'sw.js'), 'utf8');
 worker = fill(fill(worker, 'site-version', JSON.stringify(version)), 'site-files', JSON.stringify(keep));
 fs.writeFileSync(path.join(siteDir, 'sw.js'), worker);
+// Written after the version is taken: the about page names the version it belongs to.
+let about = fs.readFileSync(path.join(pageDir, 'about.html'), 'utf8');
+about = fill(fill(about, 'site-game-version', gameVersion), 'site-version', version).replace(/\/\*site-[a-z-]+\*\/|\/\*end\*\//g, '');
+fs.writeFileSync(path.join(siteDir, 'about.html'), about);
 
 for (const name of fs.readdirSync(siteDir)) {
   const file = path.join(siteDir, name);

@@ -109,6 +109,7 @@ TEST_F(AudioEngineTest, ManyEffectsAtOnceGetDistinctIdsUntilTheMixIsFull) {
     }
     EXPECT_EQ(ids.size(), 64u);
     EXPECT_EQ(refused, 6);
+    EXPECT_EQ(logLines.size(), 1u) << "one line for a spell of refusals, not one a tap";
     for (unsigned id : ids) EXPECT_TRUE(audio->isEffectPlaying(id));
 
     audio->pauseAllEffects();
@@ -119,6 +120,9 @@ TEST_F(AudioEngineTest, ManyEffectsAtOnceGetDistinctIdsUntilTheMixIsFull) {
     audio->stopAllEffects();
     for (unsigned id : ids) EXPECT_FALSE(audio->isEffectPlaying(id));
     EXPECT_EQ(Mix_Playing(-1), 0);
+    // Room again: a later full mix is told of once more.
+    for (int i = 0; i < 65; ++i) audio->playEffect("tune.mp3", true);
+    EXPECT_EQ(logLines.size(), 2u);
 }
 
 TEST_F(AudioEngineTest, GainScalesTheEffectsVolume) {

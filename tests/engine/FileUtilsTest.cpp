@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/base/Log.h"
 #include "engine/resources/FileUtils.h"
+#include "support/AwkwardFiles.h"
 
 namespace fs = std::filesystem;
 using engine::FileUtils;
@@ -159,3 +161,34 @@ TEST_F(FileUtilsTest, WritablePathEndsWithSlashAndIsCreated) {
     fu->setWritablePath(saved);
 }
 }  // namespace
+
+TEST_F(FileUtilsTest, ReadsOnlyRegularFilesUpToTheirCap) {
+    const std::string small = (base / "small.txt").string();
+    writeFile(small, "twelve bytes");
+    std::string out = "kept";
+    EXPECT_EQ(FileUtils::readRegularFile(small, 12, out), 0);
+    EXPECT_EQ(out, "twelve bytes");
+    out = "kept";
+    EXPECT_EQ(FileUtils::readRegularFile(small, 11, out), EFBIG);
+    EXPECT_EQ(out, "kept") << "nothing is half read";
+    EXPECT_EQ(FileUtils::readRegularFile((base / "missing").string(), 100, out), ENOENT);
+    const std::pair<const char*, int> expected[] = {
+        {"a FIFO", FileUtils::kNotRegular},
+        {"a link to /dev/zero", FileUtils::kNotRegular},
+        {"a 1 GB sparse file", EFBIG},
+        {"a folder", EISDIR},
+    };
+    for (const AwkwardFile& f : awkwardFiles()) {
+        SCOPED_TRACE(f.what);
+        const std::string path = (base / "awkward").string();
+        fs::remove_all(path);
+        f.make(path);
+        EXPECT_RETURNS_PROMPTLY(FileUtils::readRegularFile(path, 1 << 20, out));
+        const int err = FileUtils::readRegularFile(path, 1 << 20, out);
+        for (const auto& [what, code] : expected)
+            if (std::string(what) == f.what) {
+                EXPECT_EQ(err, code) << FileUtils::describeReadError(err, 1 << 20);
+            }
+        EXPECT_FALSE(FileUtils::describeReadError(err, 1 << 20).empty());
+    }
+}

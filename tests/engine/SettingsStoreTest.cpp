@@ -15,6 +15,7 @@
 #include "engine/base/Log.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/storage/SettingsStore.h"
+#include "support/AwkwardFiles.h"
 
 namespace fs = std::filesystem;
 using engine::SettingsStore;
@@ -294,3 +295,25 @@ TEST_F(SettingsStoreTest, ResetReadsTheFileOfTheCurrentWritableFolder) {
     EXPECT_EQ(s->getIntegerForKey("where", 0), 0);
 }
 }  // namespace
+
+TEST_F(SettingsStoreTest, AFileThatIsNoPlainSmallFileIsSetAsideAtOnce) {
+    for (const AwkwardFile& f : awkwardFiles()) {
+        SCOPED_TRACE(f.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        f.make(file.string());
+        EXPECT_RETURNS_PROMPTLY(reopen());
+        // The child has moved it aside: made again for this process.
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        f.make(file.string());
+        logLines.clear();
+        SettingsStore* s = reopen();
+        EXPECT_EQ(s->getIntegerForKey("a", 5), 5);
+        ASSERT_EQ(logLines.size(), 1u);
+        EXPECT_NE(logLines[0].find("settings.xml.damaged-"), std::string::npos) << logLines[0];
+        s->setIntegerForKey("a", 6);
+        ASSERT_TRUE(s->flush());
+        EXPECT_EQ(reopen()->getIntegerForKey("a", 5), 6);
+    }
+}

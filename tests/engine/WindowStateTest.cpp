@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/desktop/WindowState.h"
+#include "support/AwkwardFiles.h"
 
 using namespace engine::desktop;
 namespace fs = std::filesystem;
@@ -72,5 +73,15 @@ TEST_F(WindowStateTest, PlacedOnTheDisplayItOverlapsMost) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(placeWithin(c.saved, two), c.placed);
+    }
+}
+
+TEST_F(WindowStateTest, AFileThatIsNoPlainSmallFileIsIgnoredAtOnce) {
+    for (const AwkwardFile& f : awkwardFiles()) {
+        SCOPED_TRACE(f.what);
+        fs::remove_all(path);
+        f.make(path);
+        EXPECT_RETURNS_PROMPTLY(loadWindowState(path));
+        EXPECT_EQ(loadWindowState(path), std::nullopt);
     }
 }

@@ -9,6 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "engine/platform/desktop/WindowFit.h"
 #include "support/Pixels.h"
 #include "support/Shell.h"
@@ -18,8 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 using PlayerRun = CommandRun;
 
-// Runs the real player with its output captured; one that never ends is stopped after a minute
-// (a headless run polls no events, so it does not hear SIGTERM).
+// Runs the real player with its output captured; one that never ends is stopped after a minute.
 PlayerRun runPlayer(const std::string& args) {
     return runCommand(std::string("SDL_AUDIODRIVER=dummy timeout -k 5 60 ") + PLAYER_PATH + " " + args);
 }
@@ -63,6 +66,38 @@ TEST(Player, HeadlessScreenshotHasTheFramesOrTheWindowsSize) {
     }
 }
 
+// Starts the player headless for a long run, waits until the game has started (its first host
+// call is in the data folder), sends it `signal` and returns how it ended.
+int endedBySignal(int signal, const std::string& dir) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::string dataDir = dir;
+        execl(PLAYER_PATH, PLAYER_PATH, "--headless", "--frames", "100000000", "--data-dir", dataDir.c_str(), nullptr);
+        ::_exit(127);
+    }
+    int status = -1;
+    for (int i = 0; i < 600 && !fs::exists(dir + "/host-calls.jsonl"); ++i) ::usleep(50000);
+    ::kill(pid, signal);
+    for (int i = 0; i < 600; ++i, ::usleep(50000))
+        if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    ADD_FAILURE() << "the player did not end on signal " << signal;
+    return status;
+}
+
+TEST(Player, HeadlessItEndsOnSigtermAndSigintAndFlushesAsAWindowDoes) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const std::string dir = tempDir("player-signal");
+        const int status = endedBySignal(signal, dir);
+        EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(fs::exists(dir + "/settings.xml")) << "the store is flushed on the way out";
+    }
+}
+
 TEST(Player, BadOptionsFailWithAClearMessage) {
     const std::string data = " --data-dir " + tempDir("player-bad");
     const struct {
@@ -92,7 +127,7 @@ TEST(Player, BadOptionsFailWithAClearMessage) {
         SCOPED_TRACE(c.args);
         PlayerRun r = runPlayer(c.args);
         EXPECT_EQ(r.exitCode, 2) << r.output;
-        EXPECT_NE(r.output.find(std::string("player: ") + c.says), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(std::string("ringwire: ") + c.says), std::string::npos) << r.output;
     }
 }
 
@@ -103,7 +138,7 @@ TEST(Player, AScreenshotThatIsNotWrittenFailsTheRun) {
         SCOPED_TRACE(args);
         PlayerRun r = runPlayer("--headless " + args + " --data-dir " + dir);
         EXPECT_EQ(r.exitCode, 1) << r.output;
-        EXPECT_NE(r.output.find("player: could not write the screenshot"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("ringwire: could not write the screenshot"), std::string::npos) << r.output;
     }
 }
 
@@ -142,7 +177,7 @@ TEST(Player, WithoutItsMainSpriteSheetTheGameDoesNotStart) {
         EXPECT_EQ(r.exitCode, 1) << r.output;
         EXPECT_NE(r.output.find("GameApp: cannot start without the art of \"main_gameimage.plist\""), std::string::npos)
             << r.output;
-        EXPECT_NE(r.output.find("player: the game could not start"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("ringwire: the game could not start"), std::string::npos) << r.output;
     }
 }
 
@@ -152,7 +187,7 @@ TEST(Player, WithoutADisplayItSaysSoAndNamesTheHeadlessOptions) {
     CommandRun r = runCommand(cmd);
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("player: no display ("), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("ringwire: no display ("), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("no display ()"), std::string::npos) << "a reason is given: " << r.output;
 }
 
@@ -193,13 +228,110 @@ TEST(Player, AReplayItCannotPlayIsRefusedWithTheReason) {
         {write("other_course.txt", "version 1\nseed 1\ncourse fnv1a64:0000000000000000\nlevels fnv1a64:0\ntaps 0\n"),
          "another version of the course and level table"},
         {write("garbled.txt", "version 1\nseed zz\n"), "line 2: the seed"},
+        {write("other_rules.txt",
+               [] {
+                   std::ifstream in(TEST_FIXTURES "/replay_pinned.txt");
+                   std::string text(std::istreambuf_iterator<char>(in), {});
+                   const size_t at = text.find("rules fnv1a64:") + 14;
+                   text.replace(at, 16, "0123456789abcdef");
+                   return text;
+               }()),
+         "other rules of the game"},
         {dir + "/missing.txt", "cannot open"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         PlayerRun r = runPlayer("--headless --replay " + c.file + " --data-dir " + dir);
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_NE(r.output.find("player: "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("ringwire: "), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     }
+}
+
+TEST(Player, TheClumsyAutopilotPlaysARunAndLeavesTheButtonsToThePlayer) {
+    // The start button tapped on the title; the pilot closes the help, starts the run and plays it.
+    std::string dir = tempDir("player-clumsy");
+    PlayerRun played = runPlayer("--headless --frames 3000 --autoplay clumsy --tap 10@95,144 --data-dir " + dir);
+    ASSERT_EQ(played.exitCode, 0) << played.output;
+    std::ifstream in(dir + "/replay_last.txt");
+    std::string text(std::istreambuf_iterator<char>(in), {}), line;
+    ASSERT_NE(text.find("\ndeath "), std::string::npos) << "it played a run to its end\n" << played.output;
+    size_t taps = 0;
+    for (size_t at = text.find("\ntaps"); at != std::string::npos; at = text.find("\ntaps", at + 1))
+        for (size_t k = at + 5; k < text.size() && text[k] != '\n'; ++k) taps += text[k] == ' ';
+    EXPECT_GT(taps, 3u) << text;
+    // Left on the result screen: one run only.
+    std::ifstream settings(dir + "/settings.xml");
+    std::string stored(std::istreambuf_iterator<char>(settings), {});
+    EXPECT_NE(stored.find("playCount\" value=\"1\""), std::string::npos) << stored;
+}
+
+TEST(Player, NamesItselfByItsCommandAndSaysItsVersion) {
+    PlayerRun help = runPlayer("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.output.rfind("Usage: ringwire [options]\n", 0), 0u) << help.output;
+    for (const char* option : {"--version", "--verbose", "--replay FILE", "--autoplay", "--data-dir DIR"})
+        EXPECT_NE(help.output.find(option), std::string::npos) << option;
+    PlayerRun version = runPlayer("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, "ringwire " RINGWIRE_VERSION "\n");
+}
+
+TEST(Player, IsQuietUnlessAskedToBeVerbose) {
+    const std::string dir = tempDir("player-quiet");
+    // No SDL_AUDIODRIVER: on a machine without sound the audio library has its say, unless silenced.
+    CommandRun quiet = runCommand("env -u SDL_AUDIODRIVER timeout -k 5 60 " + std::string(PLAYER_PATH) +
+                                  " --headless --frames 200 --tap 10@95,144 --tap 100,106,140 --data-dir " + dir);
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.output;
+    for (const char* debug : {"windowSize", "loaded", "starting the game", "ALSA lib", "no ads on the desktop"})
+        EXPECT_EQ(quiet.output.find(debug), std::string::npos) << debug << " in:\n" << quiet.output;
+    PlayerRun verbose = runPlayer("--headless --frames 2 --verbose --data-dir " + dir);
+    EXPECT_EQ(verbose.exitCode, 0);
+    EXPECT_NE(verbose.output.find("windowSize"), std::string::npos) << verbose.output;
+    EXPECT_NE(verbose.output.find("loaded"), std::string::npos) << verbose.output;
+}
+
+TEST(Player, ASecondPlayerOnTheSameDataFolderSaysSoAndExits) {
+    const std::string dir = tempDir("player-two");
+    const pid_t first = ::fork();
+    if (first == 0) {
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(PLAYER_PATH, PLAYER_PATH, "--headless", "--frames", "100000000", "--data-dir", dir.c_str(), nullptr);
+        ::_exit(127);
+    }
+    for (int i = 0; i < 600 && !fs::exists(dir + "/host-calls.jsonl"); ++i) ::usleep(50000);
+    PlayerRun second = runPlayer("--headless --frames 2 --data-dir " + dir);
+    ::kill(first, SIGTERM);
+    int status = 0;
+    ::waitpid(first, &status, 0);
+    EXPECT_EQ(second.exitCode, 1) << second.output;
+    EXPECT_NE(second.output.find("ringwire: another player is using the data folder " + dir), std::string::npos)
+        << second.output;
+    EXPECT_EQ(second.output.find("windowSize"), std::string::npos) << "it stops before the game starts";
+    // Once the first has gone, the folder is free again; players on folders of their own never met.
+    PlayerRun after = runPlayer("--headless --frames 2 --data-dir " + dir);
+    EXPECT_EQ(after.exitCode, 0) << after.output;
+}
+
+TEST(Player, ADataFolderThatCannotBeMadeIsAnError) {
+    const std::string dir = tempDir("player-nofolder");
+    std::ofstream(dir + "/file") << "in the way";
+    const std::string cases[] = {
+        "--data-dir " + dir + "/file/data",
+        "--data-dir /proc/no/such/folder",
+    };
+    for (const std::string& args : cases) {
+        SCOPED_TRACE(args);
+        PlayerRun r = runPlayer("--headless --frames 2 " + args);
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("ringwire: cannot create the data folder"), std::string::npos) << r.output;
+    }
+    // Unset, the folder is the user's data folder under the maker's name; one that cannot be
+    // made is as much an error.
+    CommandRun xdg = runCommand("XDG_DATA_HOME=" + dir + "/file SDL_AUDIODRIVER=dummy timeout -k 5 60 " + PLAYER_PATH +
+                                " --headless --frames 2");
+    EXPECT_EQ(xdg.exitCode, 1) << xdg.output;
+    EXPECT_NE(xdg.output.find("ringwire: cannot create the data folder " + dir + "/file/vexmond/ringwire"),
+              std::string::npos)
+        << xdg.output;
 }

@@ -140,7 +140,8 @@ TEST_F(RelayoutFlow, TheResultScreenLooksAsIfOpenedAtTheNewSizeAndKeepsItsRecord
     fresh->getChildByTag(ClearLayer::kTagNewRecord)->setVisible(record);
     std::vector<std::string> now = placesOf(shown), want = placesOf(fresh.get());
     // The burst of a record is the shown screen's own.
-    std::erase_if(now, [](const std::string& s) { return s.rfind("/" + std::to_string(ClearLayer::kTagParticle), 0) == 0; });
+    std::erase_if(now,
+                  [](const std::string& s) { return s.rfind("/" + std::to_string(ClearLayer::kTagParticle), 0) == 0; });
     EXPECT_EQ(now, want);
     EXPECT_EQ(shown->getChildByTag(ClearLayer::kTagNewRecord)->isVisible(), record);
     expectInside(shown->getChildByTag(ClearLayer::kTagMenu), Director::getInstance()->getWinSize(), "the buttons");

@@ -95,6 +95,9 @@ TEST_F(CourseLoaderTest, RefusesFilesTheGameCannotRunOn) {
         {"course_stays_put.tmx", 2, {"object 4", "\"level3\"", "does not run to the right"}},
         {"course_start_backwards.tmx", 2, {"object 1", "\"start\"", "runs backwards at point 3 (-40, 0)"}},
         {"course_single_point.tmx", 2, {"object 5", "two points"}},
+        // Finite as a double and infinite as a float (an invisible wire), or far beyond any screen.
+        {"course_coordinate_huge.tmx", 2, {"object 5", "point 3 at (inf, 0)", "beyond"}},
+        {"course_coordinate_far.tmx", 2, {"object 5", "point 2 at (200, -3e+06)", "beyond"}},
         {"course_good.tmx", 0, {"content scale factor"}},
         {"course_good.tmx", -2, {"content scale factor"}},
     };

@@ -19,6 +19,7 @@
 #include "engine/base/Log.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/storage/SettingsStore.h"
+#include "support/AwkwardFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -279,6 +280,30 @@ TEST_F(DesktopHostTest, WebPageOpensOnlyAConfiguredWebAddress) {
     settings->setStringForKey(kPageKey, "https://example.org/apps?from=game");
     launchWebView("mirelo_appinfo");
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/apps?from=game"});
+}
+
+TEST_F(DesktopHostTest, AFullDiskLeavesNoTornLineAndNoTemporary) {
+    const fs::path calls = dir / DesktopHost::kCallsFile;
+    onSceneEnter(1);
+    rankingReportScore(100, 1);
+    const auto before = fs::file_size(calls);
+    // The disk fills ten bytes into the next line, and in the middle of the board's rewrite.
+    EXPECT_EXIT(
+        {
+            limitFileSizeTo(static_cast<rlim_t>(before + 10));
+            launchTwitterWithMessage(std::string(200, 'x').c_str());
+            for (int s = 1; s <= 12; ++s) rankingReportScore(s * 1000, 2);
+            ::_exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(fs::file_size(calls), before) << "the cut-short line is taken back";
+    EXPECT_EQ(readLines(calls).size(), 2u);
+    // The board is whole: the rewrites that fitted, never a part of one.
+    for (const std::string& line : readLines(dir / DesktopHost::kLeaderboardFile))
+        EXPECT_TRUE(std::regex_match(line, std::regex("[0-9]+ [0-9]+"))) << line;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names.size(), 2u) << "no temporary of the board is left";
 }
 
 TEST_F(DesktopHostTest, LeaderboardKeepsTheBestScoresOfEachBoardInItsFile) {

@@ -7,6 +7,7 @@
 #include "Game/Object/BackgroundNode.h"
 #include "Game/Object/LineObject.h"
 #include "Game/Object/PlayerObject.h"
+#include "Game/RunRules.h"
 #include "WorldTestSupport.h"
 
 using namespace engine;
@@ -330,3 +331,37 @@ TEST_F(GameLayerTest, WithoutItsSheetNoLayerIsMade) {
 }
 
 }  // namespace
+
+// Past 2^25 design points of scrolling (77 hours) a float can no longer step by 2: the wire of a
+// world whose origin stays put stops while the ring goes on. Here the run is 50 steps short of
+// where the origin moves.
+TEST_F(GameLayerTest, FarIntoARunTheWireStillScrollsEveryStepAndStaysNearTheOrigin) {
+    buildWorld();
+    holdRing();
+    startRun();
+    LineObject* line = world->getLine();
+    const float far = RunRules::kOriginShift - 100;
+    std::vector<Vec2> points = line->getLocalPoints();
+    for (Vec2& p : points) p.x += far;
+    line->setPolylinePoints(points);
+    line->setPositionX(line->getPositionX() - far);
+    for (int i = 0; i < 200; ++i) {
+        const std::vector<Vec2> before = line->getPolylinePoints();
+        frame();
+        const std::vector<Vec2>& after = line->getPolylinePoints();
+        // The first point still on the wire moved left by one step exactly (the wire drops its
+        // first point once the second has left the screen).
+        const size_t trimmed = before.size() > 1 && before[1].x - 2 < 0 ? 1 : 0;
+        ASSERT_EQ(after.front().x, before[trimmed].x - 2) << "step " << i;
+        ASSERT_GT(line->getPositionX(), -RunRules::kOriginShift - 2) << "step " << i;
+    }
+}
+
+TEST_F(GameLayerTest, TheDistanceKeepsCountingFarIntoARun) {
+    buildWorld();
+    holdRing();
+    world->setDistance(1048576);  // 2^20 m: a float adds nothing smaller than 1/16 m any more
+    for (int i = 0; i < 300; ++i) frame();
+    EXPECT_NEAR(world->getDistance(), 1048576 + 10, 0.01);
+    EXPECT_GE(scene->scores.back(), 1048576 + 9);
+}

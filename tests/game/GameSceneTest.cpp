@@ -14,7 +14,9 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/TransitionFade.h"
+#include "engine/storage/DurableFile.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/storage/StoreWriter.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -110,11 +112,12 @@ TEST_F(GameSceneTest, BestScoreInsertionKeepsThreeRanks) {
     }
 }
 
-TEST_F(GameSceneTest, ARunOfZeroWithNothingStoredWritesNothing) {
+TEST_F(GameSceneTest, ARunOfZeroTakesNoRankButCountsThePlay) {
     scene->setScore(0);
     scene->gameEnd(false);
-    step(125);
-    EXPECT_FALSE(std::filesystem::exists(SettingsStore::getInstance()->getFilePath()));
+    SettingsStore::resetInstance();  // what the next start reads
+    EXPECT_EQ(best(), (std::array<long long, 3>{0, 0, 0}));
+    EXPECT_EQ(PrivateUserDefault::getPlayCount(), 1);
 }
 
 TEST_F(GameSceneTest, TheBestScoreIsOnDiskTheMomentTheRunEnds) {
@@ -128,6 +131,23 @@ TEST_F(GameSceneTest, TheBestScoreIsOnDiskTheMomentTheRunEnds) {
     step(121);
     ASSERT_TRUE(sceneIsLeaving());
     EXPECT_EQ(best(), (std::array<long long, 3>{42, 0, 0})) << "the result screen does not store it twice";
+}
+
+// The death's writes (the best table, the count, two replays: eleven or more fsyncs) happen on the
+// store's writer thread; the game thread only queues them.
+TEST_F(GameSceneTest, TheDeathStepDoesNoFsyncOnTheGameThread) {
+    scene->gameStart();
+    scene->gameStart();
+    const long fsyncsBefore = engine::fsyncsOnThisThread();
+    const long filesBefore = engine::StoreWriter::getInstance()->getFilesWritten();
+    for (int frames = 0; frames < 60 * 30 && !scene->getIsGameOver(); ++frames) step();
+    ASSERT_TRUE(scene->getIsGameOver()) << "the ring never touched the wire";
+    step();
+    EXPECT_EQ(engine::fsyncsOnThisThread(), fsyncsBefore);
+    engine::StoreWriter::getInstance()->drain();
+    EXPECT_EQ(engine::StoreWriter::getInstance()->getFilesWritten() - filesBefore, 3)
+        << "the settings, the last and the best run";
+    EXPECT_EQ(engine::fsyncsOnThisThread(), fsyncsBefore);
 }
 
 TEST_F(GameSceneTest, GameEndTwiceStartsOneTwoSecondWait) {

@@ -3,9 +3,11 @@
 #include <climits>
 #include <filesystem>
 
+#include "Game/GameStore.h"
 #include "Utils/PrivateUserDefault.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/storage/StoreWriter.h"
 
 using engine::SettingsStore;
 
@@ -50,10 +52,14 @@ TEST_F(PrivateUserDefaultTest, KeysArePrefixedAndSlotsAndModesAreSeparate) {
     EXPECT_EQ(s->getIntegerForKey("Vexmond_LastViewDateMoreApps", -1), 1700000000);
 }
 
-TEST_F(PrivateUserDefaultTest, EveryWriteIsOnDiskBeforeTheSetterReturns) {
+// Setters change memory; the event's commit writes them (off the calling thread).
+TEST_F(PrivateUserDefaultTest, WritesReachTheDiskWithTheCommitAndNotBefore) {
     PrivateUserDefault::setNormalBestScore(1, 987);
     PrivateUserDefault::setPlayCount(12);
-    restart();  // nothing flushed it but the setters
+    engine::StoreWriter::getInstance()->drain();
+    EXPECT_FALSE(std::filesystem::exists(dir / "settings.xml"));
+    GameStore::commit();
+    restart();
     EXPECT_EQ(PrivateUserDefault::getNormalBestScore(1), 987);
     EXPECT_EQ(PrivateUserDefault::getPlayCount(), 12);
 }
@@ -64,6 +70,7 @@ TEST_F(PrivateUserDefaultTest, ScoresKeepTheirLow32Bits) {
     for (auto& c : cases) {
         SCOPED_TRACE(c[0]);
         PrivateUserDefault::setNormalBestScore(1, c[0]);
+        GameStore::commit();
         restart();
         EXPECT_EQ(PrivateUserDefault::getNormalBestScore(1), c[1]);
     }

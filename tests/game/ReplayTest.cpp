@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -7,8 +9,10 @@
 #include "Game/GameLayer.h"
 #include "Game/Object/Level.h"
 #include "Game/Replay.h"
+#include "Game/RunRules.h"
 #include "Platform/GameApp.h"
 #include "engine/resources/FileUtils.h"
+#include "support/AwkwardFiles.h"
 
 namespace {
 
@@ -17,6 +21,7 @@ Replay sample() {
     r.seed = 0xfedcba9876543210ull;
     r.courseDigest = "fnv1a64:0123456789abcdef";
     r.levelsDigest = "fnv1a64:fedcba9876543210";
+    r.rulesDigest = "fnv1a64:00112233445566ff";
     r.screenWidth = 648;
     r.screenHeight = 973;
     for (long t = 0; t < 45; ++t) r.taps.push_back(t * 17 + (t % 3));
@@ -35,6 +40,7 @@ TEST(ReplayText, ReadsBackWhatItWrites) {
     EXPECT_EQ(back.seed, r.seed);
     EXPECT_EQ(back.courseDigest, r.courseDigest);
     EXPECT_EQ(back.levelsDigest, r.levelsDigest);
+    EXPECT_EQ(back.rulesDigest, r.rulesDigest);
     EXPECT_EQ(back.screenWidth, 648);
     EXPECT_EQ(back.screenHeight, 973);
     EXPECT_EQ(back.taps, r.taps);
@@ -66,7 +72,8 @@ TEST(ReplayText, RefusesWhatIsNotAReplayAndSaysWhere) {
     const Case cases[] = {
         {"", "no version line"},
         {"hello world\n", "unknown field \"hello\""},
-        {replaceLine("version", "version 2"), "needs a newer game"},
+        {replaceLine("version", "version 3"), "needs a newer game"},
+        {replaceLine("rules", "# no rules"), "no rules line"},
         {replaceLine("version", "version x"), "line 2: the version"},
         {replaceLine("seed", "seed 12345678901234567"), "16 hex digits"},
         {replaceLine("seed", "seed -1"), "16 hex digits"},
@@ -76,6 +83,10 @@ TEST(ReplayText, RefusesWhatIsNotAReplayAndSaysWhere) {
         {replaceLine("taps", "taps 0 5 5 9"), "in order"},
         {replaceLine("taps", "taps 0 12 1e3"), "\"1e3\" is not a step number"},
         {"version 1\nseed 1\ncourse fnv1a64:0\n", "the seed, course and levels lines"},
+        // The number's text ends at a NUL only for C: the rest of the line is junk.
+        {replaceLine("death", std::string("death 4\0junk", 12)), "control character"},
+        {replaceLine("version", std::string("version 1\0", 10)), "line 2: holds a control character"},
+        {"\x1b]0;owned\x07 1\n", "control character"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -86,6 +97,37 @@ TEST(ReplayText, RefusesWhatIsNotAReplayAndSaysWhere) {
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_EQ(out.seed, 99u) << "nothing is half read";
     }
+}
+
+TEST(ReplayText, ShowsOnlyPrintableTextOfWhatItRefuses) {
+    // Bytes above ASCII reach the message only as \xNN: 0x9b alone starts a terminal sequence.
+    const std::string cases[] = {
+        "\x9b"
+        "31mred 1\n",
+        std::string(300, 'z') + "\n",
+        sample().toText() +
+            "taps 99999 \xe2\x80\xae"
+            "12\n"};
+    for (const std::string& text : cases) {
+        Replay out;
+        std::string error;
+        EXPECT_FALSE(Replay::parse(text, out, error));
+        SCOPED_TRACE(error);
+        EXPECT_LT(error.size(), 120u);
+        for (unsigned char c : error) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << int(c);
+    }
+}
+
+TEST(ReplayText, WritesOnlyWhatItReadsBack) {
+    Replay r = sample();
+    r.screenWidth = r.screenHeight = 0;  // played where no frame was known (a tool's)
+    r.distance = -1;
+    r.deathStep = -1;
+    Replay back;
+    std::string error;
+    EXPECT_TRUE(Replay::parse(r.toText(), back, error)) << error << "\n" << r.toText();
+    EXPECT_EQ(back.screenWidth, 0);
+    EXPECT_EQ(back.taps, r.taps);
 }
 
 class ReplayFiles : public ::testing::Test {
@@ -130,6 +172,95 @@ TEST_F(ReplayFiles, SavedWholeAndLoadedBack) {
     EXPECT_NE(error.find("too big"), std::string::npos) << error;
 }
 
+TEST(ReplayText, AFileOfTheFirstVersionWasPlayedOnTheFirstRules) {
+    std::string text = sample().toText();
+    text.replace(text.find("version 2"), 9, "version 1");
+    text.erase(text.find("rules "), text.find('\n', text.find("rules ")) - text.find("rules ") + 1);
+    Replay back;
+    std::string error;
+    ASSERT_TRUE(Replay::parse(text, back, error)) << error;
+    EXPECT_EQ(back.rulesDigest, Replay::kFirstRulesDigest);
+    // While the rules are those of their first revision, such files still play.
+    if (RunRules::kRevision == 1) EXPECT_EQ(Replay::currentRulesDigest(), Replay::kFirstRulesDigest);
+}
+
+TEST_F(ReplayFiles, ARunOfOtherRulesIsRefusedWithTheReason) {
+    Replay r = sample();
+    r.courseDigest = Replay::currentCourseDigest();
+    r.levelsDigest = Replay::currentLevelsDigest();
+    r.rulesDigest = Replay::currentRulesDigest();
+    EXPECT_EQ(r.whyNotPlayable(), "");
+    r.rulesDigest = "fnv1a64:00112233445566ff";
+    EXPECT_NE(r.whyNotPlayable().find("other rules of the game"), std::string::npos) << r.whyNotPlayable();
+    // Each constant of the rules is in the text the digest is taken of.
+    const std::string rules = RunRules::describe();
+    for (const char* part : {"revision 1", "ring 0x1.a9p+7 -0x1.0ep+9 -0x1.ep+9 0x1.ep+9", "radius 0x1p+3",
+                             "scroll 0x1.ep+6", "metres 0x1p+1", "first-animated 0x1.4p+2"})
+        EXPECT_NE(rules.find(part), std::string::npos) << part << " in\n" << rules;
+}
+
+TEST_F(ReplayFiles, EachFileThatIsNoReplayGetsItsOwnMessage) {
+    const std::string path = (dir / "run.txt").string();
+    const std::pair<const char*, const char*> messages[] = {
+        {"a FIFO", "not a regular file"},
+        {"a link to /dev/zero", "not a regular file"},
+        {"a 1 GB sparse file", "too big"},
+        {"a folder", "is a folder"},
+    };
+    for (const AwkwardFile& f : awkwardFiles()) {
+        SCOPED_TRACE(f.what);
+        std::filesystem::remove_all(path);
+        f.make(path);
+        Replay back;
+        std::string error;
+        EXPECT_RETURNS_PROMPTLY(Replay::load(path, back, error));
+        EXPECT_FALSE(Replay::load(path, back, error));
+        for (const auto& [what, message] : messages)
+            if (std::string(what) == f.what) {
+                EXPECT_NE(error.find(message), std::string::npos) << error;
+            }
+    }
+    std::filesystem::remove_all(path);
+    std::ofstream(path).close();
+    Replay back;
+    std::string error;
+    EXPECT_FALSE(Replay::load(path, back, error));
+    EXPECT_NE(error.find("is empty"), std::string::npos) << error;
+}
+
+TEST_F(ReplayFiles, AFailedWriteSaysWhyAndTemporariesOfAKilledOneAreRemoved) {
+    std::string why;
+    EXPECT_FALSE(sample().save((dir / "no-such-folder" / "run.txt").string(), &why));
+    EXPECT_NE(why.find("No such file"), std::string::npos) << why;
+    // A disk that fills in the middle of the file: the old replay stays, no temporary is left.
+    const std::string path = (dir / "run.txt").string();
+    ASSERT_TRUE(sample().save(path));
+    EXPECT_EXIT(
+        {
+            limitFileSizeTo(100);
+            std::string reason;
+            const bool saved = sample().save(path, &reason);
+            ::_exit(!saved && reason == std::strerror(ENOSPC) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    Replay back;
+    std::string error;
+    ASSERT_TRUE(Replay::load(path, back, error)) << error;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+    std::filesystem::remove(path);
+
+    const std::string folder = dir.string() + "/";
+    for (const char* name : {"replay_last.txt.a1B2c3", "replay_best.txt.XyZ789"})
+        std::ofstream(folder + name) << "version 1\n";
+    for (const char* name : {"replay_last.txt", "replay_last.txt.keep", "notes.txt.a1B2c3"})
+        std::ofstream(folder + name) << "kept";
+    EXPECT_EQ(Replay::removeStaleTemporaries(folder), 2);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"notes.txt.a1B2c3", "replay_last.txt", "replay_last.txt.keep"}));
+}
+
 TEST_F(ReplayFiles, ARunOfAnotherCourseOrLevelTableIsRefusedWithTheReason) {
     const std::string course = copyOf(TEST_RESOURCES "/data/ring_levels.tmx", "course.tmx");
     const std::string levels = copyOf(TEST_RESOURCES "/data/ring_levels.csv", "levels.csv");
@@ -138,6 +269,7 @@ TEST_F(ReplayFiles, ARunOfAnotherCourseOrLevelTableIsRefusedWithTheReason) {
     Replay r = sample();
     r.courseDigest = Replay::currentCourseDigest();
     r.levelsDigest = Replay::currentLevelsDigest();
+    r.rulesDigest = Replay::currentRulesDigest();
     EXPECT_EQ(r.courseDigest.rfind("fnv1a64:", 0), 0u) << r.courseDigest;
     EXPECT_EQ(r.whyNotPlayable(), "");
     // The shipped course is the same file under another name: the same game.

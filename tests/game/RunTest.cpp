@@ -7,11 +7,14 @@
 #include <random>
 
 #include "Game/GameLayer.h"
+#include "Game/GameScene.h"
+#include "Game/GameStore.h"
 #include "Game/Object/LineObject.h"
 #include "Game/Object/PlayerObject.h"
 #include "WorldTestSupport.h"
 #include "engine/render/SdlTarget.h"
 #include "engine/scene/ParticleSystem.h"
+#include "engine/storage/StoreWriter.h"
 #include "support/Golden.h"
 
 using namespace engine;
@@ -170,9 +173,12 @@ TEST_F(RunTest, TheDeathMarksWhereTheRingTouchedTheWireOverTheBurst) {
 }
 
 TEST_F(RunTest, EveryRunIsWrittenAsTheLastAndALongerOneAsTheBest) {
+    // The scene commits the death through the game's store; here the test does, as the scene would.
     auto runToDeath = [&] {
         for (int frames = 0; frames < 600 && !dead(); ++frames) step();
         ASSERT_TRUE(dead());
+        GameStore::commitDeath({GameMode::Normal, world->getRecord().distance, &world->getRecord()});
+        engine::StoreWriter::getInstance()->drain();
     };
     runToDeath();
     const std::string last = dir.string() + "/" + Replay::kLastFile, best = dir.string() + "/" + Replay::kBestFile;
@@ -205,6 +211,7 @@ TEST_F(RunTest, EveryRunIsWrittenAsTheLastAndALongerOneAsTheBest) {
         stored.distance = c.storedDistance;
         if (c.otherCourse) stored.courseDigest = "fnv1a64:0000000000000000";
         ASSERT_TRUE(stored.save(best));
+        GameStore::reset();  // a restart: the store reads the best run again
         buildWorld();
         startRun();
         runToDeath();

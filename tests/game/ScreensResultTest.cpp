@@ -75,8 +75,9 @@ TEST_F(ClearLayerTest, RecordBurstFallsFromAboveTheVisibleTop) {
     EXPECT_EQ(burst->getPosition(), engine::Vec2(win.width / 2, win.height + 150));
 }
 
-TEST_F(ClearLayerTest, AfterTheTransitionItPlaysItsMusicAndCountsTheGame) {
-    PrivateUserDefault::setPlayCount(41);
+// The death counted the play (GameStore::commitDeath); the result screen reports the count.
+TEST_F(ClearLayerTest, AfterTheTransitionItPlaysItsMusicAndReportsTheCount) {
+    PrivateUserDefault::setPlayCount(42);
     auto next = ClearLayer::sceneWithResult(GameMode::Normal, 7);
     runScene(engine::Scene::create());
     step();
@@ -94,7 +95,8 @@ TEST_F(ClearLayerTest, AfterTheTransitionItPlaysItsMusicAndCountsTheGame) {
             tail.push_back(c.method + " " + c.args[0].dump());
     EXPECT_EQ(tail, (std::vector<std::string>{"reportFlurryWithGameCount 42", "showOptionalAd 42"}));
     step(60);
-    EXPECT_EQ(PrivateUserDefault::getPlayCount(), 42) << "once per result screen";
+    EXPECT_EQ(countHost("showOptionalAd"), 1) << "once per result screen";
+    EXPECT_EQ(PrivateUserDefault::getPlayCount(), 42) << "the result screen counts nothing";
 }
 
 TEST_F(ClearLayerTest, TitleButtonPressedTwiceChangesSceneOnce) {

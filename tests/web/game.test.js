@@ -132,7 +132,7 @@ test('only ?autoplay and ?autoplay=clumsy start the autopilot, and its runs are 
 });
 
 function desktopFlow() {
-  const player = process.env.PLAYER || path.join(__dirname, '../../build/player');
+  const player = process.env.PLAYER || path.join(__dirname, '../../build/host/desktop/player');
   assert.ok(fs.existsSync(player), `no desktop player at ${player} (scripts/build makes it; PLAYER=path picks another)`);
   const dir = fs.mkdtempSync(path.join(process.env.TEST_TMPDIR || os.tmpdir(), 'web-flow-'));
   execFileSync(player, ['--headless', '--size', '1170x2532', '--frames', '900', '--data-dir', dir,
@@ -285,6 +285,7 @@ test('the page has a title, a theme colour, a manifest for a full-screen portrai
     sizes.push(icon.sizes);
   }
   assert.ok(sizes.includes('192x192') && sizes.includes('512x512'), `icon sizes ${sizes}`);
+  assert.ok(manifest.icons.some((i) => i.purpose === 'maskable' && i.sizes === '512x512'), 'a maskable icon');
   await context.close();
 });
 
@@ -321,9 +322,9 @@ test('sound waits for the first tap as a phone browser holds it, and that tap st
 // The title's share button as the desktop player serves it: the text it hands the host, and the
 // share page it opens (logged, as a headless player opens no browser).
 function desktopShare() {
-  const player = process.env.PLAYER || path.join(__dirname, '../../build/player');
+  const player = process.env.PLAYER || path.join(__dirname, '../../build/host/desktop/player');
   const dir = fs.mkdtempSync(path.join(process.env.TEST_TMPDIR || os.tmpdir(), 'web-share-'));
-  const run = spawnSync(player, ['--headless', '--size', '1170x2532', '--frames', '40', '--data-dir', dir,
+  const run = spawnSync(player, ['--headless', '--verbose', '--size', '1170x2532', '--frames', '40', '--data-dir', dir,
     '--tap', `10@${shareButton(320 * 2532 / 1170).join(',')}`],
   { env: { ...process.env, SDL_AUDIODRIVER: 'dummy', SDL_VIDEODRIVER: 'dummy' }, encoding: 'utf8' });
   assert.strictEqual(run.status, 0, run.stderr);
@@ -338,27 +339,66 @@ function desktopShare() {
 // The share icon, second at the top left.
 const shareButton = (h) => [76, h - 78];
 
-test('sharing uses the share sheet where there is one, else opens the desktop\'s share page in a new tab', async () => {
+test('sharing: the share sheet with the page\'s address, the title\'s picture where files can be shared, else the share page', async () => {
   const desktop = desktopShare();
   assert.ok(desktop.text && desktop.url, `the desktop shared ${JSON.stringify(desktop)}`);
-
-  const sheet = await g.openGame(browser, server.url, {
-    before: () => { navigator.share = (data) => { (window.shared = window.shared || []).push(data); return Promise.resolve(); }; },
+  const sheet = (canShareFiles) => g.openGame(browser, server.url, {
+    before: `(() => {
+      navigator.share = (data) => { (window.shared = window.shared || []).push(data); return Promise.resolve(); };
+      navigator.canShare = ${canShareFiles ? '(data) => true' : 'undefined'};
+    })()`,
   });
-  await g.tap(sheet, ...shareButton((await g.canvasBox(sheet)).designHeight));
-  await sheet.waitForFunction(() => window.shared, null, { timeout: 5000 });
-  assert.deepStrictEqual(await sheet.evaluate(() => window.shared), [{ text: desktop.text }]);
-  await sheet.context().close();
+  const tapShare = async (page) => g.tap(page, ...shareButton((await g.canvasBox(page)).designHeight));
 
-  const page = await g.openGame(browser, server.url);
+  // No files: the text and the address, and no picture taken for nothing.
+  const plain = await sheet(false);
+  await tapShare(plain);
+  await plain.waitForFunction(() => window.shared, null, { timeout: 5000 });
+  assert.deepStrictEqual(await plain.evaluate(() => window.shared), [{ text: desktop.text, url: server.url }]);
+  assert.deepStrictEqual((await g.hostCalls(plain)).map((c) => c.method).slice(-1), ['launchTwitterWithMessage']);
+  await plain.context().close();
+
+  const withFiles = await sheet(true);
+  await tapShare(withFiles);
+  await withFiles.waitForFunction(() => window.shared, null, { timeout: 5000 });
+  const shared = await withFiles.evaluate(() => window.shared.map((d) => ({
+    text: d.text, url: d.url, files: d.files.map((f) => [f.name, f.type, f.size > 1000]),
+  })));
+  assert.deepStrictEqual(shared, [{ text: desktop.text, url: server.url, files: [['result.png', 'image/png', true]] }]);
+  await withFiles.context().close();
+
+  // No share sheet: the share page in a new tab.
+  const page = await g.openGame(browser, server.url, { before: () => { delete Navigator.prototype.share; } });
   const context = page.context();
   await context.route(/^https:\/\//, (route) => route.fulfill({ contentType: 'text/plain', body: 'share page' }));
   const tab = context.waitForEvent('page', { timeout: 5000 });
-  await g.tap(page, ...shareButton((await g.canvasBox(page)).designHeight));
+  await tapShare(page);
   const opened = await tab;
   await opened.waitForURL(/^https:/, { timeout: 5000 });
   assert.strictEqual(opened.url(), desktop.url);
   await context.close();
+});
+
+test('the maker\'s apps and "more games" open the game\'s own about page, with its version and licence; no line speaks of a desktop', async () => {
+  const page = await g.openGame(browser, server.url);
+  const h = (await g.canvasBox(page)).designHeight;
+  for (const x of [85, 235]) {
+    const tab = page.context().waitForEvent('page', { timeout: 5000 });
+    await g.tap(page, x, h * 0.17);
+    const about = await tab;
+    await about.waitForLoadState();
+    assert.strictEqual(new URL(about.url()).pathname, '/about.html');
+    const text = await about.textContent('body');
+    assert.match(text, /one-touch arcade game/);
+    assert.match(await about.textContent('#version'), /^\d+\.\d+\.\d+ \(build [0-9a-f]{16}\)$/);
+    assert.match(text, /Licence/);
+    assert.strictEqual((await fetch(new URL('font-licence.txt', server.url))).status, 200);
+    await about.close();
+  }
+  assert.deepStrictEqual((await g.hostCalls(page)).map((c) => c.method).filter((m) => /WebView|WallAd/.test(m)),
+    ['showWallAd', 'launchWebView']);
+  assert.deepStrictEqual(page.lines.filter((l) => /desktop/i.test(l)), []);
+  await page.context().close();
 });
 
 test('the page neither scrolls, zooms, selects nor opens a menu on a long press, and shows a loading bar', async () => {
@@ -513,4 +553,17 @@ test('turning the phone lays the title and a running run out again: their button
   await g.tap(page, 30, box.designHeight - 25);
   await g.waitForCall(page, 'onSceneEnter', [4], 5000);
   await page.context().close();
+});
+
+test('on a phone with a notch the game\'s column keeps out of the safe-area insets', async () => {
+  const context = await browser.newContext(PHONE);
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 47, bottom: 34, left: 0, right: 0 } });
+  await page.goto(server.url);
+  await g.waitForFirstFrame(page);
+  const box = await g.canvasBox(page);
+  assert.deepStrictEqual([box.left, box.top, box.width, box.height], [0, 47, PHONE.viewport.width, PHONE.viewport.height - 81]);
+  g.assertColour(await g.look(page), ...titleStart(box.designHeight), TITLE_START_RED, 'the start button');
+  await context.close();
 });

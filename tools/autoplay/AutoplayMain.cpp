@@ -8,8 +8,10 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommandLine.h"
@@ -27,11 +29,12 @@
 #include "engine/core/View.h"
 #include "engine/render/SdlTarget.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/storage/StoreWriter.h"
 
 namespace {
 const char* kUsage =
     "usage: autoplay [--runs N] [--minutes M] [--reaction FRAMES] [--spread FRAMES] [--swell FACTOR] [--seed S]\n"
-    "                [--course FILE] [--levels FILE] [--shots DIR] [--replays DIR] [--trace]\n"
+    "                [--course FILE] [--levels FILE] [--shots DIR] [--replays DIR] [--trace] [--run-seed HEX]\n"
     "  Plays the real game headless with the autopilot, run after run, from the title screen on,\n"
     "  and prints each run's distance and the median. --minutes stops after that much game time\n"
     "  (the soak: memory and wire length every minute of game time). --reaction and --spread make\n"
@@ -39,7 +42,16 @@ const char* kUsage =
     "  keeping room for a pulse (default 1.5). --course and --levels try another course or level table.\n"
     "  --shots saves a picture of the game every 15 s of play into DIR.\n"
     "  --replays writes each run as a replay into DIR (runN.txt): ./play --replay DIR/run3.txt shows it.\n"
-    "  --trace prints the autopilot's reasoning before each death.\n";
+    "  --trace prints the autopilot's reasoning before each death.\n"
+    "  --run-seed plays the first run on that seed (16 hex digits, as a leaderboard ticket gives it).\n";
+
+// The 16 hex digits of a ticket's seed.
+bool parseRunSeed(const char* text, uint64_t& out) {
+    const std::string s = text;
+    if (s.size() != 16 || s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+    out = std::strtoull(s.c_str(), nullptr, 16);
+    return true;
+}
 
 long residentKb() {
     FILE* f = std::fopen("/proc/self/statm", "r");
@@ -123,6 +135,7 @@ int main(int argc, char** argv) {
     unsigned seed = 1;
     bool traceOn = false;
     std::string shots, replays;
+    std::optional<uint64_t> runSeed;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -149,7 +162,14 @@ int main(int argc, char** argv) {
             replays = v;
         else if (a == "--trace")
             traceOn = true;
-        else {
+        else if (a == "--run-seed" && (v = next())) {
+            uint64_t parsed = 0;
+            if (!parseRunSeed(v, parsed)) {
+                std::cerr << "autoplay: --run-seed takes 16 hex digits\n";
+                return 2;
+            }
+            runSeed = parsed;
+        } else {
             std::cerr << kUsage;
             return a == "--help" ? 0 : 2;
         }
@@ -165,7 +185,10 @@ int main(int argc, char** argv) {
     engine::FileUtils::getInstance()->setWritablePath(data.string());
     // Each run's seed comes from --seed's series, so a run can be watched again from its replay.
     std::mt19937 draws(seed);
-    RandomHelper::setSeedSource([&] { return (static_cast<uint64_t>(draws()) << 32) | draws(); });
+    RandomHelper::setSeedSource([&] {
+        if (runSeed) return *std::exchange(runSeed, std::nullopt);
+        return (static_cast<uint64_t>(draws()) << 32) | draws();
+    });
     if (!replays.empty()) std::filesystem::create_directories(replays);
 
     engine::Director* director = engine::Director::getInstance();
@@ -313,6 +336,8 @@ int main(int argc, char** argv) {
     Autopilot::uninstall();
     engine::Director::resetInstance();
     RandomHelper::setSeedSource({});
+    // The store writes the last death's files off this thread: done before its folder goes.
+    engine::StoreWriter::getInstance()->drain();
     std::filesystem::remove_all(data);
     return 0;
 }

@@ -132,6 +132,16 @@ TEST(CourseCheck, APieceThatOnlySomeArrivalsCanThreadFails) {
     EXPECT_FALSE(r.ok());
 }
 
+TEST(CourseCheck, ACoordinateNoFloatHoldsIsAFault) {
+    for (const char* file : {"course_coordinate_huge.tmx", "course_coordinate_far.tmx"}) {
+        CommandRun run = runChecker(fixture(file));
+        EXPECT_EQ(run.code, 1) << run.output;
+        EXPECT_NE(run.output.find("FAULT"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("object 5"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("beyond"), std::string::npos) << run.output;
+    }
+}
+
 TEST(CourseCheck, AuthoringRulesNameThePieceAndWhatIsWrong) {
     CourseReport r = check(fixture("course_rules.tmx"));
     const std::string faults = joined(r.allFaults());

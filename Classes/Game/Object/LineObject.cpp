@@ -192,6 +192,12 @@ void LineObject::removePointAtIndex(int index) {
     layOut();
 }
 
+void LineObject::moveOrigin(float dx) {
+    for (Vec2& p : localPoints) p.x -= dx;
+    setPositionX(getPositionX() + dx);
+    layOut();
+}
+
 const std::vector<Vec2>& LineObject::getPolylinePoints() {
     const AffineTransform toParent = getNodeToParentTransform();
     parentPoints.resize(localPoints.size());

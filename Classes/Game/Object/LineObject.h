@@ -35,6 +35,10 @@ public:
     // first point at exactly (0, 0) is dropped. The wire must hold a point already.
     void addPolyline(const std::vector<engine::Vec2>& piece);
     void removePointAtIndex(int index);
+    // Moves the wire's origin: every point left by dx in its own coordinates and the wire right
+    // by as much, so that it stands where it stood. Exact for a power of two as large as the
+    // points (RunRules::kOriginShift).
+    void moveOrigin(float dx);
     // The points in the parent's coordinates (the wire's position applied); valid until the next
     // call or change of points.
     const std::vector<engine::Vec2>& getPolylinePoints();

@@ -3,14 +3,20 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <memory>
 
+#include <csignal>
+
+#include <dlfcn.h>
 #include <unistd.h>
 
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/View.h"
+#include "engine/platform/desktop/DataFolderLock.h"
 #include "engine/platform/desktop/DesktopWindow.h"
 #include "engine/platform/desktop/WindowFit.h"
 #include "engine/platform/desktop/WindowState.h"
@@ -22,6 +28,18 @@
 namespace engine::desktop {
 namespace {
 PlayerOptions g_options;
+std::string g_command = "player";
+
+// One line on stderr, named by the command as the user typed it.
+void complain(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void complain(const char* format, ...) {
+    std::fprintf(stderr, "%s: ", g_command.c_str());
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+}
 constexpr int kTapTouchId = 0;
 
 std::string absolutePath(const std::string& path) {
@@ -41,13 +59,52 @@ Size frameSize(const PlayerOptions& o) {
     return o.width ? Size(static_cast<float>(o.width), static_cast<float>(o.height)) : Size(640, 960);
 }
 
+// A window hears SIGTERM and SIGINT through SDL, as a quit event; the headless loop reads no
+// events, so it keeps its own note of them and ends as a closed window does.
+volatile std::sig_atomic_t g_stopSignal = 0;
+void noteStopSignal(int signal) { g_stopSignal = signal; }
+
+class StopSignals {
+public:
+    StopSignals() {
+        struct sigaction action {};
+        action.sa_handler = noteStopSignal;
+        sigemptyset(&action.sa_mask);
+        // Installed before the audio starts: SDL then leaves a handler that is not the default.
+        for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &action, &saved_[i]);
+    }
+    ~StopSignals() {
+        for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    static constexpr int kSignals[2] = {SIGTERM, SIGINT};
+    struct sigaction saved_[2];
+};
+
+// The sound library's own error lines (ALSA's, on a machine without a sound card: a dozen at every
+// start) say nothing a player can act on; the game says in one line when it has no sound.
+void ignoreSoundLibraryError(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceSoundLibrary() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL | RTLD_NOLOAD);
+    if (!alsa) alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(ignoreSoundLibraryError);
+    // Kept loaded: the handler lives in the library, which SDL opens again by the same name.
+}
+
 int runHeadless(Application& app, const PlayerOptions& o) {
     Size frame = frameSize(o);
     int w = o.windowWidth ? o.windowWidth : static_cast<int>(frame.width);
     int h = o.windowWidth ? o.windowHeight : static_cast<int>(frame.height);
     auto offscreen = SdlTarget::createOffscreen(w, h);
     if (!offscreen) {
-        std::fprintf(stderr, "player: cannot create an offscreen surface of %dx%d\n", w, h);
+        complain("cannot create an offscreen surface of %dx%d", w, h);
         return 1;
     }
     // A window of another shape than the frame: the picture fitted into it, as on the desktop.
@@ -56,8 +113,9 @@ int runHeadless(Application& app, const PlayerOptions& o) {
     RenderTarget* target = fitted ? static_cast<RenderTarget*>(fitted.get()) : offscreen.get();
     Director* d = Director::getInstance();
     d->setView(View::create("headless", frame));
+    StopSignals stopSignals;
     if (!app.applicationDidFinishLaunching()) {
-        std::fprintf(stderr, "player: the game could not start; the log above says why\n");
+        complain("the game could not start; the log above says why");
         return 1;
     }
     long frames = o.frames >= 0 ? o.frames : 600;
@@ -92,7 +150,7 @@ int runHeadless(Application& app, const PlayerOptions& o) {
         // Pixels cost tens of milliseconds at this size: draw them only for captured frames.
         d->setRenderTarget(d->hasPendingCapture() ? target : nullptr);
         loop.advanceOneStep();
-        if (d->isEndRequested()) {
+        if (d->isEndRequested() || g_stopSignal) {
             // The game ended early: the screenshot shows where it stopped.
             if (f < frames - 1 && !o.screenshot.empty()) {
                 captureLast();
@@ -106,7 +164,7 @@ int runHeadless(Application& app, const PlayerOptions& o) {
     fitted.reset();
     offscreen.reset();
     if (!o.screenshot.empty() && !shotWritten) {
-        std::fprintf(stderr, "player: could not write the screenshot %s\n", absolutePath(o.screenshot).c_str());
+        complain("could not write the screenshot %s", absolutePath(o.screenshot).c_str());
         return 1;
     }
     return 0;
@@ -116,19 +174,36 @@ int runHeadless(Application& app, const PlayerOptions& o) {
 const PlayerOptions& currentOptions() { return g_options; }
 
 int runPlayer(Application& app, const PlayerConfig& config, int argc, char** argv) {
+    if (!config.app.command.empty()) g_command = config.app.command;
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     if (!parsePlayerOptions(args, g_options, error, config.flags)) {
-        std::fprintf(stderr, "player: %s\n%s", error.c_str(), playerUsage(config.flags).c_str());
+        complain("%s", error.c_str());
+        std::fprintf(stderr, "%s", playerUsage(g_command, config.flags).c_str());
         return 2;
     }
     const PlayerOptions& o = g_options;
     if (o.help) {
-        std::printf("%s", playerUsage(config.flags).c_str());
+        std::printf("%s", playerUsage(g_command, config.flags).c_str());
         return 0;
     }
-    if (!o.resourceDir.empty()) FileUtils::getInstance()->setResourceRoot(o.resourceDir);
-    if (!o.dataDir.empty()) FileUtils::getInstance()->setWritablePath(o.dataDir);
+    if (o.version) {
+        std::printf("%s %s\n", g_command.c_str(), config.version.c_str());
+        return 0;
+    }
+    setLogVerbose(o.verbose);
+    if (!o.verbose) silenceSoundLibrary();
+    FileUtils* files = FileUtils::getInstance();
+    if (!o.resourceDir.empty()) files->setResourceRoot(o.resourceDir);
+    if (!o.dataDir.empty()) files->setWritablePath(o.dataDir);
+    // Before anything reads the store: a folder that cannot be made, or that another player
+    // is using, would lose this run's scores or the other's.
+    files->setDataFolderName(config.app.organisation, config.app.dataFolder);
+    DataFolderLock lock;
+    if (lock.acquire(files->getWritablePath(), error) != DataFolderLock::Result::Locked) {
+        complain("%s", error.c_str());
+        return 1;
+    }
     sdl::startUp(config.app);
 
     if (o.headless) {
@@ -157,10 +232,10 @@ int runPlayer(Application& app, const PlayerConfig& config, int argc, char** arg
         if (why.empty()) why = "SDL's video could not start and gave no reason";
     }
     if (!initialised) {
-        std::fprintf(stderr,
-                     "player: no display (%s); run headless instead: --headless [--frames N] "
-                     "[--screenshot PATH] [--tap FRAME[@X,Y]] [--size WxH] [--data-dir DIR]\n",
-                     why.c_str());
+        complain(
+            "no display (%s); run headless instead: --headless [--frames N] "
+            "[--screenshot PATH] [--tap FRAME[@X,Y]] [--size WxH] [--data-dir DIR]",
+            why.c_str());
         sdl::shutDown();
         return 1;
     }
@@ -175,7 +250,7 @@ int runPlayer(Application& app, const PlayerConfig& config, int argc, char** arg
     std::string stateFile = FileUtils::getInstance()->getWritablePath() + kWindowStateFile;
     auto window = std::make_unique<DesktopWindow>();
     if (!window->open(config.app.title.c_str(), winW, winH, o.width ? std::nullopt : loadWindowState(stateFile))) {
-        std::fprintf(stderr, "player: cannot open a window (%s); try --headless\n", SDL_GetError());
+        complain("cannot open a window (%s); try --headless", SDL_GetError());
         sdl::shutDown();
         return 1;
     }

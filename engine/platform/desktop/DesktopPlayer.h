@@ -11,6 +11,7 @@ namespace engine::desktop {
 struct PlayerConfig {
     sdl::AppConfig app;
     std::vector<PlayerFlag> flags;
+    std::string version;  // what --version prints after the command's name
 };
 
 // Hosts the application: a window fitted to the display with real input and a 60 fps clock

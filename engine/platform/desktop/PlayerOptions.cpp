@@ -56,25 +56,28 @@ bool parseTaps(const std::string& s, std::vector<Tap>& taps) {
 }
 }  // namespace
 
-std::string playerUsage(const std::vector<PlayerFlag>& flags) {
-    std::string usage =
-        "Usage: player [options]\n"
-        "  --headless            no window: offscreen drawing (640x960 unless --size)\n"
-        "  --size WxH            frame size in pixels (the window's first size)\n"
-        "  --window WxH          headless: draw the frame fitted into a window of WxH\n"
-        "  --frames N            run N frames at a fixed 1/60 s, then exit\n"
-        "  --screenshot PATH     write a PNG of the last frame\n"
-        "  --tap FRAME[@X,Y]     tap on that frame (down, up on the next) at design point X,Y\n"
-        "                        (origin bottom left; the centre if left out); repeatable,\n"
-        "                        or several separated by commas\n"
-        "  --data-dir DIR        writable folder (settings, captures, logs)\n"
-        "  --resources DIR       the folder holding the game's resources\n";
+std::string playerUsage(const std::string& command, const std::vector<PlayerFlag>& flags) {
+    std::string usage = "Usage: " + command +
+                        " [options]\n"
+                        "  --headless            no window: offscreen drawing (640x960 unless --size)\n"
+                        "  --size WxH            frame size in pixels (the window's first size)\n"
+                        "  --window WxH          headless: draw the frame fitted into a window of WxH\n"
+                        "  --frames N            run N frames at a fixed 1/60 s, then exit\n"
+                        "  --screenshot PATH     write a PNG of the last frame\n"
+                        "  --tap FRAME[@X,Y]     tap on that frame (down, up on the next) at design point X,Y\n"
+                        "                        (origin bottom left; the centre if left out); repeatable,\n"
+                        "                        or several separated by commas\n"
+                        "  --data-dir DIR        writable folder (settings, captures, logs)\n"
+                        "  --resources DIR       the folder holding the game's resources\n";
     for (const PlayerFlag& f : flags) {
         std::string line = "  " + f.name + (f.text ? " " + f.argument : "");
         line.resize(std::max<size_t>(line.size() + 1, 24), ' ');
         usage += line + f.help + "\n";
     }
-    return usage + "  --help                this text\n";
+    return usage +
+           "  --verbose             debug lines on stderr\n"
+           "  --version             the version, then exit\n"
+           "  --help                this text\n";
 }
 
 bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, std::string& error,
@@ -99,6 +102,10 @@ bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, 
             o.headless = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--size" || a == "--window") {
             if (!value(v)) return false;
             long w = 0, h = 0;
@@ -139,7 +146,7 @@ bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, 
         }
     }
     // A window runs until it is closed: these would be ignored there.
-    if (!o.headless && !o.help && (o.frames >= 0 || !o.taps.empty() || !o.screenshot.empty())) {
+    if (!o.headless && !o.help && !o.version && (o.frames >= 0 || !o.taps.empty() || !o.screenshot.empty())) {
         error = "--frames, --tap and --screenshot work only with --headless";
         return false;
     }

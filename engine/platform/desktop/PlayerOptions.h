@@ -22,6 +22,8 @@ struct PlayerOptions {
     std::vector<Tap> taps;
     std::string dataDir, resourceDir;
     bool help = false;
+    bool version = false;
+    bool verbose = false;  // the engine's debug lines on stderr
 };
 
 // An option of the game's own. "--name" with no value: the player sets *value when it is given.
@@ -38,6 +40,7 @@ struct PlayerFlag {
 // False with a message for a bad option; `flags` are the game's options besides the player's.
 bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& out, std::string& error,
                         const std::vector<PlayerFlag>& flags = {});
-std::string playerUsage(const std::vector<PlayerFlag>& flags = {});
+// The usage text, its first line naming the command.
+std::string playerUsage(const std::string& command, const std::vector<PlayerFlag>& flags = {});
 
 }  // namespace engine::desktop

@@ -7,7 +7,7 @@ namespace engine::desktop {
 void WindowLifecycle::enterBackground() {
     app_.applicationDidEnterBackground();
     // A desktop session may end while the game is away; keep what it has stored.
-    SettingsStore::getInstance()->flush();
+    SettingsStore::getInstance()->commit();
 }
 
 bool WindowLifecycle::leaveBackgroundIfDone() {

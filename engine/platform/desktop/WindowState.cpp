@@ -1,6 +1,7 @@
 #include "engine/platform/desktop/WindowState.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <sstream>
 
 #include "engine/base/Log.h"
+#include "engine/resources/FileUtils.h"
 
 namespace engine::desktop {
 namespace {
@@ -30,14 +32,18 @@ long overlap(const ScreenRect& a, const ScreenRect& b) {
 }  // namespace
 
 std::optional<WindowState> loadWindowState(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return std::nullopt;
-    std::map<std::string, std::string> fields;
-    std::string line;
     auto damaged = [&](const std::string& why) {
         log("Window: ignoring \"%s\": %s", path.c_str(), why.c_str());
         return std::nullopt;
     };
+    // A few lines of numbers; anything much bigger is not ours.
+    constexpr size_t kMaxBytes = 64 << 10;
+    std::string text;
+    if (int err = FileUtils::readRegularFile(path, kMaxBytes, text); err != 0)
+        return err == ENOENT ? std::nullopt : damaged(FileUtils::describeReadError(err, kMaxBytes));
+    std::istringstream in(text);
+    std::map<std::string, std::string> fields;
+    std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
         size_t eq = line.find('=');

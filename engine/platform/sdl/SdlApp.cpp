@@ -49,9 +49,9 @@ int runLoop(Application& app, SDL_Window* window, WindowHost* host) {
     for (SdlLoop::Pass pass; (pass = loop.runFrame()) != SdlLoop::Pass::Quit;)
         if (pass == SdlLoop::Pass::Waiting) SDL_Delay(1);
     Director* d = Director::getInstance();
-    log("player: %lu steps and %lu frames drawn in %.1f s", d->getStepCount(), d->getFrameCount(),
-        static_cast<double>(SDL_GetPerformanceCounter() - started) /
-            static_cast<double>(SDL_GetPerformanceFrequency()));
+    logDebug("player: %lu steps and %lu frames drawn in %.1f s", d->getStepCount(), d->getFrameCount(),
+             static_cast<double>(SDL_GetPerformanceCounter() - started) /
+                 static_cast<double>(SDL_GetPerformanceFrequency()));
     d->setRenderTarget(nullptr);
     // The scenes go before their target's textures do.
     Director::resetInstance();

@@ -31,8 +31,8 @@ void SdlInput::enterBackground() {
     if (inBackground_) return;
     inBackground_ = true;
     app_.applicationDidEnterBackground();
-    // A phone may end the app in the background without another word.
-    SettingsStore::getInstance()->flush();
+    // A phone may end the app in the background without another word (written off this thread).
+    SettingsStore::getInstance()->commit();
 }
 
 void SdlInput::enterForeground() {

@@ -21,9 +21,10 @@ self.addEventListener('activate', (event) => {
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
-  // Any address of the page (its options included) is the page.
-  const key = request.mode === 'navigate' ? './' : request;
+  // A page of the site with any options (?autoplay) is that page; the folder is the game's.
+  const navigate = request.mode === 'navigate';
+  const key = navigate && new URL(request.url).pathname === new URL(self.registration.scope).pathname ? './' : request;
   event.respondWith(caches.open(CACHE)
-    .then((cache) => cache.match(key, { ignoreSearch: request.mode === 'navigate' }))
+    .then((cache) => cache.match(key, { ignoreSearch: navigate }))
     .then((kept) => kept || fetch(request)));
 });

@@ -9,7 +9,7 @@
 #include "engine/resources/FileUtils.h"
 
 extern "C" __attribute__((visibility("default"))) int SDL_main(int argc, char* argv[]) {
-    engine::logTag("main", "starting the game");
+    engine::logDebugTag("main", "starting the game");
     // The activity's arguments: the folder it unpacked the resources to, since files packed
     // in the app are no files that the engine's readers can open.
     for (int i = 1; i + 1 < argc; ++i)

@@ -28,22 +28,18 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::logTag("main", "starting the game");
+    engine::logDebugTag("main", "starting the game");
     WebHost::install();
     // The page lives on after main returns, and so must the application.
     static WebGameApp app;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i], value = argv[i + 1];
         if (name != "--autoplay") continue;
-        if (value.empty()) {
+        if (AutopilotSkill::named(value, app.skill))
             app.autoplay = true;
-        } else if (value == "clumsy") {
-            app.autoplay = true;
-            app.skill = {.reactionFrames = 12, .timingSpread = 4, .swellFactor = 1, .playAgain = false};
-        } else {
+        else
             engine::logTag("main", "autoplay=%s is not an autopilot (?autoplay or ?autoplay=clumsy): the player plays",
                            value.c_str());
-        }
     }
     engine::web::runInPage(app, GameApp::platformConfig(), "/Resources");
     return 0;

@@ -1,0 +1,233 @@
+#include "desktop/RankingClient.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "Game/Replay.h"
+#include "engine/base/Log.h"
+#include "engine/storage/SettingsStore.h"
+
+using nlohmann::json;
+
+namespace {
+constexpr const char* kTag = "Ranking";
+
+json parseObject(const std::string& text) {
+    json j = json::parse(text, nullptr, false);
+    return j.is_object() ? j : json::object();
+}
+
+std::string stringOf(const json& j, const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// "2026-12-26T04:42:49Z" as ms since the epoch; 0 if it is not one.
+int64_t utcMs(const std::string& text) {
+    std::tm t{};
+    char zone = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min,
+                    &t.tm_sec, &zone) != 7 ||
+        zone != 'Z')
+        return 0;
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    return static_cast<int64_t>(timegm(&t)) * 1000;
+}
+
+bool passing(int status) { return status == 0 || status == 429 || status >= 500; }
+}  // namespace
+
+RankingClient::RankingClient(RankingTransport& t, std::function<int64_t()> now) : transport(t), nowMs(std::move(now)) {}
+
+void RankingClient::configure(const std::string& url, const std::string& boardName) {
+    baseUrl = url;
+    while (!baseUrl.empty() && baseUrl.back() == '/') baseUrl.pop_back();
+    board = boardName;
+    ticket.reset();
+}
+
+std::string RankingClient::rankingPageUrl() const {
+    if (!getIsEnabled()) return "";
+    return baseUrl + "/ranking" + (player.empty() ? "" : "?player=" + player);
+}
+
+void RankingClient::loadStore() {
+    if (loaded) return;
+    loaded = true;
+    auto* store = engine::SettingsStore::getInstance();
+    player = store->getStringForKey(kPlayerKey);
+    secret = store->getStringForKey(kSecretKey);
+    const json saved = json::parse(store->getStringForKey(kQueueKey, "[]"), nullptr, false);
+    if (!saved.is_array()) return;
+    for (const json& item : saved) {
+        if (!item.is_object()) continue;
+        Submission s;
+        s.ticket = stringOf(item, "ticket");
+        s.replay = stringOf(item, "replay");
+        s.notBeforeMs = item.value("notBefore", int64_t{0});
+        s.distance = item.value("distance", 0LL);
+        s.tries = item.value("tries", 0);
+        if (!s.ticket.empty() && !s.replay.empty()) queue.push_back(std::move(s));
+    }
+    if (!queue.empty()) engine::logTag(kTag, "%zu run(s) wait to be sent", queue.size());
+}
+
+void RankingClient::saveQueue() {
+    json out = json::array();
+    for (const Submission& s : queue)
+        out.push_back({{"ticket", s.ticket},
+                       {"replay", s.replay},
+                       {"notBefore", s.notBeforeMs},
+                       {"distance", s.distance},
+                       {"tries", s.tries}});
+    auto* store = engine::SettingsStore::getInstance();
+    store->setStringForKey(kQueueKey, out.dump());
+    store->flush();
+}
+
+void RankingClient::sceneEntered(bool run) {
+    inRun = run;
+    if (!getIsEnabled() || run) return;
+    loadStore();
+    poll();
+}
+
+std::optional<uint64_t> RankingClient::takeRunSeed() {
+    runTicket.reset();
+    if (!getIsEnabled() || !ticket) return std::nullopt;
+    if (ticket->expiresMs > 0 && ticket->expiresMs <= nowMs()) {
+        ticket.reset();
+        return std::nullopt;
+    }
+    runTicket = std::move(ticket);
+    ticket.reset();
+    return runTicket->seed;
+}
+
+void RankingClient::runEnded(const std::string& replayText) {
+    if (!runTicket) return;
+    const Ticket used = *runTicket;
+    runTicket.reset();
+    Replay replay;
+    std::string error;
+    if (!Replay::parse(replayText, replay, error) || replay.seed != used.seed || replay.deathStep < 0) {
+        engine::logTag(kTag, "the run's replay is not the ticket's run; it is not sent");
+        return;
+    }
+    loadStore();
+    Submission s;
+    s.ticket = used.text;
+    s.replay = replayText;
+    s.distance = replay.distance;
+    s.notBeforeMs = used.receivedMs + (static_cast<int64_t>(replay.deathStep) + 1) * 1000 / 60 + kSendMarginMs;
+    queue.push_back(std::move(s));
+    saveQueue();
+}
+
+void RankingClient::poll() {
+    transport.poll();
+    if (!getIsEnabled() || inRun) return;
+    loadStore();
+    if (secret.empty()) {
+        if (!askingPlayer) createPlayer();
+        return;
+    }
+    if (ticket && ticket->expiresMs > 0 && ticket->expiresMs <= nowMs()) ticket.reset();
+    if (!ticket && !askingTicket) fetchTicket();
+    sendDue();
+}
+
+void RankingClient::createPlayer() {
+    askingPlayer = true;
+    transport.send(baseUrl, {"POST", "/api/v1/players", "{}", ""}, [this](const RankingResponse& r) {
+        askingPlayer = false;
+        const json j = parseObject(r.body);
+        if (r.status != 201 || stringOf(j, "secret").empty()) {
+            if (!passing(r.status)) engine::logTag(kTag, "the service made no player (status %d)", r.status);
+            return;
+        }
+        player = stringOf(j, "player");
+        secret = stringOf(j, "secret");
+        auto* store = engine::SettingsStore::getInstance();
+        store->setStringForKey(kPlayerKey, player);
+        store->setStringForKey(kSecretKey, secret);
+        store->flush();
+    });
+}
+
+void RankingClient::fetchTicket() {
+    askingTicket = true;
+    const std::string asked = baseUrl;
+    transport.send(baseUrl, {"POST", "/api/v1/tickets", json{{"board", board}}.dump(), secret},
+                   [this, asked](const RankingResponse& r) {
+                       askingTicket = false;
+                       if (r.status == 401) return forgetPlayer();
+                       const json j = parseObject(r.body);
+                       const std::string seed = stringOf(j, "seed");
+                       if (r.status != 201 || seed.empty() || seed.size() > 16 || asked != baseUrl) return;
+                       Ticket t;
+                       t.text = stringOf(j, "ticket");
+                       t.seed = std::strtoull(seed.c_str(), nullptr, 16);
+                       t.receivedMs = nowMs();
+                       t.expiresMs = utcMs(stringOf(j, "expires"));
+                       if (!t.text.empty()) ticket = std::move(t);
+                   });
+}
+
+void RankingClient::sendDue() {
+    if (sending || queue.empty()) return;
+    const int64_t now = nowMs();
+    // The first that may go: old enough for its game time, and past its backoff.
+    auto due = std::find_if(queue.begin(), queue.end(),
+                            [&](const Submission& s) { return s.notBeforeMs <= now && s.nextTryMs <= now; });
+    if (due == queue.end()) return;
+    // The one at hand goes first next time too, so the queue keeps its order.
+    std::rotate(queue.begin(), due, due + 1);
+    sending = true;
+    transport.send(baseUrl,
+                   {"POST", "/api/v1/runs",
+                    json{{"ticket", queue.front().ticket}, {"replay", queue.front().replay}}.dump(), secret},
+                   [this](const RankingResponse& r) { submitted(r); });
+}
+
+void RankingClient::submitted(const RankingResponse& r) {
+    sending = false;
+    if (queue.empty()) return;
+    Submission& s = queue.front();
+    const json j = parseObject(r.body);
+    if (r.status == 201) {
+        engine::logTag(kTag, "run %s ranked: %lld m, rank %lld", j.contains("run") ? j["run"].dump().c_str() : "?",
+                       j.value("distance", s.distance), j.value("rank", 0LL));
+    } else if (passing(r.status)) {
+        // Offline or a passing refusal: later, each time twice as late.
+        ++s.tries;
+        const int64_t wait = std::min(kLongestRetryMs, kFirstRetryMs << std::min(s.tries - 1, 16));
+        s.nextTryMs = nowMs() + wait;
+        saveQueue();
+        return;
+    } else if (r.status == 410) {
+        engine::logTag(kTag, "a %lld m run is dropped: its ticket expired before it could be sent", s.distance);
+    } else {
+        engine::logTag(kTag, "a %lld m run is dropped: the service refused it (%d %s: %s)", s.distance, r.status,
+                       stringOf(j, "reason").c_str(), stringOf(j, "error").c_str());
+        if (r.status == 401) forgetPlayer();
+    }
+    queue.pop_front();
+    saveQueue();
+}
+
+void RankingClient::forgetPlayer() {
+    // The service knows no player by this secret (its data was reset): make a new one.
+    engine::logTag(kTag, "the service does not know this player; a new one is made");
+    player.clear();
+    secret.clear();
+    ticket.reset();
+    auto* store = engine::SettingsStore::getInstance();
+    store->setStringForKey(kPlayerKey, "");
+    store->setStringForKey(kSecretKey, "");
+    store->flush();
+}
