@@ -28,8 +28,10 @@ const fill = (text, name, value) => {
   return text.replace(marker, () => `/*${name}*/${value}/*end*/`);
 };
 
+const music = fs.existsSync(path.join(siteDir, 'music'))
+  ? fs.readdirSync(path.join(siteDir, 'music')).filter((n) => n.endsWith('.mp3')).sort().map((n) => `music/${n}`) : [];
 const files = {};
-for (const name of DOWNLOADS) {
+for (const name of [...DOWNLOADS, ...music]) {
   const body = fs.readFileSync(path.join(siteDir, name));
   files[name] = { bytes: body.length, hash: digest(body) };
 }
@@ -40,7 +42,7 @@ fs.writeFileSync(path.join(siteDir, 'index.html'), index);
 const pageFiles = fs.readdirSync(siteDir).filter((name) =>
   !TEMPLATES.includes(name) && !DOWNLOADS.includes(name) && !/\.(gz|br)$/.test(name) && !name.startsWith('.') &&
   fs.statSync(path.join(siteDir, name)).isFile()).sort();
-const keep = ['./', 'about.html', ...pageFiles, ...DOWNLOADS.map((name) => `${name}?v=${files[name].hash}`)];
+const keep = ['./', 'about.html', ...pageFiles, ...[...DOWNLOADS, ...music].map((name) => `${name}?v=${files[name].hash}`)];
 const version = digest(index + ['about.html', 'sw.js'].map((t) => fs.readFileSync(path.join(pageDir, t), 'utf8')).join() + pageFiles.map((name) => digest(fs.readFileSync(path.join(siteDir, name)))).join());
 let worker = fs.readFileSync(path.join(pageDir, 'sw.js'), 'utf8');
 worker = fill(fill(worker, 'site-version', JSON.stringify(version)), 'site-files', JSON.stringify(keep));

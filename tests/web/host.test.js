@@ -77,7 +77,7 @@ test('the page downloads its files compressed', async () => {
 test('after one visit the page starts with the server stopped; a new version comes in the background and is used from the next start', async () => {
   const dir = scratch();
   const site = path.join(dir, 'site');
-  fs.cpSync(g.site, site, { recursive: true });
+  fs.cpSync(g.site, site, { recursive: true, preserveTimestamps: true });
   let server = await serve(site);
   const port = server.port;
   const page = await phonePage(browser);
@@ -172,6 +172,29 @@ test('on slow mobile data (1.6 Mbit/s) the bar moves through the downloads, comp
   const sent = await page.evaluate(() => performance.getEntriesByType('resource')
     .filter((e) => /game\.wasm/.test(e.name)).map((e) => [e.encodedBodySize, e.decodedBodySize])[0]);
   assert.ok(sent[0] < sent[1] * 0.6, `game.wasm came compressed: ${sent}`);
+  await page.context().close();
+  await server.close();
+});
+
+test('the title draws before the music has come; the title\'s music plays when it arrives', async () => {
+  const server = await serve(g.site);
+  const page = await phonePage(browser);
+  let release;
+  const held = new Promise((r) => { release = r; });
+  const asked = [];
+  await page.route('**/music/*', async (route) => {
+    asked.push(new URL(route.request().url()).pathname);
+    await held;
+    await route.continue();
+  });
+  await page.goto(server.url);
+  await g.waitForFirstFrame(page);
+  assert.strictEqual(await page.evaluate(() => Module.musicStarted), undefined);
+  release();
+  await page.waitForFunction(() => Module.musicStarted, null, { timeout: 20000 });
+  assert.strictEqual(await page.evaluate(() => Module.musicStarted), 'music/BGM_Title.mp3');
+  assert.strictEqual(asked[0], '/music/BGM_Title.mp3', 'the title\'s track first');
+  assert.deepStrictEqual(page.lines.filter((l) => /music/i.test(l)), [], 'no line about missing music');
   await page.context().close();
   await server.close();
 });

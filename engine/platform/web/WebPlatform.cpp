@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/View.h"
@@ -127,6 +128,9 @@ EMSCRIPTEN_KEEPALIVE void engine_web_storage_saved(const char* error) {
     g_page.storageFailing = *error != 0;
 }
 
+// The page wrote a music file into the resources; 1 when the game's track started with it.
+EMSCRIPTEN_KEEPALIVE int engine_web_music_arrived() { return AudioEngine::getInstance()->musicArrived() ? 1 : 0; }
+
 EMSCRIPTEN_KEEPALIVE void engine_web_back() {
     for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
         SDL_Event e{};
@@ -149,6 +153,8 @@ void runInPage(Application& app, const sdl::AppConfig& config, const char* resou
         engine_web_start_failed((std::string("cannot start SDL: ") + SDL_GetError()).c_str());
         return;
     }
+    // The page fetches the music after the first frame.
+    AudioEngine::getInstance()->setMusicMayComeLater(true);
     // Made before anything reads or writes it, so that the stored files are in it first.
     std::string folder = FileUtils::getInstance()->getWritablePath();
     SettingsStore::setFlushListener([] { engine_web_storage_save(); });
