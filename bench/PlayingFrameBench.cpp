@@ -3,9 +3,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <random>
+#include <unordered_map>
+#include <vector>
 
 #include "AllocationCounter.h"
 #include "BenchSupport.h"
@@ -68,14 +73,14 @@ void tap(Vec2 p) {
 }
 
 // The real app from its start-up through the title's start button to a run in progress.
-GameScene* startRun() {
+GameScene* startRun(Size pixels = {640, 960}) {
     engine::setLogQuiet(true);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     Director::resetInstance();
     SpriteFrameCache::getInstance()->removeAllSpriteFrames();
     TextureCache::getInstance()->removeAllTextures();
     FileUtils::getInstance()->setWritablePath((std::filesystem::temp_directory_path() / "ring-bench").string());
-    Director::getInstance()->setView(View::create("bench", {640, 960}));
+    Director::getInstance()->setView(View::create("bench", pixels));
     static GameApp app;
     app.applicationDidFinishLaunching();
     frame();
@@ -117,9 +122,9 @@ class HeldRun {
 public:
     static constexpr int kTapEvery = 30;
 
-    HeldRun(RenderTarget& inner, uint32_t seed) : draws_(seed), target(inner) {
+    HeldRun(RenderTarget& inner, uint32_t seed, Size pixels = {640, 960}) : draws_(seed), target(inner) {
         RandomHelper::setSource([this] { return static_cast<uint32_t>(draws_()); });
-        GameScene* game = startRun();
+        GameScene* game = startRun(pixels);
         if (!game) return;
         game_ = game;
         layer_ = game->getGameLayer();
@@ -280,6 +285,177 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
         Director::getInstance()->setRenderTarget(nullptr);
     }
 }
+
+// The floor of a frame: the game's own batches of the same frames, recorded, then replayed with
+// plain SDL calls (textures uploaded once, a blend mode and SDL_RenderGeometryRaw a batch) into a
+// renderer of the same kind and size. A ratio near 1 leaves nothing for the game to gain there.
+class RecordingTarget : public RenderTarget {
+public:
+    struct Batch {
+        Texture* texture;
+        BlendMode mode;
+        std::vector<Vertex> vertices;
+        std::vector<int> indices;
+    };
+    struct Frame {
+        std::optional<Color4B> clear;
+        std::vector<Batch> batches;
+    };
+    explicit RecordingTarget(RenderTarget& inner) : inner_(inner) {}
+    Size getPixelSize() const override { return inner_.getPixelSize(); }
+    void begin(std::optional<Color4B> clear) override {
+        if (recording) frames.push_back({clear, {}});
+        inner_.begin(clear);
+    }
+    void drawBatch(Texture* texture, BlendMode mode, std::span<const Vertex> vertices,
+                   std::span<const int> indices) override {
+        if (recording && !frames.empty())
+            frames.back().batches.push_back(
+                {texture, mode, {vertices.begin(), vertices.end()}, {indices.begin(), indices.end()}});
+        inner_.drawBatch(texture, mode, vertices, indices);
+    }
+    void end() override { inner_.end(); }
+    bool saveLastFrame(const std::string& path) override { return inner_.saveLastFrame(path); }
+    bool drawsPixels() const override { return inner_.drawsPixels(); }
+    bool recording = false;
+    std::vector<Frame> frames;
+
+private:
+    RenderTarget& inner_;
+};
+
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Makes a GL rasteriser finish what it was given (a window of SDL's offscreen driver is never
+// shown, so presenting alone leaves the work undone).
+void finish(SDL_Renderer* r) {
+    uint32_t pixel = 0;
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+    benchmark::DoNotOptimize(pixel);
+}
+
+void replayFloor(SDL_Renderer* r, bool software,
+                 std::unordered_map<Texture*, std::pair<SDL_Texture*, unsigned>>& textures,
+                 const RecordingTarget::Frame& frame, bool window) {
+    if (frame.clear) {
+        SDL_SetRenderDrawColor(r, frame.clear->r, frame.clear->g, frame.clear->b, frame.clear->a);
+        SDL_RenderClear(r);
+    }
+    for (const RecordingTarget::Batch& b : frame.batches) {
+        auto& [tex, version] = textures[b.texture];
+        // A texture whose pixels changed is uploaded again, as the game's target does.
+        if (tex && b.texture && version != b.texture->getVersion()) {
+            SDL_DestroyTexture(tex);
+            tex = nullptr;
+        }
+        if (!tex && b.texture && b.texture->getSurface()) {
+            version = b.texture->getVersion();
+            SDL_Surface* src = b.texture->getSurface();
+            SDL_Surface* same = software ? SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+            tex = SDL_CreateTextureFromSurface(r, same ? same : src);
+            if (same) SDL_FreeSurface(same);
+            if (tex && b.texture->isSmooth()) SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+        }
+        const SDL_BlendMode bm = b.mode == BlendMode::Additive ? SDL_BLENDMODE_ADD
+                                 : b.mode == BlendMode::Opaque ? SDL_BLENDMODE_NONE
+                                                               : SDL_BLENDMODE_BLEND;
+        if (tex) SDL_SetTextureBlendMode(tex, bm);
+        SDL_SetRenderDrawBlendMode(r, bm);
+        const Vertex* v = b.vertices.data();
+        SDL_RenderGeometryRaw(r, tex, &v->pos.x, sizeof(Vertex), reinterpret_cast<const SDL_Color*>(&v->color),
+                              sizeof(Vertex), &v->uv.x, sizeof(Vertex), static_cast<int>(b.vertices.size()),
+                              b.indices.data(), static_cast<int>(b.indices.size()), sizeof(int));
+    }
+    if (window) {
+        SDL_RenderPresent(r);
+        finish(r);
+    } else {
+        SDL_RenderFlush(r);
+    }
+}
+
+// Arguments: target (0 offscreen software, 1 GL window of SDL's offscreen video driver), width,
+// height. Each round plays 60 frames of a held run into the target (recorded on the way), then
+// replays them as the floor; process CPU time for both (the rasteriser's threads included) and
+// the wall clock's ratio beside it.
+void BM_PlayingFrameFloorRatio(benchmark::State& state) {
+    const bool window = state.range(0) == 1;
+    const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
+    SDL_Window* sdlWindow = nullptr;
+    std::unique_ptr<SdlTarget> target;
+    if (window) {
+        if (SDL_VideoInit("offscreen") != 0) {
+            state.SkipWithError("no offscreen video driver");
+            return;
+        }
+        sdlWindow = SDL_CreateWindow("bench", 0, 0, w, h, SDL_WINDOW_OPENGL);
+        if (sdlWindow) target = SdlTarget::createForWindow(sdlWindow, false);
+    } else {
+        target = SdlTarget::createOffscreen(w, h);
+    }
+    if (!target) {
+        state.SkipWithError("no target");
+    } else {
+        RecordingTarget recorder(*target);
+        HeldRun run(recorder, 7, {static_cast<float>(w), static_cast<float>(h)});
+        std::unordered_map<Texture*, std::pair<SDL_Texture*, unsigned>> textures;
+        double game = 0, floor = 0, gameWall = 0, floorWall = 0;
+        long frames = 0;
+        if (!run.started()) state.SkipWithError("could not start a run");
+        // Rounds alternate which side goes first: whichever follows the other on GL pays for the
+        // switch (up to twice the time on this machine), so each side pays it equally often.
+        auto playGame = [&] {
+            recorder.frames.clear();
+            recorder.recording = true;
+            const auto w0 = std::chrono::steady_clock::now();
+            const double t0 = processSeconds();
+            for (int i = 0; i < 60; ++i) {
+                run.step();
+                if (window) finish(target->getSdlRenderer());
+            }
+            game += processSeconds() - t0;
+            gameWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+            recorder.recording = false;
+            frames += 60;
+        };
+        std::vector<RecordingTarget::Frame> recorded;
+        auto playFloor = [&] {
+            const auto w0 = std::chrono::steady_clock::now();
+            const double t0 = processSeconds();
+            for (const auto& f : recorded) replayFloor(target->getSdlRenderer(), !window, textures, f, window);
+            floor += processSeconds() - t0;
+            floorWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+        };
+        long round = 0;
+        for (auto _ : state) {
+            if (!run.started()) break;
+            if (round++ % 2 == 0) {
+                playGame();
+                recorded = recorder.frames;
+                playFloor();
+            } else {
+                playFloor();  // the last round's frames
+                playGame();
+                recorded = recorder.frames;
+            }
+        }
+        for (auto& [texture, copy] : textures) SDL_DestroyTexture(copy.first);
+        if (frames > 0) {
+            state.counters["game_ms"] = game * 1000 / static_cast<double>(frames);
+            state.counters["floor_ms"] = floor * 1000 / static_cast<double>(frames);  // as many frames
+            state.counters["ratio"] = floor > 0 ? game / floor : 0;
+            state.counters["ratio_wall"] = floorWall > 0 ? gameWall / floorWall : 0;
+        }
+    }
+    target.reset();
+    if (sdlWindow) SDL_DestroyWindow(sdlWindow);
+    if (window) SDL_VideoQuit();
+}
 }  // namespace
 
 // Fixed lengths of play, so every build plays the same stretch of the same course.
@@ -287,4 +463,12 @@ BENCHMARK(BM_PlayingFrameNull)->Unit(benchmark::kMicrosecond)->Iterations(6000);
 BENCHMARK(BM_PlayingFrameMaxTriangles)->DenseRange(1, 8)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayingFrameOffscreen)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(BM_PlayingFrameWindow)->Unit(benchmark::kMillisecond)->Iterations(600)->MeasureProcessCPUTime();
+BENCHMARK(BM_PlayingFrameFloorRatio)
+    ->ArgsProduct({{0, 1}, {640}, {960}})
+    ->Args({0, 1080, 2340})
+    ->Args({1, 1080, 2340})
+    ->Args({0, 1440, 3200})
+    ->Args({1, 1440, 3200})
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);

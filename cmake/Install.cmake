@@ -4,6 +4,9 @@
 set(RINGWIRE_APP_ID com.vexmond.ringwire)
 set(RINGWIRE_RELEASE_DATE 2026-12-24)
 set(RINGWIRE_LICENSE LicenseRef-proprietary)
+# The metainfo's screenshots are the pictures of docs/, where the maker publishes them.
+set(RINGWIRE_SCREENSHOTS "https://vexmond.invalid/ringwire/docs" CACHE STRING
+  "The address of the folder that serves docs/run.png and docs/help.png")
 set(RINGWIRE_MAINTAINER "Vexmond games <games@vexmond.invalid>" CACHE STRING
   "The Debian package's Maintainer line (scripts/package takes it from MAINTAINER)")
 
@@ -20,7 +23,9 @@ configure_file(share/metainfo/${RINGWIRE_APP_ID}.metainfo.xml.in
   ${CMAKE_BINARY_DIR}/share/metainfo/${RINGWIRE_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/share/metainfo/${RINGWIRE_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 
-# Debian wants the manual page and the changelog compressed, without a time stamp.
+# Debian wants the manual page and the changelog compressed, without a time stamp. Compressed
+# when CMake configures, so an edited manual page configures again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/share/man/man6/ringwire.6)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/share/doc)
 file(WRITE ${CMAKE_BINARY_DIR}/share/doc/changelog
   "ringwire (${PROJECT_VERSION}) unstable; urgency=medium\n\n"

@@ -93,7 +93,7 @@ void GameLayer::initValues() {
     windowSize = Director::getInstance()->getWinSize();
     scrollSpeed = RunRules::kScrollSpeed;
     distance = RunDistance();
-    isJumpRequested = false;
+    input.clear();
     isJumpEnabled = false;
 }
 
@@ -177,7 +177,7 @@ const std::vector<RefPtr<LineData>>& GameLayer::getLevelLines(int level) const {
 void GameLayer::gameStart() {
     scheduleUpdate();
     isJumpEnabled = true;
-    isJumpRequested = true;
+    input.pressJump();  // the run's opening jump
 }
 
 void GameLayer::gameEnd() {
@@ -194,7 +194,7 @@ void GameLayer::setDistance(float metres) {
 void GameLayer::touchBegan(Vec2 location) {
     (void)location;
     // A replay plays its own taps.
-    if (isJumpEnabled && !playback) isJumpRequested = true;
+    if (isJumpEnabled && !playback) input.pressJump();
 }
 
 void GameLayer::update(float dt) {
@@ -206,13 +206,12 @@ void GameLayer::update(float dt) {
     if (GameSceneInterface* scene = getGameScene()) scene->updateScore(distance.getWholeMetres());
 
     if (playback && nextReplayTap < playback->taps.size() && playback->taps[nextReplayTap] == runStep) {
-        isJumpRequested = true;
+        input.pressJump();
         ++nextReplayTap;
     }
-    if (isJumpRequested) {
+    if (input.takeJump()) {
         record.taps.push_back(runStep);
         player->jump();
-        isJumpRequested = false;
         playSound("SE_Jump.mp3");
     }
     player->update(dt);

@@ -7,6 +7,7 @@
 #include "Game/Replay.h"
 #include "Game/RunRules.h"
 #include "Input/InputLayer.h"
+#include "Input/RunInput.h"
 #include "Input/TouchDelegate.h"
 #include "engine/base/Math.h"
 #include "engine/scene/Node.h"
@@ -91,7 +92,7 @@ public:
     float getScrollSpeed() const { return scrollSpeed; }
     void setScrollSpeed(float speed) { scrollSpeed = speed; }
     float getDefaultLineWidth() const { return defaultLineWidth; }
-    bool getIsJumpRequested() const { return isJumpRequested; }
+    bool getIsJumpRequested() const { return input.getIsJumpPressed(); }
     bool getIsJumpEnabled() const { return isJumpEnabled; }
     LineData* getStartLine() const { return startLine; }
     const std::vector<engine::RefPtr<LineData>>& getLevelLines(int level) const;
@@ -124,7 +125,7 @@ private:
     std::vector<engine::RefPtr<LineData>> level3Lines;
     std::vector<engine::Vec2> nextLinePoints;
     std::vector<engine::Vec2> framePoints;
-    bool isJumpRequested = false;
+    RunInput input;  // the step's jump, from touch, a replay or the run's start
     bool isJumpEnabled = false;
     float scrollSpeed = 120;
     RunDistance distance;

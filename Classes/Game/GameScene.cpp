@@ -17,6 +17,7 @@
 #include "Utils/SoundManager.h"
 #include "engine/actions/Action.h"
 #include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
@@ -140,6 +141,24 @@ void GameScene::onEnter() {
     Scene::onEnter();
     onSceneEnter(0);
     SoundManager::getInstance()->playBackgroundMusic("BGM_InGame.mp3", true);
+    auto keys = EventListenerKeyboard::create();
+    keys->onKeyPressed = [this](KeyCode key) {
+        if (key == KeyCode::Back || key == KeyCode::Pause) pauseKeyPressed();
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+}
+
+void GameScene::onExit() {
+    Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this, false);
+    Scene::onExit();
+}
+
+void GameScene::pauseKeyPressed() {
+    if (auto* pause = dynamic_cast<PauseLayer*>(getChildByTag(kTagPause))) {
+        pause->restartTouched(nullptr);
+        return;
+    }
+    if (isGameStart_ && !isGameOver_) pauseGame(false);
 }
 
 void GameScene::gameTapStart() {

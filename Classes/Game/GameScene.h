@@ -86,6 +86,9 @@ public:
     static long long getBestPoint(GameMode mode, int rank);
 
     void onEnter() override;
+    void onExit() override;
+    // Escape (a phone's back key) or P: pauses a run, or resumes it from the pause screen.
+    void pauseKeyPressed();
     // The window changed size: the bar, the overlays and the pause screen follow its edges.
     void onVisibleSizeChanged(engine::Size visible) override;
 

@@ -18,6 +18,7 @@ namespace {
 // -1: none that plays here.
 std::optional<long long> g_bestReplayDistance;
 std::string g_bestReplayFolder;
+std::optional<Replay> g_lastRun;
 
 long long bestReplayDistance() {
     const std::string folder = engine::FileUtils::getInstance()->getWritablePath();
@@ -79,6 +80,7 @@ int GameStore::commitDeath(const Death& death) {
     if (death.replay && !files.empty()) {
         const std::string folder = engine::FileUtils::getInstance()->getWritablePath();
         const std::string text = death.replay->toText();
+        g_lastRun = *death.replay;
         files.push_back({folder + Replay::kLastFile, text});
         // The best run is replaced by a longer one, or by any run once it no longer plays here.
         if (!death.byAutopilot && bestReplayDistance() < death.replay->distance) {
@@ -92,4 +94,9 @@ int GameStore::commitDeath(const Death& death) {
 
 void GameStore::commit() { SettingsStore::getInstance()->commit(); }
 
-void GameStore::reset() { g_bestReplayDistance.reset(); }
+const std::optional<Replay>& GameStore::getLastRun() { return g_lastRun; }
+
+void GameStore::reset() {
+    g_bestReplayDistance.reset();
+    g_lastRun.reset();
+}

@@ -20,6 +20,12 @@ inline constexpr const char* kSoundOff = "sound_state";  // bool: the switches o
 inline constexpr const char* kMusicOff = "music_state";
 inline constexpr const char* kVibrateOff = "vibrate_state";
 inline constexpr const char* kStoreLink = "store_link";  // string: the store page ending share texts
+// The world ranking (the desktop's and the web page's hosts): the service's address, the
+// anonymous player, and the runs waiting to be sent (a JSON array of ticket, replay, when).
+inline constexpr const char* kLeaderboardUrl = "leaderboard_url";
+inline constexpr const char* kRankingPlayer = "ranking_player";
+inline constexpr const char* kRankingSecret = "ranking_secret";
+inline constexpr const char* kRankingQueue = "ranking_queue";
 }  // namespace StoreKey
 
 // The game's store: it owns the keys above and the replay files, and commits each event whole,
@@ -57,6 +63,10 @@ public:
 
     // Commits the settings as they are now (a switch turned, a date kept). Returns at once.
     static void commit();
+
+    // The replay of the last death committed in this process (what the host sends to the world
+    // ranking); none before one, or when the run had none.
+    static const std::optional<Replay>& getLastRun();
 
     // Forgets what it keeps in memory of the replay files (the data folder changed; tests).
     static void reset();

@@ -74,12 +74,19 @@ bool hasControlCharacter(const std::string& line) {
     return false;
 }
 
+std::string& watchCommand() {
+    static std::string command = "./play";
+    return command;
+}
+
 bool screenIsReadable(int w, int h) { return w >= 16 && h >= 16 && w <= 8192 && h <= 8192; }
 }  // namespace
 
+void Replay::setWatchCommand(const std::string& command) { watchCommand() = command; }
+
 std::string Replay::toText() const {
     std::ostringstream out;
-    out << "# A run of Ring on a wire. Watch it with: ./play --replay FILE\n";
+    out << "# A run of Ring on a wire. Watch it with: " << watchCommand() << " --replay FILE\n";
     out << "version " << version << "\n";
     char seedText[32];
     std::snprintf(seedText, sizeof seedText, "%016" PRIx64, seed);

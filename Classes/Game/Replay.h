@@ -27,6 +27,9 @@ struct Replay {
     long deathStep = -1;
 
     std::string toText() const;
+    // The command its first line tells a person to watch it with ("./play" unless set: the
+    // installed game says its own name).
+    static void setWatchCommand(const std::string& command);
     // False with a message naming what is wrong (the line, or the file).
     static bool parse(const std::string& text, Replay& out, std::string& error);
     static bool load(const std::string& path, Replay& out, std::string& error);

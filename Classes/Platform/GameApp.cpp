@@ -28,11 +28,14 @@ const std::vector<std::string>& GameApp::searchPaths() {
     return paths;
 }
 
-engine::sdl::AppConfig GameApp::platformConfig() { return {"Ringwire", "vexmond", "ringwire", "ringwire"}; }
+// The art is drawn for a 640x960 canvas; the bars beside it are the art's navy.
+engine::sdl::AppConfig GameApp::platformConfig() {
+    return {"Ringwire", "vexmond", "ringwire", "ringwire", {640, 960}, {39, 50, 74, 255}};
+}
 
 bool GameApp::applicationDidFinishLaunching() {
     Director* director = Director::getInstance();
-    if (!director->getView()) director->setView(View::create("Mirelo Game"));
+    if (!director->getView()) director->setView(View::create("Mirelo Game", platformConfig().frame));
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
 
@@ -75,12 +78,8 @@ bool GameApp::applicationDidFinishLaunching() {
     return true;
 }
 
-// Platforms do not always pair their calls: the desktop sends a foreground event of its own at
-// start, and a phone may repeat either. Only a change between the two states counts, whichever
-// loop calls.
+// The engine's lifecycle pairs what the platforms report: each call here is a change.
 void GameApp::applicationDidEnterBackground() {
-    if (inBackground) return;
-    inBackground = true;
     if (GameScene* run = interruptedRun()) run->pauseGame(false);
     Director::getInstance()->pause();
     Director::getInstance()->stopAnimation();
@@ -88,8 +87,6 @@ void GameApp::applicationDidEnterBackground() {
 }
 
 void GameApp::applicationWillEnterForeground() {
-    if (!inBackground) return;
-    inBackground = false;
     // An interrupted run stays frozen and silent behind its pause screen until the player
     // chooses there.
     if (interruptedRun()) {

@@ -19,7 +19,4 @@ public:
 
     // How the game names itself to the platform layer: window title, data folder.
     static engine::sdl::AppConfig platformConfig();
-
-private:
-    bool inBackground = false;
 };

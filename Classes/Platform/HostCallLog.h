@@ -24,33 +24,9 @@ public:
     // floats keep nine significant digits, so they read back exactly.
     static std::string toJsonLine(const char* method, const std::vector<Arg>& args);
 
-    void setWindowSize(float width, float height) override;
-    void onSceneEnter(int32_t code) override;
-    void rankingShowLeaderBoard(int32_t board) override;
-    void rankingReportScore(int64_t score, int32_t board) override;
-    void launchWebView(const std::string& page) override;
-    void addWebView(const std::string& page) override;
-    void closeWebView() override;
-    void launchTwitter(int32_t value, int64_t number, const std::string& text) override;
-    void launchTwitterWithMessage(const std::string& message) override;
-    void launchTwitterWithImage(const std::string& message, const std::string& imagePath) override;
-    void oauthLaunchTwitterWithMessage(const std::string& message) override;
-    void oauthLaunchTwitterWithImage(const std::string& message, const std::string& imagePath) override;
-    void showReviewPopup() override;
-    bool showPopAdReviewRequestWithTag(const std::string& tag) override;
-    void reportFlurryWithGameCount(int32_t count) override;
-    void reportFlurryWithEvent(const std::string& event) override;
-    void showWallAd() override;
-    void showOptionalAd(int32_t count) override;
-    void showOptionalAdRank() override;
-    void showExitAd() override;
-    void showPopAdInterstitialWithTag(const std::string& tag) override;
-    void showNuvelLocalNotification(const std::string& message, int32_t seconds, const std::string& key) override;
-    void cancelNuvelLocalNotification(const std::string& key) override;
-    void showIndicator() override;
-    void hideIndicator() override;
-    void showHintAlert(const std::string& message, int32_t value) override;
-    bool getIsConnected() override;
+#define HOST_CALL_LOGGED(result, name, params, args) result name params override;
+    RINGWIRE_HOST_CALLS(HOST_CALL_LOGGED)
+#undef HOST_CALL_LOGGED
 
 private:
     void write(const char* method, std::vector<Arg> args = {});

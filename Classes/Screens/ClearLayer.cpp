@@ -263,7 +263,7 @@ void ClearLayer::showInterstitialAd() {
     // The death counted the play, with its scores (GameStore::commitDeath).
     const int count = PrivateUserDefault::getPlayCount();
     reportFlurryWithGameCount(count);
-    showInterstitialAdWithCount(count);
+    showOptionalAd(count);
 }
 
 void ClearLayer::onExit() {
@@ -277,7 +277,7 @@ void ClearLayer::titleTouched(engine::Ref* sender) {
     SoundManager::getInstance()->stopBackgroundMusic();
     buttonSound();
     if (!watched) reportFlurryWithEvent("E_TITLE_BUTTON");
-    if (!watched) showInterstitialAdEveryTime();
+    if (!watched) showOptionalAdRank();
     engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(0.8f, TitleLayer::scene()));
 }
 

@@ -6,6 +6,7 @@
 #include "Utils/GameViewHelper.h"
 #include "Utils/VisibleRect.h"
 #include "engine/actions/Action.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 
 using engine::RefPtr;
@@ -13,7 +14,16 @@ using engine::RefPtr;
 namespace {
 // One page; the layer would lay out more side by side.
 const char* const kPageFrames[] = {"help_help.png"};
+const char* const kFont = "fonts/Mirelo_Basic.ttf";
+
+std::string& keysText() {
+    static std::string text;
+    return text;
+}
 }  // namespace
+
+void HelpLayer::setKeysText(const std::string& text) { keysText() = text; }
+const std::string& HelpLayer::getKeysText() { return keysText(); }
 
 bool HelpLayer::init() {
     if (!Layer::init()) return false;
@@ -32,6 +42,15 @@ bool HelpLayer::init() {
         if (!page) continue;
         addChild(page, kTagPage, kTagPage);
         pages.push_back(page);
+    }
+    if (!keysText().empty()) {
+        auto keys = engine::Label::createWithTTF(keysText(), kFont, 13, engine::Size(), engine::TextHAlignment::Center,
+                                                 engine::TextVAlignment::Bottom);
+        if (keys) {
+            keys->setTextColor({255, 247, 230, 255});
+            keys->setAnchorPoint({0.5f, 0});
+            addChild(keys, kTagKeys, kTagKeys);
+        }
     }
     layout();
     return true;
@@ -52,9 +71,11 @@ void HelpLayer::layout() {
         page->setScale(std::min(rate.x, rate.y));
         ++index;
     }
+    if (engine::Node* keys = getChildByTag(kTagKeys)) keys->setPosition(center.x, visible.origin.y + 12);
 }
 
 void HelpLayer::closeHelp(engine::Ref*) {
+    if (engine::Node* keys = getChildByTag(kTagKeys)) keys->runAction(engine::FadeOut::create(0.2f));
     if (engine::Node* menu = getChildByTag(kTagBackMenu))
         menu->runAction(engine::Sequence::create(
             {engine::FadeOut::create(0.3f), engine::CallFunc::create([this] { removeHelp(); })}));

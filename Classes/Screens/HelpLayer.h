@@ -13,7 +13,18 @@ public:
     enum Tag {
         kTagBackMenu = 1,
         kTagPage = 2,
+        kTagKeys = 10,
     };
+
+    // The keys of a keyboard, named under the page where there is one (the desktop); none by
+    // default.
+    static void setKeysText(const std::string& text);
+    static constexpr const char* kDesktopKeys =
+        "Space, Enter or a click: jump\n"
+        "Escape or P: pause    F11: full screen\n"
+        "Tab or arrows: choose a button\n"
+        "Enter: press it    Ctrl+Q: quit";
+    static const std::string& getKeysText();
 
     static engine::RefPtr<HelpLayer> create() { return engine::create<HelpLayer>(); }
     bool init() override;

@@ -5,6 +5,8 @@
 
 void ModalLayer::onEnter() {
     Layer::onEnter();
+    // It takes every touch: the keyboard's focus stays on its own buttons too.
+    setBlocksFocusBelow(true);
     auto listener = engine::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [](engine::Touch*) { return true; };

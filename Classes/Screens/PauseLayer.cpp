@@ -78,7 +78,7 @@ void PauseLayer::titleTouched(engine::Ref* sender) {
     if (auto* item = dynamic_cast<engine::MenuItem*>(sender)) item->setEnabled(false);
     onSceneEnter(GameSceneCode::Title);
     if (delegate) delegate->titleTouched();
-    showInterstitialAdEveryTime();
+    showOptionalAdRank();
     menuCloseCallBack(sender);
 }
 

@@ -268,7 +268,7 @@ void TitleLayer::rankingTouched(engine::Ref*) {
     buttonSound();
     rankingShowLeaderBoard(1);
     reportFlurryWithEvent("T_WORLD_RANKING");
-    showInterstitialAdEveryTime();
+    showOptionalAdRank();
 }
 
 void TitleLayer::mireloMoreAppsTouched(engine::Ref*) {

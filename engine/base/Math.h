@@ -109,4 +109,11 @@ struct Color4F {
     constexpr bool operator==(const Color4F&) const = default;
 };
 
+// std::lround for 0 <= x < 2^24 (colours, opacities, radii), without the library call that
+// lround is on every build; halves round up, as lround rounds them away from zero.
+constexpr int roundNonNegative(float x) {
+    const int i = static_cast<int>(x);
+    return i + (x - static_cast<float>(i) >= 0.5f ? 1 : 0);
+}
+
 }  // namespace engine

@@ -2,6 +2,18 @@
 #include <cstddef>
 #include <utility>
 
+// Marks a member whose result points into the object it is called on, so that clang warns when
+// the object is a temporary that dies at the end of the statement (`create<N>().get()` kept in a
+// variable). Empty for compilers without the attribute.
+#if defined(__has_cpp_attribute)
+#if __has_cpp_attribute(clang::lifetimebound)
+#define ENGINE_LIFETIMEBOUND [[clang::lifetimebound]]
+#endif
+#endif
+#ifndef ENGINE_LIFETIMEBOUND
+#define ENGINE_LIFETIMEBOUND
+#endif
+
 namespace engine {
 
 template <class T>
@@ -48,9 +60,9 @@ public:
         std::swap(p_, o.p_);
         return *this;
     }
-    T* get() const { return p_; }
+    T* get() const ENGINE_LIFETIMEBOUND { return p_; }
     T* operator->() const { return p_; }
-    T& operator*() const { return *p_; }
+    T& operator*() const ENGINE_LIFETIMEBOUND { return *p_; }
     explicit operator bool() const { return p_ != nullptr; }
     // Only a handle that outlives the expression hands out its pointer: `T* p = create<T>();`
     // would dangle on the next line, so it does not compile.

@@ -1,8 +1,10 @@
 #pragma once
+#include "engine/core/Lifecycle.h"
 
 namespace engine {
 
-// The game's side of the lifecycle; the platform (desktop player, phone host) calls these.
+// The game's side of the lifecycle. Platforms report edges to getLifecycle(), which pairs them and
+// calls applicationDidEnterBackground/WillEnterForeground once each way; the game only reacts.
 class Application {
 public:
     Application();
@@ -15,6 +17,11 @@ public:
     // Whether a desktop window losing its focus now counts as going to the background (it
     // always does when minimised). By default it does not: the game keeps going behind others.
     virtual bool pausesOnFocusLoss() { return false; }
+
+    Lifecycle& getLifecycle() { return lifecycle_; }
+
+private:
+    Lifecycle lifecycle_{*this};
 };
 
 }  // namespace engine

@@ -178,6 +178,13 @@ void Director::drawScene() {
             if (c.callback) c.callback(false, c.path);
         return;
     }
+    if (skipsUnchanged_ && s_->captures.empty()) {
+        const uint64_t digest = r.frameDigest();
+        if (lastDigest_ == digest && lastTarget_ == target_) return;
+        lastDigest_ = digest;
+        lastTarget_ = target_;
+    }
+    ++presented_;
     const Size pixels = target_->getPixelSize();
     target_->begin(r.paintsEveryPixel(pixels.width, pixels.height) ? std::nullopt
                                                                    : std::optional<Color4B>({0, 0, 0, 255}));

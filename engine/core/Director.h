@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/base/Math.h"
@@ -71,6 +73,13 @@ public:
     void step(float dt);
     // Draws the running scene into the target and takes any pending capture.
     void drawFrame();
+    // A window's target shows its last frame until the next: a frame that would draw the same
+    // pixels (a paused or idle screen) is then not drawn again. Off unless a platform asks.
+    void setSkipsUnchangedFrames(bool skips) { skipsUnchanged_ = skips; }
+    // The next frame is drawn whatever it holds (the window was uncovered or resized).
+    void redrawNextFrame() { lastDigest_.reset(); }
+    // Frames handed to the target (skipped ones not counted).
+    unsigned long getFramesPresented() const { return presented_; }
     // Where frames are drawn; null draws nothing (the visit still runs for batch counts).
     void setRenderTarget(RenderTarget* target) { target_ = target; }
     RenderTarget* getRenderTarget() const { return target_; }
@@ -97,8 +106,11 @@ private:
     double interval_ = 1.0 / 60;
     bool paused_ = false, animating_ = true, endRequested_ = false, stats_ = false;
     RenderTarget* target_ = nullptr;
-    unsigned long frames_ = 0, steps_ = 0;
+    unsigned long frames_ = 0, steps_ = 0, presented_ = 0;
     float lastDt_ = 0;
+    bool skipsUnchanged_ = false;
+    std::optional<uint64_t> lastDigest_;
+    const RenderTarget* lastTarget_ = nullptr;
 };
 
 }  // namespace engine

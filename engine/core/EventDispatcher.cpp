@@ -31,10 +31,11 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
 
 EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& name, std::function<void(void*)> cb) {
     RefPtr<EventListenerCustom> l(new EventListenerCustom());
+    EventListenerCustom* listener = l.get();  // the dispatcher's list holds it from here on
     l->name_ = name;
     l->callback_ = std::move(cb);
     addEventListenerWithFixedPriority(l, 1);
-    return l.get();
+    return listener;
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {

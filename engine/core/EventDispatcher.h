@@ -26,7 +26,7 @@ private:
     Vec2 location_, previous_, start_;
 };
 
-enum class KeyCode { Unknown, Back, Escape, Space, Enter, Menu };
+enum class KeyCode { Unknown, Back, Escape, Space, Enter, Menu, Pause };
 
 class EventListener : public Ref {
 public:

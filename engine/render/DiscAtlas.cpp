@@ -63,7 +63,7 @@ DiscAtlas::DiscAtlas() {
 }
 
 const DiscAtlas::Cell& DiscAtlas::cellFor(float pixelRadius) const {
-    const int i = static_cast<int>(std::lround(pixelRadius * 2)) - 1;
+    const int i = roundNonNegative(std::clamp(pixelRadius * 2, 0.0f, 2.0f * kDiscs)) - 1;
     return cells_[std::clamp(i, 0, kDiscs - 1)];
 }
 

@@ -35,26 +35,40 @@ bool Renderer::mayShow(const Vertex* v, int count) const {
     return x1 >= cull_.getMinX() && x0 <= cull_.getMaxX() && y1 >= cull_.getMinY() && y0 <= cull_.getMaxY();
 }
 
-Vertex* Renderer::appendVertices(Texture* texture, BlendMode mode, int count, const int* indices, int indexCount) {
-    if (count <= 0 || indexCount <= 0) return nullptr;
+void Renderer::joinBatch(Texture* texture, BlendMode mode) {
     if (batches_.empty() || batches_.back().texture != texture || batches_.back().mode != mode) {
         batches_.push_back({texture, mode, vertices_.size(), indices_.size()});
         if (texture) keepAlive_.emplace_back(texture);
     }
-    const size_t first = vertices_.size();
-    const int base = static_cast<int>(first - batches_.back().firstVertex);
-    vertices_.resize(first + static_cast<size_t>(count));
-    const size_t firstIndex = indices_.size();
-    indices_.resize(firstIndex + static_cast<size_t>(indexCount));
-    int* out = indices_.data() + firstIndex;
+}
+
+Vertex* Renderer::appendQuads(Texture* texture, BlendMode mode, int quads) {
+    if (quads <= 0) return nullptr;
+    joinBatch(texture, mode);
+    const int base = static_cast<int>(vertices_.size() - batches_.back().firstVertex);
+    Vertex* room = vertices_.grow(static_cast<size_t>(quads) * 4);
+    int* out = indices_.grow(static_cast<size_t>(quads) * 6);
+    for (int q = 0, v = base; q < quads; ++q, v += 4, out += 6) {
+        out[0] = v, out[1] = v + 1, out[2] = v + 2;
+        out[3] = v + 2, out[4] = v + 1, out[5] = v + 3;
+    }
+    return room;
+}
+
+Vertex* Renderer::appendVertices(Texture* texture, BlendMode mode, int count, const int* indices, int indexCount) {
+    if (count <= 0 || indexCount <= 0) return nullptr;
+    joinBatch(texture, mode);
+    const int base = static_cast<int>(vertices_.size() - batches_.back().firstVertex);
+    Vertex* room = vertices_.grow(static_cast<size_t>(count));
+    int* out = indices_.grow(static_cast<size_t>(indexCount));
     for (int i = 0; i < indexCount; ++i) out[i] = base + indices[i];
-    return vertices_.data() + first;
+    return room;
 }
 
 void Renderer::dropLast(int vertexCount, int indexCount) {
     if (vertexCount <= 0 && indexCount <= 0) return;
-    vertices_.resize(vertices_.size() - static_cast<size_t>(std::max(vertexCount, 0)));
-    indices_.resize(indices_.size() - static_cast<size_t>(std::max(indexCount, 0)));
+    vertices_.shrink(static_cast<size_t>(std::max(vertexCount, 0)));
+    indices_.shrink(static_cast<size_t>(std::max(indexCount, 0)));
     // A batch left empty would reach the target as nothing.
     if (!batches_.empty() && batches_.back().firstIndex == indices_.size()) batches_.pop_back();
 }
@@ -70,8 +84,8 @@ void Renderer::drawTriangles(Texture* texture, BlendMode mode, const Vertex* ver
 }
 
 void Renderer::drawQuad(Texture* texture, BlendMode mode, const Vertex quad[4]) {
-    static const int idx[6] = {0, 1, 2, 2, 1, 3};
-    drawTriangles(texture, mode, quad, 4, idx, 6);
+    Vertex* out = appendQuads(texture, mode, 1);
+    for (int i = 0; i < 4; ++i) out[i] = {projection_.apply(quad[i].pos), quad[i].color, quad[i].uv};
 }
 
 bool Renderer::paintsEveryPixel(float width, float height) const {
@@ -98,14 +112,39 @@ bool Renderer::paintsEveryPixel(float width, float height) const {
             spans[count++] = {std::min(v[0].pos.x, v[1].pos.x), std::max(v[0].pos.x, v[1].pos.x)};
         }
     }
-    std::sort(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(count),
-              [](const Span& a, const Span& b) { return a.x0 < b.x0; });
+    // At most eight: an insertion sort (std::sort's unrolled first pass over sixteen made GCC
+    // warn of reads past the array, which it never makes).
+    for (size_t i = 1; i < count; ++i)
+        for (size_t j = i; j > 0 && spans[j].x0 < spans[j - 1].x0; --j) std::swap(spans[j], spans[j - 1]);
     float covered = 0;
     for (size_t i = 0; i < count && covered < width; ++i) {
         if (spans[i].x0 > covered) return false;
         covered = std::max(covered, spans[i].x1);
     }
     return covered >= width;
+}
+
+uint64_t Renderer::frameDigest() const {
+    // FNV-1a: tells frames apart; nothing here needs to resist a forger.
+    uint64_t h = 14695981039346656037ull;
+    auto add = [&h](const void* data, size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < bytes; ++i) {
+            h ^= p[i];
+            h *= 1099511628211ull;
+        }
+    };
+    for (const Batch& b : batches_) {
+        const unsigned generation = b.texture ? b.texture->getGeneration() : 0;
+        add(&b.texture, sizeof b.texture);
+        add(&generation, sizeof generation);
+        add(&b.mode, sizeof b.mode);
+        add(&b.firstVertex, sizeof b.firstVertex);
+        add(&b.firstIndex, sizeof b.firstIndex);
+    }
+    add(vertices_.data(), vertices_.size() * sizeof(Vertex));
+    add(indices_.data(), indices_.size() * sizeof(int));
+    return h;
 }
 
 int Renderer::flush(RenderTarget& target) {

@@ -109,6 +109,7 @@ RefPtr<Texture> Texture::createSolid(int w, int h, Color4B c) {
 
 void Texture::replaceSurface(SDL_Surface* surface) {
     deferred_ = false;
+    ++generation_;
     SDL_Surface* rgba = surface;
     if (surface && surface->format->format != SDL_PIXELFORMAT_RGBA32) {
         rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);

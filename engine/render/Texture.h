@@ -43,6 +43,8 @@ public:
     // Bumps whenever the pixels change, so targets refresh their copy.
     unsigned getVersion() const { return version_; }
     void replaceSurface(SDL_Surface* surface);
+    // Counts replaced pixels: a frame drawing this texture at another generation has changed.
+    unsigned getGeneration() const { return generation_; }
     const std::string& getPath() const { return path_; }
     // Sampled with linear filtering where the target can (pictures drawn at other sizes).
     void setSmooth(bool on) { smooth_ = on; }
@@ -57,6 +59,7 @@ public:
     Texture() = default;
 
 private:
+    unsigned generation_ = 0;
     // Decoding a deferred texture fills in what it was created without.
     mutable SDL_Surface* surface_ = nullptr;
     mutable bool deferred_ = false;

@@ -8,19 +8,22 @@
 
 namespace engine {
 namespace {
-uint8_t toByte(float f) { return static_cast<uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255)); }
-Color4B toBytes(const Color4F& c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
+uint8_t toByte(float f) { return static_cast<uint8_t>(roundNonNegative(std::clamp(f, 0.0f, 1.0f) * 255)); }
 // a x b / 255, rounded.
 uint8_t scale(uint8_t a, int b) { return static_cast<uint8_t>((a * b + 127) / 255); }
 }  // namespace
 
-void DrawNode::drawDot(Vec2 c, float radius, const Color4F& color) {
+Color4B DrawNode::bytesOf(const Color4F& c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
+
+void DrawNode::drawDot(Vec2 c, float radius, const Color4F& color) { drawConvertedDot(c, radius, bytesOf(color)); }
+
+void DrawNode::drawConvertedDot(Vec2 c, float radius, Color4B color) {
     ++dots_;
     if (radius <= 0) return;
-    shapes_.push_back({c, {radius, 0}, toBytes(color), true});
+    shapes_.push_back({c, {radius, 0}, color, true});
 }
 
-void DrawNode::drawSolidRect(Vec2 o, Vec2 d, const Color4F& color) { shapes_.push_back({o, d, toBytes(color), false}); }
+void DrawNode::drawSolidRect(Vec2 o, Vec2 d, const Color4F& color) { shapes_.push_back({o, d, bytesOf(color), false}); }
 
 void DrawNode::clear() {
     shapes_.clear();
@@ -32,14 +35,12 @@ void DrawNode::draw(Renderer& renderer, const VisitState& state) {
     const DiscAtlas& atlas = DiscAtlas::get();
     Texture* texture = atlas.getTexture();
     if (!texture) return;
-    const int opacity = static_cast<int>(std::lround(std::clamp(state.opacity, 0.0f, 1.0f) * 255));
+    const int opacity = roundNonNegative(std::clamp(state.opacity, 0.0f, 1.0f) * 255);
     if (opacity == 0) return;
     const bool plain = opacity == 255 && state.color == Color3B::white();
 
     const int quads = static_cast<int>(shapes_.size());
-    for (int q = static_cast<int>(indices_.size() / 6); q < quads; ++q)
-        for (int i : {0, 1, 2, 2, 1, 3}) indices_.push_back(q * 4 + i);
-    Vertex* out = renderer.appendVertices(texture, BlendMode::Normal, quads * 4, indices_.data(), quads * 6);
+    Vertex* out = renderer.appendQuads(texture, BlendMode::Normal, quads);
     if (!out) return;
 
     const AffineTransform& m = state.nodeToWorld;

@@ -13,6 +13,11 @@ class DrawNode : public Node {
 public:
     static RefPtr<DrawNode> create() { return engine::create<DrawNode>(); }
     void drawDot(Vec2 center, float radius, const Color4F& color);
+    // The same with the colour converted once by the caller (bytesOf): for shapes laid out
+    // again every frame in colours that do not change.
+    void drawConvertedDot(Vec2 center, float radius, Color4B color);
+    // A colour as drawDot and drawSolidRect convert it: each channel clamped to 0..1, rounded.
+    static Color4B bytesOf(const Color4F& color);
     void drawSolidRect(Vec2 origin, Vec2 destination, const Color4F& color);
     void clear();
     size_t getDotCount() const { return dots_; }
@@ -27,7 +32,6 @@ private:
     };
     std::vector<Shape> shapes_;
     size_t dots_ = 0;
-    std::vector<int> indices_;  // 0 1 2 2 1 3, 4 5 6 ... for as many quads as were ever drawn
 };
 
 }  // namespace engine

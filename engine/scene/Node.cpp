@@ -253,17 +253,19 @@ size_t Node::getNumberOfRunningActions() const {
 }
 
 Color4B Node::vertexColor(const VisitState& s) {
-    return {s.color.r, s.color.g, s.color.b, static_cast<uint8_t>(std::lround(s.opacity * 255))};
+    return {s.color.r, s.color.g, s.color.b, static_cast<uint8_t>(roundNonNegative(s.opacity * 255))};
 }
 
 void Node::visit(Renderer& renderer, const VisitState& parent) {
     if (!visible_) return;
     VisitState own;
     own.nodeToWorld = parent.nodeToWorld * getNodeToParentTransform();
-    own.opacity = parent.opacity * (opacity_ / 255.0f);
-    own.color = {static_cast<uint8_t>(parent.color.r * color_.r / 255),
-                 static_cast<uint8_t>(parent.color.g * color_.g / 255),
-                 static_cast<uint8_t>(parent.color.b * color_.b / 255)};
+    // Most nodes are untinted and opaque: then the parent's values pass unchanged, exactly.
+    own.opacity = opacity_ == 255 ? parent.opacity : parent.opacity * (opacity_ / 255.0f);
+    own.color = color_ == Color3B::white() ? parent.color
+                                           : Color3B{static_cast<uint8_t>(parent.color.r * color_.r / 255),
+                                                     static_cast<uint8_t>(parent.color.g * color_.g / 255),
+                                                     static_cast<uint8_t>(parent.color.b * color_.b / 255)};
     // Children of a node that does not cascade start afresh.
     VisitState forChildren = own;
     if (!cascadeOpacity_) forChildren.opacity = 1;

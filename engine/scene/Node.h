@@ -73,6 +73,10 @@ public:
     // Appearance.
     virtual void setVisible(bool v) { visible_ = v; }
     bool isVisible() const { return visible_; }
+    // A node over the whole screen that takes every touch (a modal screen) hides what is below
+    // it from the keyboard's focus too (MenuFocus).
+    void setBlocksFocusBelow(bool blocks) { blocksFocusBelow_ = blocks; }
+    bool getBlocksFocusBelow() const { return blocksFocusBelow_; }
     virtual void setOpacity(uint8_t o) { opacity_ = o; }
     uint8_t getOpacity() const { return opacity_; }
     // Own opacity times that of the ancestors that cascade.
@@ -169,6 +173,7 @@ private:
     Color3B color_ = Color3B::white();
     bool cascadeOpacity_ = false, cascadeColor_ = false;
     int zOrder_ = 0, tag_ = kInvalidTag;
+    bool blocksFocusBelow_ = false;
     unsigned orderOfArrival_ = 0;
     std::string name_;
     Node* parent_ = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/scene/Scale9Sprite.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/core/Director.h"
 #include "engine/render/Renderer.h"
@@ -64,8 +65,19 @@ void Scale9Sprite::setCapInsets(const Rect& capInsets) {
     layout();
 }
 
-void Scale9Sprite::layout() {
-    slices_.clear();
+const std::vector<Scale9Sprite::Slice>& Scale9Sprite::getSlices() const {
+    if (dirty_) layOutNow();
+    if (!slicesListed_) {
+        slices_.assign(cut_.begin(), cut_.begin() + static_cast<std::ptrdiff_t>(cutCount_));
+        slicesListed_ = true;
+    }
+    return slices_;
+}
+
+void Scale9Sprite::layOutNow() const {
+    dirty_ = false;
+    slicesListed_ = false;
+    cutCount_ = pieceCount_ = 0;
     if (!texture_) return;
     float w = original_.width, h = original_.height;
     Rect c = insets_;
@@ -89,51 +101,64 @@ void Scale9Sprite::layout() {
             Rect dst(x, top - rows[j], cols[i], rows[j]);
             x += cols[i];
             if (dst.size.width > 0 && dst.size.height > 0 && src.size.width > 0 && src.size.height > 0)
-                slices_.push_back({dst, src});
+                cut_[cutCount_++] = {dst, src};
         }
         top -= rows[j];
     }
     mergeSlices();
 }
 
-void Scale9Sprite::mergeSlices() {
-    drawn_.clear();
-    for (const Slice& s : slices_) {
+void Scale9Sprite::mergeSlices() const {
+    std::array<Slice, 9> drawn;
+    size_t count = 0;
+    for (size_t n = 0; n < cutCount_; ++n) {
+        const Slice& s = cut_[n];
         // Row by row from the left: the slice before is the left neighbour in the same row.
-        Slice* left = drawn_.empty() ? nullptr : &drawn_.back();
+        Slice* left = count == 0 ? nullptr : &drawn[count - 1];
         if (uniformX_ && left && left->dest.getMinY() == s.dest.getMinY() &&
             left->dest.size.height == s.dest.size.height) {
             left->dest.size.width = s.dest.getMaxX() - left->dest.getMinX();
             left->source.size.width = s.source.getMaxX() - left->source.getMinX();
             continue;
         }
-        drawn_.push_back(s);
+        drawn[count++] = s;
     }
-    if (!uniformY_) return;
-    // Top to bottom: a slice joins the one above it in its column.
-    std::vector<Slice>::iterator out = drawn_.begin();
-    for (auto it = drawn_.begin(); it != drawn_.end(); ++it) {
-        auto above = std::find_if(drawn_.begin(), out, [&](const Slice& a) {
-            return a.dest.getMinX() == it->dest.getMinX() && a.dest.size.width == it->dest.size.width &&
-                   a.dest.getMinY() == it->dest.getMaxY();
-        });
-        if (above != out) {
-            above->dest.size.height += it->dest.size.height;
-            above->dest.origin.y = it->dest.origin.y;
-            above->source.size.height = it->source.getMaxY() - above->source.getMinY();
-        } else {
-            *out++ = *it;
+    if (uniformY_) {
+        // Top to bottom: a slice joins the one above it in its column.
+        size_t out = 0;
+        for (size_t n = 0; n < count; ++n) {
+            const Slice& it = drawn[n];
+            size_t above = 0;
+            while (above < out && !(drawn[above].dest.getMinX() == it.dest.getMinX() &&
+                                    drawn[above].dest.size.width == it.dest.size.width &&
+                                    drawn[above].dest.getMinY() == it.dest.getMaxY()))
+                ++above;
+            if (above != out) {
+                Slice& a = drawn[above];
+                a.dest.size.height += it.dest.size.height;
+                a.dest.origin.y = it.dest.origin.y;
+                a.source.size.height = it.source.getMaxY() - a.source.getMinY();
+            } else {
+                drawn[out++] = it;
+            }
         }
+        count = out;
     }
-    drawn_.erase(out, drawn_.end());
+    const float tw = static_cast<float>(texture_->getPixelsWide()), th = static_cast<float>(texture_->getPixelsHigh());
+    const float k = Director::getInstance()->getContentScaleFactor();
+    for (size_t n = 0; n < count; ++n) {
+        const Slice& d = drawn[n];
+        pieces_[n] = {d.dest, d.source.getMinX() * k / tw, d.source.getMinY() * k / th, d.source.getMaxX() * k / tw,
+                      d.source.getMaxY() * k / th};
+    }
+    pieceCount_ = count;
 }
 
 void Scale9Sprite::draw(Renderer& renderer, const VisitState& state) {
-    if (!texture_ || drawn_.empty()) return;
+    if (!texture_) return;
     Color4B c = vertexColor(state);
     if (c.a == 0) return;
-    float tw = static_cast<float>(texture_->getPixelsWide()), th = static_cast<float>(texture_->getPixelsHigh());
-    if (tw <= 0 || th <= 0) return;
+    if (texture_->getPixelsWide() <= 0 || texture_->getPixelsHigh() <= 0) return;
     const AffineTransform& m = state.nodeToWorld;
     const Size& size = getContentSize();
     const Vertex box[4] = {{m.apply(Vec2(0, 0)), c, {}},
@@ -141,18 +166,17 @@ void Scale9Sprite::draw(Renderer& renderer, const VisitState& state) {
                            {m.apply(Vec2(0, size.height)), c, {}},
                            {m.apply(Vec2(size.width, size.height)), c, {}}};
     if (!renderer.mayShow(box, 4)) return;
-    static const int quad[6] = {0, 1, 2, 2, 1, 3};
+    if (dirty_) layOutNow();
+    if (pieceCount_ == 0) return;
     const AffineTransform toPixels = renderer.getProjection() * m;
-    float k = Director::getInstance()->getContentScaleFactor();
-    const BlendMode mode = effectiveBlend(blend_, c);
-    for (const Slice& s : drawn_) {
-        float u0 = s.source.getMinX() * k / tw, u1 = s.source.getMaxX() * k / tw;
-        float v0 = s.source.getMinY() * k / th, v1 = s.source.getMaxY() * k / th;  // v0 is the top
-        Vertex* v = renderer.appendVertices(texture_.get(), mode, 4, quad, 6);
-        v[0] = {toPixels.apply(Vec2(s.dest.getMinX(), s.dest.getMinY())), c, {u0, v1}};
-        v[1] = {toPixels.apply(Vec2(s.dest.getMaxX(), s.dest.getMinY())), c, {u1, v1}};
-        v[2] = {toPixels.apply(Vec2(s.dest.getMinX(), s.dest.getMaxY())), c, {u0, v0}};
-        v[3] = {toPixels.apply(Vec2(s.dest.getMaxX(), s.dest.getMaxY())), c, {u1, v0}};
+    Vertex* v = renderer.appendQuads(texture_.get(), effectiveBlend(blend_, c), static_cast<int>(pieceCount_));
+    for (size_t n = 0; n < pieceCount_; ++n) {
+        const Piece& p = pieces_[n];
+        v[0] = {toPixels.apply(Vec2(p.dest.getMinX(), p.dest.getMinY())), c, {p.u0, p.v1}};
+        v[1] = {toPixels.apply(Vec2(p.dest.getMaxX(), p.dest.getMinY())), c, {p.u1, p.v1}};
+        v[2] = {toPixels.apply(Vec2(p.dest.getMinX(), p.dest.getMaxY())), c, {p.u0, p.v0}};
+        v[3] = {toPixels.apply(Vec2(p.dest.getMaxX(), p.dest.getMaxY())), c, {p.u1, p.v0}};
+        v += 4;
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -41,22 +42,36 @@ public:
         bool operator==(const Slice&) const = default;
     };
     // The pieces for the current content size; empty pieces are left out.
-    const std::vector<Slice>& getSlices() const { return slices_; }
+    const std::vector<Slice>& getSlices() const;
 
     void draw(Renderer& renderer, const VisitState& state) override;
 
 private:
-    void layout();
+    // Laid out when next drawn or asked for: a wire's bars change size every frame of a pulse,
+    // and those off screen are never drawn.
+    void layout() { dirty_ = true; }
+    void layOutNow() const;
     // Neighbouring slices of an image that does not change along an axis drawn as one.
-    void mergeSlices();
+    void mergeSlices() const;
+    // A drawn slice with its texture coordinates (v0 at the top).
+    struct Piece {
+        Rect dest;
+        float u0, v0, u1, v1;
+    };
 
     RefPtr<Texture> texture_;
     Rect insets_;
     Size original_;
     BlendMode blend_ = BlendMode::Normal;
     bool uniformX_ = false, uniformY_ = false;  // rows (columns) of the image are one colour
-    std::vector<Slice> slices_;
-    std::vector<Slice> drawn_;  // slices_ as drawn: merged where the image allows
+    // Laid out into fixed arrays (at most nine pieces); the list getSlices() hands out is
+    // made from them when asked for.
+    mutable bool dirty_ = true, slicesListed_ = false;
+    mutable std::array<Slice, 9> cut_;
+    mutable size_t cutCount_ = 0;
+    mutable std::array<Piece, 9> pieces_;  // as drawn: merged where the image allows
+    mutable size_t pieceCount_ = 0;
+    mutable std::vector<Slice> slices_;
 };
 
 }  // namespace engine

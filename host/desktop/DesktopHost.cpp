@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -20,7 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Game/Replay.h"
+#include "Game/GameStore.h"
 #include "Platform/HostCallLog.h"
 #include "Platform/NativeBridge.h"
 #include "Platform/Utf8.h"
@@ -113,6 +114,14 @@ std::string localTimestamp() {
 
 // The leaderboard file: "board score" lines; lines of another shape are skipped.
 std::map<int, std::vector<int64_t>> readLeaderboards(const std::string& path) {
+    // A rewrite cut short by a kill leaves its temporary; one player holds the folder (its
+    // lock), so what is there at the first look is nobody's.
+    static std::set<std::string> cleaned;
+    if (cleaned.insert(path).second) {
+        if (int stale = engine::FileUtils::removeTemporariesOf(path))
+            engine::logTag(kTag, "removed %d temporary file%s of %s left by a write that was cut short", stale,
+                           stale == 1 ? "" : "s", path.c_str());
+    }
     std::map<int, std::vector<int64_t>> boards;
     // Ten scores a board: anything far bigger is not ours.
     constexpr size_t kMaxBytes = 1 << 20;
@@ -212,6 +221,12 @@ void DesktopHost::setLeaderboard(const std::string& baseUrl, const std::string& 
                    board.c_str());
 }
 
+void DesktopHost::fetch(const std::string& url, RankingTransport::Done done) {
+    if (!transport_) return done({});
+    keepPolling();
+    transport_->send("", {"GET", url, "", ""}, std::move(done));
+}
+
 void DesktopHost::onSceneEnter(int32_t code) {
     if (!ranking_ || !ranking_->getIsEnabled()) return;
     keepPolling();
@@ -277,9 +292,8 @@ void DesktopHost::reportFlurryWithEvent(const std::string& event) { appendAnalyt
 void DesktopHost::rankingReportScore(int64_t score, int32_t board) {
     reportScore(score, board);
     if (!ranking_ || !ranking_->getIsEnabled()) return;
-    // The run has just been written as the last replay; it goes with its ticket.
-    std::string replay;
-    if (engine::FileUtils::getInstance()->readFile(pathOf(Replay::kLastFile), replay)) ranking_->runEnded(replay);
+    // The run's death has just been committed to the store; its replay goes with its ticket.
+    if (const auto& run = GameStore::getLastRun()) ranking_->runEnded(*run);
 }
 
 void DesktopHost::rankingShowLeaderBoard(int32_t board) {

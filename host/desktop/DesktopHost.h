@@ -56,6 +56,9 @@ public:
     // How requests reach the service (the desktop's worker thread unless replaced: the web page's
     // fetch, a test's fake).
     void setRankingTransport(std::unique_ptr<RankingTransport> transport);
+    // GET of an address through that transport, answered on the game's thread (the web page
+    // fetches a replay to watch this way).
+    void fetch(const std::string& url, RankingTransport::Done done);
 
     // The image of the last share that came with one; "" before any.
     const std::string& getLastSharedImagePath() const { return lastImage_; }

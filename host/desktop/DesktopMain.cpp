@@ -1,12 +1,15 @@
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Game/Autopilot.h"
+#include "Game/GameStore.h"
 #include "Game/Replay.h"
 #include "Game/ReplayRun.h"
 #include "Platform/GameApp.h"
 #include "Platform/NativeBridge.h"
+#include "Screens/HelpLayer.h"
 #include "desktop/DesktopHost.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -22,8 +25,6 @@ bool g_replaying = false;
 std::string g_replayFile;
 bool g_leaderboardGiven = false, g_daily = false;
 std::string g_leaderboard;
-// The settings key that keeps the service's address once given.
-const char* const kLeaderboardKey = "leaderboard_url";
 // Steps the result screen of a watched replay stays up before a headless player exits.
 const int kResultSteps = 30;
 // Headless, a replay runs until its result screen (an hour of steps at most).
@@ -51,10 +52,10 @@ bool isServiceAddress(const std::string& url) { return url.rfind("http://", 0) =
 void connectRanking(bool watching) {
     auto* store = engine::SettingsStore::getInstance();
     if (g_leaderboardGiven) {
-        store->setStringForKey(kLeaderboardKey, g_leaderboard == "off" ? "" : g_leaderboard);
-        store->flush();
+        store->setStringForKey(StoreKey::kLeaderboardUrl, g_leaderboard == "off" ? "" : g_leaderboard);
+        GameStore::commit();
     }
-    const std::string url = store->getStringForKey(kLeaderboardKey);
+    const std::string url = store->getStringForKey(StoreKey::kLeaderboardUrl);
     if (watching || url.empty()) {
         if (g_daily && !watching)
             engine::log("player: no daily course without a leaderboard service (--leaderboard URL)");
@@ -160,6 +161,11 @@ int main(int argc, char** argv) {
     av.push_back(nullptr);
 
     DesktopHost::install();
+    // Installed, the program is the command itself; in the build tree ./play starts it.
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
+    Replay::setWatchCommand(exe == command() ? command() : "./play");
+    HelpLayer::setKeysText(HelpLayer::kDesktopKeys);
     DesktopGameApp app(replaying ? &replay : nullptr);
     engine::desktop::PlayerConfig config{GameApp::platformConfig(), gameFlags(), RINGWIRE_VERSION};
     int rc = engine::desktop::runPlayer(app, config, static_cast<int>(options.size()), av.data());

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "Game/GameStore.h"
 #include "Game/Replay.h"
 #include "engine/base/Log.h"
 #include "engine/storage/SettingsStore.h"
@@ -59,9 +60,9 @@ void RankingClient::loadStore() {
     if (loaded) return;
     loaded = true;
     auto* store = engine::SettingsStore::getInstance();
-    player = store->getStringForKey(kPlayerKey);
-    secret = store->getStringForKey(kSecretKey);
-    const json saved = json::parse(store->getStringForKey(kQueueKey, "[]"), nullptr, false);
+    player = store->getStringForKey(StoreKey::kRankingPlayer);
+    secret = store->getStringForKey(StoreKey::kRankingSecret);
+    const json saved = json::parse(store->getStringForKey(StoreKey::kRankingQueue, "[]"), nullptr, false);
     if (!saved.is_array()) return;
     for (const json& item : saved) {
         if (!item.is_object()) continue;
@@ -85,8 +86,8 @@ void RankingClient::saveQueue() {
                        {"distance", s.distance},
                        {"tries", s.tries}});
     auto* store = engine::SettingsStore::getInstance();
-    store->setStringForKey(kQueueKey, out.dump());
-    store->flush();
+    store->setStringForKey(StoreKey::kRankingQueue, out.dump());
+    GameStore::commit();
 }
 
 void RankingClient::sceneEntered(bool run) {
@@ -108,20 +109,18 @@ std::optional<uint64_t> RankingClient::takeRunSeed() {
     return runTicket->seed;
 }
 
-void RankingClient::runEnded(const std::string& replayText) {
+void RankingClient::runEnded(const Replay& replay) {
     if (!runTicket) return;
     const Ticket used = *runTicket;
     runTicket.reset();
-    Replay replay;
-    std::string error;
-    if (!Replay::parse(replayText, replay, error) || replay.seed != used.seed || replay.deathStep < 0) {
+    if (replay.seed != used.seed || replay.deathStep < 0) {
         engine::logTag(kTag, "the run's replay is not the ticket's run; it is not sent");
         return;
     }
     loadStore();
     Submission s;
     s.ticket = used.text;
-    s.replay = replayText;
+    s.replay = replay.toText();
     s.distance = replay.distance;
     s.notBeforeMs = used.receivedMs + (static_cast<int64_t>(replay.deathStep) + 1) * 1000 / 60 + kSendMarginMs;
     queue.push_back(std::move(s));
@@ -132,12 +131,13 @@ void RankingClient::poll() {
     transport.poll();
     if (!getIsEnabled() || inRun) return;
     loadStore();
+    const bool mayAsk = nowMs() >= nextAskMs;
     if (secret.empty()) {
-        if (!askingPlayer) createPlayer();
+        if (!askingPlayer && mayAsk) createPlayer();
         return;
     }
     if (ticket && ticket->expiresMs > 0 && ticket->expiresMs <= nowMs()) ticket.reset();
-    if (!ticket && !askingTicket) fetchTicket();
+    if (!ticket && !askingTicket && mayAsk) fetchTicket();
     sendDue();
 }
 
@@ -145,7 +145,14 @@ void RankingClient::createPlayer() {
     askingPlayer = true;
     transport.send(baseUrl, {"POST", "/api/v1/players", "{}", ""}, [this](const RankingResponse& r) {
         askingPlayer = false;
+        asked(r.status == 201);
         const json j = parseObject(r.body);
+        if (r.status == 404) {
+            // Nothing of the service there (a page served without it): runs stay on this device.
+            engine::logTag(kTag, "no leaderboard service at %s; runs are not sent", baseUrl.c_str());
+            configure("");
+            return;
+        }
         if (r.status != 201 || stringOf(j, "secret").empty()) {
             if (!passing(r.status)) engine::logTag(kTag, "the service made no player (status %d)", r.status);
             return;
@@ -153,22 +160,23 @@ void RankingClient::createPlayer() {
         player = stringOf(j, "player");
         secret = stringOf(j, "secret");
         auto* store = engine::SettingsStore::getInstance();
-        store->setStringForKey(kPlayerKey, player);
-        store->setStringForKey(kSecretKey, secret);
-        store->flush();
+        store->setStringForKey(StoreKey::kRankingPlayer, player);
+        store->setStringForKey(StoreKey::kRankingSecret, secret);
+        GameStore::commit();
     });
 }
 
 void RankingClient::fetchTicket() {
     askingTicket = true;
-    const std::string asked = baseUrl;
+    const std::string service = baseUrl;
     transport.send(baseUrl, {"POST", "/api/v1/tickets", json{{"board", board}}.dump(), secret},
-                   [this, asked](const RankingResponse& r) {
+                   [this, service](const RankingResponse& r) {
                        askingTicket = false;
+                       asked(r.status == 201);
                        if (r.status == 401) return forgetPlayer();
                        const json j = parseObject(r.body);
                        const std::string seed = stringOf(j, "seed");
-                       if (r.status != 201 || seed.empty() || seed.size() > 16 || asked != baseUrl) return;
+                       if (r.status != 201 || seed.empty() || seed.size() > 16 || service != baseUrl) return;
                        Ticket t;
                        t.text = stringOf(j, "ticket");
                        t.seed = std::strtoull(seed.c_str(), nullptr, 16);
@@ -176,6 +184,11 @@ void RankingClient::fetchTicket() {
                        t.expiresMs = utcMs(stringOf(j, "expires"));
                        if (!t.text.empty()) ticket = std::move(t);
                    });
+}
+
+void RankingClient::asked(bool answered) {
+    askDelayMs = answered ? 0 : std::min(kLongestRetryMs, std::max(kFirstRetryMs, askDelayMs * 2));
+    nextAskMs = answered ? 0 : nowMs() + askDelayMs;
 }
 
 void RankingClient::sendDue() {
@@ -227,7 +240,7 @@ void RankingClient::forgetPlayer() {
     secret.clear();
     ticket.reset();
     auto* store = engine::SettingsStore::getInstance();
-    store->setStringForKey(kPlayerKey, "");
-    store->setStringForKey(kSecretKey, "");
-    store->flush();
+    store->setStringForKey(StoreKey::kRankingPlayer, "");
+    store->setStringForKey(StoreKey::kRankingSecret, "");
+    GameStore::commit();
 }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+struct Replay;
+
 // One HTTP exchange with the leaderboard service, answered later on the game's thread.
 struct RankingRequest {
     std::string method;  // "GET" or "POST"
@@ -36,10 +38,6 @@ public:
 // line. Everything runs on the game's thread and nothing here waits for the network.
 class RankingClient {
 public:
-    // Keys of the game's store.
-    static constexpr const char* kPlayerKey = "ranking_player";
-    static constexpr const char* kSecretKey = "ranking_secret";
-    static constexpr const char* kQueueKey = "ranking_queue";
     // A run waits this long past its game time before it is sent (clocks, rounding).
     static constexpr int64_t kSendMarginMs = 1500;
     static constexpr int64_t kFirstRetryMs = 2000, kLongestRetryMs = 5 * 60 * 1000;
@@ -63,7 +61,7 @@ public:
     std::optional<uint64_t> takeRunSeed();
     // The run that had the ticket ended: its replay goes into the queue (once, and only when
     // its seed is the ticket's).
-    void runEnded(const std::string& replayText);
+    void runEnded(const Replay& replay);
     // Every frame, on the game's thread: answers, and the sends that have come due.
     void poll();
 
@@ -99,6 +97,9 @@ private:
     std::string player, secret;
     bool loaded = false, inRun = false;
     bool askingPlayer = false, askingTicket = false, sending = false;
+    // A player or ticket that could not be had is asked for again later, each time twice as late.
+    int64_t nextAskMs = 0, askDelayMs = 0;
+    void asked(bool answered);
     std::optional<Ticket> ticket;
     std::optional<Ticket> runTicket;  // the ticket of the run being played
     std::deque<Submission> queue;

@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "jni/JniHelper.h"
+#include "jni/JniSignature.h"
 
 namespace {
 constexpr const char* kTag = "NativeInterface";
@@ -108,83 +109,17 @@ float JniHostServices::getReportedHeight() { return g_reportedHeight; }
 void JniHostServices::setWindowSize(float width, float height) {
     g_reportedWidth = width;
     g_reportedHeight = height;
-    callHost("setWindowSize", "(FF)V", width, height);
+    JniHostCalls::setWindowSize(width, height);
 }
 
-void JniHostServices::onSceneEnter(int32_t code) { callHost("onSceneEnter", "(I)V", code); }
-
-void JniHostServices::rankingShowLeaderBoard(int32_t board) { callHost("rankingShowLeaderBoard", "(I)V", board); }
-
-void JniHostServices::rankingReportScore(int64_t score, int32_t board) {
-    callHost("rankingReportScore", "(JI)V", score, board);
-}
-
-void JniHostServices::launchWebView(const std::string& page) {
-    callHost("launchWebView", "(Ljava/lang/String;)V", page);
-}
-
-void JniHostServices::addWebView(const std::string& page) { callHost("addWebView", "(Ljava/lang/String;)V", page); }
-
-void JniHostServices::closeWebView() { callHost("closeWebView", "()V"); }
-
-void JniHostServices::launchTwitter(int32_t value, int64_t number, const std::string& text) {
-    callHost("launchTwitter", "(IJLjava/lang/String;)V", value, number, text);
-}
-
-void JniHostServices::launchTwitterWithMessage(const std::string& message) {
-    callHost("launchTwitterWithMessage", "(Ljava/lang/String;)V", message);
-}
-
-void JniHostServices::launchTwitterWithImage(const std::string& message, const std::string& imagePath) {
-    callHost("launchTwitterWithImage", "(Ljava/lang/String;Ljava/lang/String;)V", message, imagePath);
-}
-
-void JniHostServices::oauthLaunchTwitterWithMessage(const std::string& message) {
-    callHost("oauthLaunchTwitterWithMessage", "(Ljava/lang/String;)V", message);
-}
-
-void JniHostServices::oauthLaunchTwitterWithImage(const std::string& message, const std::string& imagePath) {
-    callHost("oauthLaunchTwitterWithImage", "(Ljava/lang/String;Ljava/lang/String;)V", message, imagePath);
-}
-
-void JniHostServices::showReviewPopup() { callHost("showReviewPopup", "()V"); }
-
-bool JniHostServices::showPopAdReviewRequestWithTag(const std::string& tag) {
-    return callHost("showPopAdReviewRequestWithTag", "(Ljava/lang/String;)Z", tag);
-}
-
-void JniHostServices::reportFlurryWithGameCount(int32_t count) { callHost("reportFlurryWithGameCount", "(I)V", count); }
-
-void JniHostServices::reportFlurryWithEvent(const std::string& event) {
-    callHost("reportFlurryWithEvent", "(Ljava/lang/String;)V", event);
-}
-
-void JniHostServices::showWallAd() { callHost("showWallAd", "()V"); }
-
-void JniHostServices::showOptionalAd(int32_t count) { callHost("showOptionalAd", "(I)V", count); }
-
-void JniHostServices::showOptionalAdRank() { callHost("showOptionalAdRank", "()V"); }
-
-void JniHostServices::showExitAd() { callHost("showExitAd", "()V"); }
-
-void JniHostServices::showPopAdInterstitialWithTag(const std::string& tag) {
-    callHost("showPopAdInterstitialWithTag", "(Ljava/lang/String;)V", tag);
-}
-
-void JniHostServices::showNuvelLocalNotification(const std::string& message, int32_t seconds, const std::string& key) {
-    callHost("showNuvelLocalNotification", "(Ljava/lang/String;ILjava/lang/String;)V", message, seconds, key);
-}
-
-void JniHostServices::cancelNuvelLocalNotification(const std::string& key) {
-    callHost("cancelNuvelLocalNotification", "(Ljava/lang/String;)V", key);
-}
-
-void JniHostServices::showIndicator() { callHost("showIndicator", "()V"); }
-
-void JniHostServices::hideIndicator() { callHost("hideIndicator", "()V"); }
-
-void JniHostServices::showHintAlert(const std::string& message, int32_t value) {
-    callHost("showHintAlert", "(Ljava/lang/String;I)V", message, value);
-}
-
-bool JniHostServices::getIsConnected() { return callHost("getIsConnected", "()Z"); }
+// The signature is made once a call, from the operation's type.
+#define HOST_CALL_JNI(result, name, params, args)                                               \
+    result JniHostCalls::name params {                                                          \
+        static const std::string signature = jni_signature::of(&HostServices::name);            \
+        return static_cast<result>(callHost(#name, signature.c_str() HOST_CALL_JNI_ARGS args)); \
+    }
+// ", a, b" of "(a, b)", and nothing of "()".
+#define HOST_CALL_JNI_ARGS(...) __VA_OPT__(, ) __VA_ARGS__
+RINGWIRE_HOST_CALLS(HOST_CALL_JNI)
+#undef HOST_CALL_JNI_ARGS
+#undef HOST_CALL_JNI

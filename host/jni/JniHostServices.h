@@ -5,11 +5,18 @@
 
 #include "Platform/HostServices.h"
 
-// The host services of the phone: each call looks up the static method of the host's activity
-// class by name and JNI signature and calls it. The only code that knows the Java side's names.
-// A call the host cannot take (method missing, another signature, the host method threw) does
-// nothing; booleans then answer false.
-class JniHostServices : public HostServices {
+// The host services of the phone: each call (HostCalls.h) looks up the static method of the host's
+// activity class by its name and JNI signature (JniSignature.h) and calls it. The only code that
+// knows the Java side's names. A call the host cannot take (method missing, another signature,
+// the host method threw) does nothing; booleans then answer false.
+class JniHostCalls : public HostServices {
+public:
+#define HOST_CALL_JNI(result, name, params, args) result name params override;
+    RINGWIRE_HOST_CALLS(HOST_CALL_JNI)
+#undef HOST_CALL_JNI
+};
+
+class JniHostServices final : public JniHostCalls {
 public:
     static constexpr const char* kDefaultHostClass = "com/vexmond/ringwire/GameActivity";
 
@@ -23,34 +30,8 @@ public:
     static void setHostClassName(const std::string& className);
     static std::string getHostClassName();
 
+    // Also kept for the natives that the host calls on its own thread.
     void setWindowSize(float width, float height) override;
-    void onSceneEnter(int32_t code) override;
-    void rankingShowLeaderBoard(int32_t board) override;
-    void rankingReportScore(int64_t score, int32_t board) override;
-    void launchWebView(const std::string& page) override;
-    void addWebView(const std::string& page) override;
-    void closeWebView() override;
-    void launchTwitter(int32_t value, int64_t number, const std::string& text) override;
-    void launchTwitterWithMessage(const std::string& message) override;
-    void launchTwitterWithImage(const std::string& message, const std::string& imagePath) override;
-    void oauthLaunchTwitterWithMessage(const std::string& message) override;
-    void oauthLaunchTwitterWithImage(const std::string& message, const std::string& imagePath) override;
-    void showReviewPopup() override;
-    bool showPopAdReviewRequestWithTag(const std::string& tag) override;
-    void reportFlurryWithGameCount(int32_t count) override;
-    void reportFlurryWithEvent(const std::string& event) override;
-    void showWallAd() override;
-    void showOptionalAd(int32_t count) override;
-    void showOptionalAdRank() override;
-    void showExitAd() override;
-    void showPopAdInterstitialWithTag(const std::string& tag) override;
-    void showNuvelLocalNotification(const std::string& message, int32_t seconds, const std::string& key) override;
-    void cancelNuvelLocalNotification(const std::string& key) override;
-    void showIndicator() override;
-    void hideIndicator() override;
-    void showHintAlert(const std::string& message, int32_t value) override;
-    bool getIsConnected() override;
-
     // The window size last reported to the host, for natives called on another thread.
     static float getReportedWidth();
     static float getReportedHeight();

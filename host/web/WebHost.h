@@ -31,6 +31,9 @@ public:
     bool getIsConnected() override;
     bool getCanShareImages() override;
 
+    // "http://host:port" of the page: the world ranking's service unless the page names another.
+    static std::string pageOrigin();
+
 private:
     WebHost();
     void share(const std::string& text, const std::string& imagePath);

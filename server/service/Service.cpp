@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include <sys/socket.h>
+
 #include "Game/Replay.h"
 #include "Secrets.h"
 #include "Tickets.h"
@@ -112,11 +114,18 @@ Service::Service(Storage& storage, VerifierPool& verifiers, std::string key, Set
       http(std::make_unique<httplib::Server>()) {
     const int threads = this->settings.threads;
     http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    // The library's own options would let a second service bind the same port unnoticed
+    // (SO_REUSEPORT); the listening socket is kept to widen its backlog once bound.
+    http->set_socket_options([this](int sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listenSocket = sock;
+    });
     http->set_payload_max_length(kMaxBodyBytes);
     http->set_read_timeout(this->settings.readTimeoutSeconds, 0);
     http->set_write_timeout(this->settings.readTimeoutSeconds, 0);
     http->set_keep_alive_timeout(this->settings.readTimeoutSeconds);
-    http->set_keep_alive_max_count(100);
+    http->set_keep_alive_max_count(1000);
     http->set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
         const char* message = res.status == 413   ? "the body is too large (1 MiB of replay at most)"
@@ -178,8 +187,11 @@ void Service::route(const char* method, const std::string& pattern, Handler h) {
 }
 
 int Service::bind(const std::string& host, int port) {
-    if (port == 0) return http->bind_to_any_port(host);
-    return http->bind_to_port(host, port) ? port : -1;
+    const int bound = port == 0 ? http->bind_to_any_port(host) : http->bind_to_port(host, port) ? port : -1;
+    // The library listens with a backlog of 5: many clients connecting at once would wait for
+    // their connections' retries, a second or more.
+    if (bound > 0 && listenSocket >= 0) ::listen(listenSocket, 1024);
+    return bound;
 }
 
 void Service::run() { http->listen_after_bind(); }
@@ -286,6 +298,9 @@ void Service::submitRun(const httplib::Request& req, httplib::Response& res) {
         throw refuse(422, "course_changed", "the replay was played on another course than this service's", true);
     if (replay.levelsDigest != verifiers.getLevelsDigest())
         throw refuse(422, "levels_changed", "the replay was played on another level table than this service's", true);
+    if (replay.rulesDigest != verifiers.getRulesDigest())
+        throw refuse(422, "rules_changed", "the replay was played on other rules of the game than this service's",
+                     true);
     const double gameSeconds = static_cast<double>(replay.deathStep + 1) / 60;
     const double wallSeconds = static_cast<double>(now - ticket->issuedMs) / 1000;
     if (wallSeconds < gameSeconds - settings.leewaySeconds) {
@@ -335,7 +350,15 @@ void Service::submitRun(const httplib::Request& req, httplib::Response& res) {
     run.distance = played.distance;  // the distance the game found
     run.deathStep = played.deathStep;
     run.nowMs = nowMs();
-    const std::optional<Storage::Stored> stored = storage.storeRun(run);
+    std::string taps = run.seed;
+    for (long t : replay.taps) taps += " " + std::to_string(t);
+    run.tapsDigest = secrets::sha256Hex(taps);
+    std::optional<Storage::Stored> stored;
+    try {
+        stored = storage.storeRun(run);
+    } catch (const Storage::CopiedRun&) {
+        throw refuse(409, "copied_run", "this board has this very run already (the same seed and taps)", true);
+    }
     if (!stored) throw refuse(409, "ticket_used", "the ticket has been used", false);
     sendJson(res, 201, {{"run", stored->run}, {"distance", played.distance}, {"rank", stored->rank}});
 }

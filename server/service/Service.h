@@ -22,7 +22,7 @@ public:
         long maxRunSteps = 60L * 60 * 120;    // two hours of play
         double addressPerMinute = 600, playerPerMinute = 120;
         int readTimeoutSeconds = 5;
-        int threads = 32;
+        int threads = 64;                   // each open connection holds one
         std::string watchUrl = "/?watch=";  // the web game's page; the run's id follows
         std::string webRoot;                // served at / when set (the web game)
     };
@@ -65,4 +65,5 @@ private:
     Settings settings;
     RateLimiter byAddress, byPlayer;
     std::unique_ptr<httplib::Server> http;
+    int listenSocket = -1;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <utility>
 
 namespace {
@@ -27,6 +26,10 @@ const std::vector<Migration> kMigrations = {
       "CREATE INDEX bests_by_rank ON bests (board, distance DESC, run)",
       "CREATE TABLE board_counts (board TEXT NOT NULL, distance BIGINT NOT NULL, n BIGINT NOT NULL, "
       "PRIMARY KEY (board, distance))"}},
+    // The same run twice on a board: a daily run, whose seed everyone shares, sent again by
+    // someone else. Runs stored before have none (NULLs never collide).
+    {2,
+     {"ALTER TABLE runs ADD COLUMN taps_digest TEXT", "CREATE UNIQUE INDEX runs_by_taps ON runs (board, taps_digest)"}},
 };
 
 const char* const kEntryColumns =
@@ -48,8 +51,8 @@ std::vector<std::pair<std::string, std::string>> statements(bool postgres) {
         {"lockPlayer",
          postgres ? "SELECT id FROM players WHERE id = $1 FOR UPDATE" : "SELECT id FROM players WHERE id = $1"},
         {"insertRun",
-         "INSERT INTO runs (ticket, board, player, distance, death_step, seed, created_ms, replay) "
-         "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id"},
+         "INSERT INTO runs (ticket, board, player, distance, death_step, seed, created_ms, replay, taps_digest) "
+         "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT DO NOTHING RETURNING id"},
         {"bestOf", "SELECT distance, run, created_ms FROM bests WHERE board = $1 AND player = $2"},
         {"putBest",
          "INSERT INTO bests (board, player, run, distance, created_ms) VALUES ($1, $2, $3, $4, $5) "
@@ -60,6 +63,7 @@ std::vector<std::pair<std::string, std::string>> statements(bool postgres) {
          "INSERT INTO board_counts (board, distance, n) VALUES ($1, $2, 1) "
          "ON CONFLICT (board, distance) DO UPDATE SET n = board_counts.n + 1"},
         {"above", "SELECT COALESCE(SUM(n), 0) FROM board_counts WHERE board = $1 AND distance > $2"},
+        {"countAt", "SELECT COALESCE(SUM(n), 0) FROM board_counts WHERE board = $1 AND distance = $2"},
         {"top", entry + "ORDER BY b.distance DESC, b.run LIMIT $2"},
         {"higher", entry + "AND b.distance > $2 ORDER BY b.distance ASC, b.run DESC LIMIT $3"},
         {"tiedBefore", entry + "AND b.distance = $2 AND b.run < $3 ORDER BY b.run DESC LIMIT $4"},
@@ -234,25 +238,41 @@ long long Storage::rankOf(db::Connection& c, const std::string& board, long long
 
 std::optional<Storage::Stored> Storage::storeRun(const NewRun& run) {
     Lease c(*this);
-    return inTransaction(*c, [&]() -> std::optional<Stored> {
-        if (c->run("claimTicket", {run.ticket, run.player, text(run.nowMs)}).changed == 0) return std::nullopt;
-        c->run("lockPlayer", {run.player});
-        Stored out;
-        out.run = number(c->run("insertRun", {run.ticket, run.board, run.player, text(run.distance),
-                                              text(run.deathStep), run.seed, text(run.nowMs), run.replay})
-                             .rows.at(0)
-                             .at(0));
-        const db::Result best = c->run("bestOf", {run.board, run.player});
-        const bool first = best.rows.empty();
-        // Counts change in the order of their distances, so two transactions cannot wait on each other.
-        if (first || number(best.rows[0][0]) < run.distance) {
-            if (!first) c->run("countDown", {run.board, best.rows[0][0]});
-            c->run("countUp", {run.board, text(run.distance)});
-            c->run("putBest", {run.board, run.player, text(out.run), text(run.distance), text(run.nowMs)});
+    return inTransaction(*c, [&] { return storeOne(*c, run); });
+}
+
+void Storage::importRuns(const std::vector<Import>& runs) {
+    Lease c(*this);
+    inTransaction(*c, [&] {
+        for (const Import& i : runs) {
+            if (c->run("playerById", {i.player}).rows.empty())
+                c->run("insertPlayer", {i.player, i.secretHash, i.name, text(i.run.nowMs)});
+            storeOne(*c, i.run);
         }
-        out.rank = rankOf(*c, run.board, run.distance);
-        return out;
+        return 0;
     });
+}
+
+std::optional<Storage::Stored> Storage::storeOne(db::Connection& c, const NewRun& run) {
+    if (c.run("claimTicket", {run.ticket, run.player, text(run.nowMs)}).changed == 0) return std::nullopt;
+    c.run("lockPlayer", {run.player});
+    Stored out;
+    // The ticket is this transaction's alone now: a conflict is the same taps on the board.
+    const db::Result inserted = c.run(
+        "insertRun", {run.ticket, run.board, run.player, text(run.distance), text(run.deathStep), run.seed,
+                      text(run.nowMs), run.replay, run.tapsDigest.empty() ? db::Value() : db::Value(run.tapsDigest)});
+    if (inserted.rows.empty()) throw CopiedRun();
+    out.run = number(inserted.rows.at(0).at(0));
+    const db::Result best = c.run("bestOf", {run.board, run.player});
+    const bool first = best.rows.empty();
+    // Counts change in the order of their distances, so two transactions cannot wait on each other.
+    if (first || number(best.rows[0][0]) < run.distance) {
+        if (!first) c.run("countDown", {run.board, best.rows[0][0]});
+        c.run("countUp", {run.board, text(run.distance)});
+        c.run("putBest", {run.board, run.player, text(out.run), text(run.distance), text(run.nowMs)});
+    }
+    out.rank = rankOf(c, run.board, run.distance);
+    return out;
 }
 
 std::vector<Storage::Entry> Storage::entries(const db::Result& r, long long firstRank) {
@@ -313,11 +333,19 @@ std::vector<Storage::Entry> Storage::around(const std::string& board, const std:
     std::vector<Entry> out(above.rbegin(), above.rend());
     out.push_back(me);
     out.insert(out.end(), below.begin(), below.end());
-    std::map<long long, long long> rankAt;
+    // The window is a stretch of the board: past its first distance, every entry above one of
+    // it is in the window but those tied with the first.
+    const long long first = out.front().distance;
+    const long long firstRank = rankOf(*c, board, first);
+    const long long tiedWithFirst = number(c->run("countAt", {board, text(first)}).rows.at(0).at(0));
     for (Entry& e : out) {
-        auto [it, added] = rankAt.try_emplace(e.distance, 0);
-        if (added) it->second = rankOf(*c, board, e.distance);
-        e.rank = it->second;
+        if (e.distance == first) {
+            e.rank = firstRank;
+            continue;
+        }
+        e.rank = firstRank + tiedWithFirst;
+        for (const Entry& other : out)
+            if (other.distance < first && other.distance > e.distance) ++e.rank;
     }
     return out;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,15 @@
 // cannot answer.
 class Storage {
 public:
+    struct CopiedRun : std::runtime_error {
+        CopiedRun() : std::runtime_error("the board has this run already") {}
+    };
     struct Player {
         std::string id, name;
     };
     struct NewRun {
         std::string ticket, board, player, seed, replay;
+        std::string tapsDigest;  // of its seed and taps: one run is stored once a board (empty: none)
         long long distance = 0, deathStep = 0, nowMs = 0;
     };
     struct Entry {
@@ -53,11 +58,19 @@ public:
     void burnTicket(const std::string& ticket, const std::string& player, long long nowMs);
     // Stores the run and uses its ticket in one transaction; nothing when the ticket was used
     // already (by this run's twin submitted at the same time, say). The rank is the place this
-    // distance takes on the board.
+    // distance takes on the board. Throws CopiedRun, storing nothing, when the board has a run
+    // of the same seed and taps (a daily run copied from another player).
     struct Stored {
         long long run = 0, rank = 0;
     };
     std::optional<Stored> storeRun(const NewRun& run);
+    // Loads players with runs in one transaction, each run ranked as storeRun would (an import;
+    // the benchmarks fill boards this way).
+    struct Import {
+        std::string player, name, secretHash;
+        NewRun run;
+    };
+    void importRuns(const std::vector<Import>& runs);
 
     std::vector<Entry> top(const std::string& board, int limit);
     // Up to `limit` entries around the player's own, which is among them; empty when the player
@@ -73,6 +86,7 @@ private:
     std::unique_ptr<db::Connection> connect();
     void prepareAll(db::Connection& c);
     void migrate();
+    std::optional<Stored> storeOne(db::Connection& c, const NewRun& run);
     long long rankOf(db::Connection& c, const std::string& board, long long distance);
     std::vector<Entry> entries(const db::Result& r, long long firstRank);
 

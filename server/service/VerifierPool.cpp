@@ -89,11 +89,12 @@ bool VerifierPool::start(Worker& w, std::string& error) {
         return error = "it did not start (" + ready + ")", false;
     }
     std::istringstream words(ready.substr(6));
-    std::string course, levels;
-    words >> course >> levels;
+    std::string course, levels, rules;
+    words >> course >> levels >> rules;
     if (courseDigest.empty()) {
         courseDigest = course;
         levelsDigest = levels;
+        rulesDigest = rules;
     }
     return true;
 }
@@ -155,6 +156,16 @@ VerifierPool::Outcome VerifierPool::play(const std::string& replayText, long max
     }
     Outcome out;
     std::string line;
+    // One that died while idle is replaced before it is given the replay.
+    if (w->pid > 0 && ::waitpid(w->pid, nullptr, WNOHANG) == w->pid) {
+        w->pid = -1;
+        stop(*w);
+        std::string error;
+        if (start(*w, error)) {
+            std::lock_guard lock(mutex);
+            ++replaced;
+        }
+    }
     bool ok = w->pid > 0;
     if (ok) {
         const std::string header = "play " + std::to_string(replayText.size()) + " " + std::to_string(maxRunSteps) +

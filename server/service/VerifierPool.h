@@ -34,6 +34,7 @@ public:
     // What the game the verifiers run was built with.
     const std::string& getCourseDigest() const { return courseDigest; }
     const std::string& getLevelsDigest() const { return levelsDigest; }
+    const std::string& getRulesDigest() const { return rulesDigest; }
     std::vector<int> getProcessIds();
     long getReplacedCount();
 
@@ -50,7 +51,7 @@ private:
 
     std::string program;
     Limits limits;
-    std::string courseDigest, levelsDigest;
+    std::string courseDigest, levelsDigest, rulesDigest;
     std::vector<Worker> workers;
     std::mutex mutex;
     std::condition_variable freed;

@@ -133,6 +133,10 @@ TEST_P(Leaderboard, TheDailyBoardGivesEveryoneOneSeedAndRanksItsOwnRuns) {
     EXPECT_NE(api->ticket(a.secret)["seed"], a.seed) << "the normal board's seeds are each new";
     waitFor(a);
     ASSERT_EQ(api->submit(a.secret, a.ticket, a.replay).status, 201);
+    // The seed is everyone's: a's run sent again by b is a copy.
+    const Answer copied = api->submit(b.secret, b.ticket, a.replay);
+    EXPECT_EQ(copied.status, 409);
+    EXPECT_EQ(copied.body["reason"], "copied_run") << copied.text;
     const Answer daily = api->get("/api/v1/boards/daily");
     ASSERT_EQ(daily.body["entries"].size(), 1u) << daily.text;
     EXPECT_EQ(daily.body["entries"][0]["player"], a.player);
@@ -171,6 +175,9 @@ TEST_P(Leaderboard, RefusesEachForgeryWithItsReason) {
         {"level digest",
          [](const std::string& r) { return withField(r, "levels", "fnv1a64:0000000000000000"); },
          {"levels_changed"}},
+        {"rules digest",
+         [](const std::string& r) { return withField(r, "rules", "fnv1a64:0000000000000000"); },
+         {"rules_changed"}},
         {"no death", [](const std::string& r) { return withField(r, "death", "x"); }, {"bad_replay"}},
     };
     for (const Case& c : cases) {
@@ -350,6 +357,19 @@ TEST_P(Leaderboard, LimitsTheRateOfAPlayer) {
     EXPECT_FALSE(api->newPlayer().first.empty()) << "another player is not held back";
 }
 
+TEST_P(Leaderboard, LimitsTheRateOfAnAddress) {
+    ServerProcess limited;
+    ASSERT_TRUE(startServer(limited, {"--rate-address", "40"}));
+    Answer last;
+    int served = 0;
+    for (int i = 0; i < 60 && (last = api->get("/api/v1/boards/normal")).status == 200; ++i) ++served;
+    EXPECT_GE(served, 1);
+    EXPECT_LT(served, 60);
+    EXPECT_EQ(last.status, 429);
+    EXPECT_EQ(last.body["reason"], "rate_limited");
+    EXPECT_FALSE(last.retryAfter.empty());
+}
+
 // A verifier stopped in the middle of a replay, then killed; then one stuck past its time.
 TEST_P(Leaderboard, AVerifierThatDiesFailsOnlyItsRunAndIsReplaced) {
     ServerProcess one;
@@ -379,6 +399,15 @@ TEST_P(Leaderboard, AVerifierThatDiesFailsOnlyItsRunAndIsReplaced) {
     EXPECT_EQ(timedOut.status, 503);
     EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::seconds(2));
     EXPECT_EQ(api->submit(stuck.secret, stuck.ticket, stuck.replay).status, 201);
+
+    // One that dies between runs is replaced before the next, which does not notice.
+    const std::vector<int> idle = one.childPids();
+    ASSERT_EQ(idle.size(), 1u);
+    ::kill(idle[0], SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Run next = playRun(clumsy());
+    waitFor(next);
+    EXPECT_EQ(api->submit(next.secret, next.ticket, next.replay).status, 201);
     EXPECT_EQ(api->get("/api/v1/health").status, 200);
 }
 

@@ -65,6 +65,7 @@ TEST_P(Faults, KilledDuringSubmissionsItKeepsEveryAcceptedRunOnce) {
     for (int k = 0; k < kills; ++k) {
         ASSERT_TRUE(start()) << server.log();
         std::atomic<bool> down{false};
+        std::atomic<int> acceptedNow{0};
         std::vector<std::thread> threads;
         for (int c = 0; c < clients; ++c)
             threads.emplace_back([&] {
@@ -90,6 +91,7 @@ TEST_P(Faults, KilledDuringSubmissionsItKeepsEveryAcceptedRunOnce) {
                         return;
                     }
                     if (a.status == 201) {
+                        ++acceptedNow;
                         const bool fresh = accepted.emplace(ticketId(job.first), a.body["run"].get<long long>()).second;
                         if (!fresh) ++unexpected;
                     } else if (a.status != 409) {
@@ -97,7 +99,11 @@ TEST_P(Faults, KilledDuringSubmissionsItKeepsEveryAcceptedRunOnce) {
                     }
                 }
             });
-        std::this_thread::sleep_for(std::chrono::milliseconds(40 + random() % 160));
+        // Killed once the stream is flowing, at a moment of its own in it.
+        const auto began = std::chrono::steady_clock::now();
+        while (acceptedNow == 0 && std::chrono::steady_clock::now() - began < std::chrono::seconds(5))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 40));
         server.kill9();
         down = true;
         for (std::thread& t : threads) t.join();
@@ -110,7 +116,7 @@ TEST_P(Faults, KilledDuringSubmissionsItKeepsEveryAcceptedRunOnce) {
         if (a.status == 201) accepted.emplace(ticketId(ticket), a.body["run"].get<long long>());
     }
     EXPECT_EQ(unexpected, 0);
-    EXPECT_GT(accepted.size(), static_cast<size_t>(kills / 2)) << "runs were accepted between the kills";
+    EXPECT_GE(accepted.size(), static_cast<size_t>(kills)) << "runs were accepted between the kills";
     const Answer stored = api.get("/api/v1/players/" + player + "/runs");
     ASSERT_EQ(stored.status, 200);
     std::map<std::string, long long> byTicket;

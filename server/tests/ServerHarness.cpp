@@ -146,7 +146,11 @@ bool Postgres::init() {
     // initdb refuses to run as root: the cluster belongs to a user of its own.
     if (root && sh("id -u " + user + " >/dev/null 2>&1 || useradd -M -r -s /usr/sbin/nologin " + user) != 0)
         return false;
-    dir = scratchDir("postgres");
+    // Under /tmp rather than the test's folder: every folder on the way must let the cluster's
+    // user through, and a checkout may sit in a private home.
+    dir = "/tmp/ringwire-pg-XXXXXX";
+    if (!::mkdtemp(dir.data())) return false;
+    ::chmod(dir.c_str(), 0755);
     port = freePort();
     const std::string as = root ? "runuser -u " + user + " -- " : "";
     if (root && sh("chown " + user + " " + dir) != 0) return false;
@@ -156,7 +160,10 @@ bool Postgres::init() {
     static struct Stopper {
         Postgres* p = nullptr;
         ~Stopper() {
-            if (p) p->stopCluster();
+            if (!p) return;
+            p->stopCluster();
+            std::error_code ignored;
+            std::filesystem::remove_all(p->dir, ignored);
         }
     } stopper;
     stopper.p = this;

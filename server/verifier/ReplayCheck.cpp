@@ -17,6 +17,7 @@
 #include "engine/resources/FileUtils.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/storage/StoreWriter.h"
 
 struct ReplayCheck::App {
     GameApp game;
@@ -36,6 +37,7 @@ ReplayCheck::ReplayCheck() {
 }
 
 ReplayCheck::~ReplayCheck() {
+    engine::StoreWriter::getInstance()->drain();
     engine::Director::resetInstance();
     SoundManager::destroyInstance();
     delete app;

@@ -3,7 +3,7 @@
 // replaces one that dies.
 //
 // Protocol, on stdin and stdout:
-//   -> "ready <course digest> <levels digest>\n" once it can play
+//   -> "ready <course digest> <levels digest> <rules digest>\n" once it can play
 //   <- "play <bytes> <max run steps> <cpu seconds>\n" then that many bytes of replay text
 //   -> "played <distance> <death step> <taps played> <taps as recorded 0|1>\n"
 //    | "unended <run steps>\n" | "refused <reason>\n"
@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
         std::printf("%s\n", answer(check, replay.toText(), 60L * 3600 * 2).c_str());
         return 0;
     }
-    std::printf("ready %s %s\n", check.getCourseDigest().c_str(), check.getLevelsDigest().c_str());
+    std::printf("ready %s %s %s\n", check.getCourseDigest().c_str(), check.getLevelsDigest().c_str(),
+                Replay::currentRulesDigest().c_str());
     std::fflush(stdout);
     char line[256];
     while (std::fgets(line, sizeof line, stdin)) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <SDL_image.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "AppFixture.h"
 #include "Game/Autopilot.h"
@@ -12,10 +15,13 @@
 #include "Screens/PauseLayer.h"
 #include "Screens/TitleLayer.h"
 #include "Utils/PrivateUserDefault.h"
-#include "engine/platform/desktop/WindowLifecycle.h"
+#include "engine/core/Lifecycle.h"
+#include "engine/render/SdlTarget.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/MenuFocus.h"
 
 using namespace engine;
+namespace fs = std::filesystem;
 
 class AppFlow : public AppFixture {
 protected:
@@ -147,13 +153,56 @@ TEST_F(AppFlow, PauseAndItsButtons) {
     EXPECT_EQ(sceneCodes(), (std::vector<int>{1, 0, 4, 0, 4, 1, 1}));
 }
 
+TEST_F(AppFlow, EscapeOrPPausesARunAndResumesItAndTheFocusStaysOnThePauseScreen) {
+    GameScene* game = startRun();
+    ASSERT_NE(game, nullptr);
+    step(10);
+    auto* events = Director::getInstance()->getEventDispatcher();
+    for (KeyCode key : {KeyCode::Pause, KeyCode::Back}) {
+        events->dispatchKey(key, true);
+        events->dispatchKey(key, false);
+        auto* pause = dynamic_cast<PauseLayer*>(game->getChildByTag(GameScene::kTagPause));
+        ASSERT_NE(pause, nullptr);
+        EXPECT_TRUE(Director::getInstance()->isPaused());
+        // Only the pause screen's three buttons can take the focus; the run's pause button is under it.
+        const std::vector<MenuItem*> reachable = MenuFocus::reachableItems(Director::getInstance()->getRunningScene());
+        ASSERT_EQ(reachable.size(), 3u);
+        for (MenuItem* button : reachable) {
+            Node* n = button;
+            while (n && n != pause) n = n->getParent();
+            EXPECT_EQ(n, pause);
+        }
+        if (key == KeyCode::Pause) {
+            // Looked at by hand: the ring round the focused button.
+            ASSERT_TRUE(MenuFocus::getInstance()->moveNext());
+            EXPECT_EQ(MenuFocus::getInstance()->getFocused(), reachable[0]);
+            auto target = SdlTarget::createOffscreen(640, 960);
+            Director::getInstance()->setRenderTarget(target.get());
+            step();
+            Director::getInstance()->setRenderTarget(nullptr);
+            if (SDL_Surface* shot = target->readPixels()) {
+                IMG_SavePNG(shot, (fs::temp_directory_path() / "pause_focus.png").c_str());
+                SDL_FreeSurface(shot);
+            }
+        }
+        events->dispatchKey(key, true);
+        events->dispatchKey(key, false);
+        EXPECT_EQ(game->getChildByTag(GameScene::kTagPause), nullptr);
+        EXPECT_FALSE(Director::getInstance()->isPaused());
+        MenuFocus::getInstance()->update();  // as the platform does after each frame
+        EXPECT_EQ(MenuFocus::getInstance()->getFocused(), nullptr) << "the focus went with its screen";
+        step(2);
+    }
+    MenuFocus::getInstance()->clear();
+}
+
 TEST_F(AppFlow, BackgroundDuringARunPausesItOnceAndStaysFrozen) {
     GameScene* game = startRun();
     ASSERT_NE(game, nullptr);
     step(10);
-    app->applicationDidEnterBackground();
-    app->applicationDidEnterBackground();
-    app->applicationWillEnterForeground();
+    app->getLifecycle().report(LifecycleEdge::OsPause);
+    app->getLifecycle().report(LifecycleEdge::OsPause);
+    app->getLifecycle().report(LifecycleEdge::OsResume);
     int screens = 0;
     for (auto& c : game->getChildren())
         if (c->getTag() == GameScene::kTagPause) ++screens;
@@ -170,8 +219,8 @@ TEST_F(AppFlow, EffectsHeldByTheBackgroundStopWhenTheRunResumes) {
         calls.push_back(file.empty() ? call : call + " " + file);
     });
     step(1);  // the run's first jump sounds
-    app->applicationDidEnterBackground();
-    app->applicationWillEnterForeground();
+    app->getLifecycle().report(LifecycleEdge::OsPause);
+    app->getLifecycle().report(LifecycleEdge::OsResume);
     auto* pause = dynamic_cast<PauseLayer*>(game->getChildByTag(GameScene::kTagPause));
     ASSERT_NE(pause, nullptr);
     calls.clear();
@@ -191,10 +240,10 @@ TEST_F(AppFlow, BackgroundBeforeTheRunStartsOnlyFreezesAndThaws) {
     ASSERT_TRUE(stepUntil([&] { return running<GameScene>() != nullptr; }, 120));
     GameScene* game = running<GameScene>();
     tapCentre();  // help gone: the ready state
-    app->applicationDidEnterBackground();
+    app->getLifecycle().report(LifecycleEdge::OsPause);
     EXPECT_TRUE(Director::getInstance()->isPaused());
     EXPECT_FALSE(Director::getInstance()->isAnimating());
-    app->applicationWillEnterForeground();
+    app->getLifecycle().report(LifecycleEdge::OsResume);
     EXPECT_EQ(game->getChildByTag(GameScene::kTagPause), nullptr);
     EXPECT_FALSE(Director::getInstance()->isPaused());
     EXPECT_TRUE(Director::getInstance()->isAnimating());
@@ -205,7 +254,7 @@ TEST_F(AppFlow, AForegroundWithNoBackgroundBeforeItIsIgnored) {
     ASSERT_NE(game, nullptr);
     step(10);
     Node* ring = game->getGameLayer()->getChildByTag(GameLayer::kTagPlayer);
-    app->applicationWillEnterForeground();
+    app->getLifecycle().report(LifecycleEdge::OsResume);
     const float y = ring->getPositionY();
     step(5);
     EXPECT_NE(ring->getPositionY(), y) << "the run froze";
@@ -213,9 +262,9 @@ TEST_F(AppFlow, AForegroundWithNoBackgroundBeforeItIsIgnored) {
     EXPECT_FALSE(Director::getInstance()->isPaused());
 
     // A real trip to the background pairs with the first foreground only.
-    app->applicationDidEnterBackground();
-    app->applicationWillEnterForeground();
-    app->applicationWillEnterForeground();
+    app->getLifecycle().report(LifecycleEdge::OsPause);
+    app->getLifecycle().report(LifecycleEdge::OsResume);
+    app->getLifecycle().report(LifecycleEdge::OsResume);
     ASSERT_NE(game->getChildByTag(GameScene::kTagPause), nullptr);
     EXPECT_TRUE(Director::getInstance()->isPaused());
     EXPECT_TRUE(Director::getInstance()->isAnimating());
@@ -228,10 +277,9 @@ TEST_F(AppFlow, ARunThatEndsAsTheAppGoesToTheBackgroundKeepsItsScoreWhenKilled) 
     ASSERT_TRUE(stepUntil([&] { return game->getIsGameOver(); }, 60 * 20));
     const long long score = game->getScore();
     ASSERT_GE(score, 1);
-    // The platform flushes the store as the app leaves; then the phone kills it, before the
-    // result screen and without another flush.
-    app->applicationDidEnterBackground();
-    SettingsStore::getInstance()->flush();
+    // The death committed the store; the phone kills the app in the background, before the
+    // result screen and without another word.
+    app->getLifecycle().report(LifecycleEdge::OsPause);
     SettingsStore::resetInstance();
     EXPECT_EQ(PrivateUserDefault::getNormalBestScore(1), score);
 }
@@ -306,13 +354,13 @@ TEST_F(AppFlow, FocusLostDuringARunGivesOnePauseScreenAndStaysPausedWhenItComesB
     GameScene* game = startRun();
     ASSERT_NE(game, nullptr);
     step(10);
-    engine::desktop::WindowLifecycle window(*app);
-    window.focusLost();
-    window.focusLost();
-    window.minimized();  // minimising an unfocused window sends nothing more
-    window.restored();
+    engine::Lifecycle& window = app->getLifecycle();
+    window.report(LifecycleEdge::FocusLost);
+    window.report(LifecycleEdge::FocusLost);
+    window.report(LifecycleEdge::Minimised);  // minimising an unfocused window sends nothing more
+    window.report(LifecycleEdge::Restored);
     EXPECT_TRUE(window.isInBackground());
-    EXPECT_TRUE(window.focusGained());
+    EXPECT_TRUE(window.report(LifecycleEdge::FocusGained));
     step(30);
     int screens = 0;
     for (auto& c : game->getChildren())
@@ -327,16 +375,16 @@ TEST_F(AppFlow, FocusLostOnTheTitleChangesNothing) {
     ASSERT_NE(running<TitleLayer>(), nullptr);
     step(5);
     ASSERT_TRUE(SoundManager::getInstance()->isBackgroundMusicPlaying());
-    engine::desktop::WindowLifecycle window(*app);
-    window.focusLost();
+    engine::Lifecycle& window = app->getLifecycle();
+    window.report(LifecycleEdge::FocusLost);
     EXPECT_FALSE(window.isInBackground());
     EXPECT_FALSE(Director::getInstance()->isPaused());
     EXPECT_TRUE(Director::getInstance()->isAnimating());
     EXPECT_TRUE(SoundManager::getInstance()->isBackgroundMusicPlaying());
-    EXPECT_FALSE(window.focusGained());
+    EXPECT_FALSE(window.report(LifecycleEdge::FocusGained));
     // Going on to a run while unfocused, then losing the focus again, still pauses it.
     GameScene* game = startRun();
     ASSERT_NE(game, nullptr);
-    window.focusLost();
+    window.report(LifecycleEdge::FocusLost);
     EXPECT_NE(game->getChildByTag(GameScene::kTagPause), nullptr);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -43,6 +44,7 @@ protected:
     void hasNoLintianErrors();
     void shipsAValidDesktopEntryMetainfoAndIcons();
     void installedPlayerDrawsTheTitleFromAnotherFolder();
+    void installedCommandNamesItselfAndItsManualListsEveryOption();
     fs::path dir, deb;
     CommandRun made, unpacked;
 };
@@ -64,6 +66,10 @@ TEST_F(Package, BuiltCheckedUnpackedAndPlayed) {
     {
         SCOPED_TRACE("installed player");
         installedPlayerDrawsTheTitleFromAnotherFolder();
+    }
+    {
+        SCOPED_TRACE("its name, manual and replays");
+        installedCommandNamesItselfAndItsManualListsEveryOption();
     }
 }
 
@@ -140,4 +146,47 @@ void Package::installedPlayerDrawsTheTitleFromAnotherFolder() {
     EXPECT_LT(start.g, 140);
     SDL_FreeSurface(shot);
     SDL_FreeSurface(ref);
+}
+
+void Package::installedCommandNamesItselfAndItsManualListsEveryOption() {
+    const std::string ringwire = (dir / "root/usr/games/ringwire").string();
+    CommandRun help = runCommand(ringwire + " --help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.output.rfind("Usage: ringwire [options]\n", 0), 0u) << help.output;
+    CommandRun version = runCommand(ringwire + " --version");
+    EXPECT_EQ(version.output, "ringwire " RINGWIRE_VERSION "\n");
+
+    CommandRun manual = runCommand("MANWIDTH=200 man -l " + (dir / "root/usr/share/man/man6/ringwire.6.gz").string());
+    ASSERT_EQ(manual.exitCode, 0) << manual.output;
+    std::istringstream lines(help.output);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("--");
+        if (at == std::string::npos || at > 2) continue;
+        const std::string option = line.substr(at, line.find(' ', at) - at);
+        EXPECT_NE(manual.output.find(option), std::string::npos) << option << " is not in the manual";
+    }
+    for (const char* section : {"KEYS", "OPTIONS", "FILES", "EXIT STATUS", "Ctrl+Q", "Escape", "Tab"})
+        EXPECT_NE(manual.output.find(section), std::string::npos) << section;
+
+    // The metainfo's screenshots are the pictures of docs/.
+    CommandRun shots = runCommand("grep -o '<image>[^<]*</image>' " +
+                                  (dir / "root/usr/share/metainfo" / (std::string(kAppId) + ".metainfo.xml")).string());
+    EXPECT_EQ(shots.exitCode, 0) << shots.output;
+    std::istringstream images(shots.output);
+    int count = 0;
+    for (std::string image; std::getline(images, image); ++count) {
+        const std::string address = image.substr(7, image.size() - 7 - 8);  // between <image> and </image>
+        const std::string name = address.substr(address.rfind('/') + 1);
+        EXPECT_TRUE(fs::is_regular_file(fs::path(TEST_SOURCE_DIR) / "docs" / name)) << image;
+    }
+    EXPECT_GE(count, 1);
+
+    // A replay the installed game writes tells how to watch it with the installed command.
+    const fs::path data = dir / "replay-data";
+    CommandRun played =
+        runCommand("SDL_AUDIODRIVER=dummy " + ringwire +
+                   " --headless --frames 400 --tap 10@95,144 --tap 100,106,140 --data-dir " + data.string());
+    ASSERT_EQ(played.exitCode, 0) << played.output;
+    CommandRun replay = runCommand("head -1 " + (data / "replay_last.txt").string());
+    EXPECT_NE(replay.output.find("ringwire --replay FILE"), std::string::npos) << replay.output;
 }

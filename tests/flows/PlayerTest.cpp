@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Platform/GameApp.h"
 #include "engine/platform/desktop/WindowFit.h"
 #include "support/Pixels.h"
 #include "support/Shell.h"
@@ -58,9 +59,9 @@ TEST(Player, HeadlessScreenshotHasTheFramesOrTheWindowsSize) {
         EXPECT_EQ(img->h, c.h);
         if (c.bar) {
             for (int x : {0, c.bar - 1, c.w - c.bar, c.w - 1})
-                EXPECT_EQ(pixelAt(img, x, c.h / 2), engine::desktop::kBarColor) << x;
+                EXPECT_EQ(pixelAt(img, x, c.h / 2), GameApp::platformConfig().barColor) << x;
             for (int x : {c.bar + 1, c.w / 2, c.w - c.bar - 2})
-                EXPECT_NE(pixelAt(img, x, c.h / 2), engine::desktop::kBarColor) << x;
+                EXPECT_NE(pixelAt(img, x, c.h / 2), GameApp::platformConfig().barColor) << x;
         }
         SDL_FreeSurface(img);
     }
@@ -119,9 +120,11 @@ TEST(Player, BadOptionsFailWithAClearMessage) {
         {"--headless --frames 1 --data-dir ''", "--data-dir needs a value, got an empty one"},
         {"--headless --frames 1 --resources ''" + data, "--resources needs a value, got an empty one"},
         // A window would ignore them and run until it is closed.
-        {"--frames 5" + data, "--frames, --tap and --screenshot work only with --headless"},
-        {"--tap 5" + data, "--frames, --tap and --screenshot work only with --headless"},
-        {"--screenshot /tmp/never.png" + data, "--frames, --tap and --screenshot work only with --headless"},
+        {"--frames 5" + data, "--frames, --tap, --screenshot and --real-time work only with --headless"},
+        {"--tap 5" + data, "--frames, --tap, --screenshot and --real-time work only with --headless"},
+        {"--screenshot /tmp/never.png" + data,
+         "--frames, --tap, --screenshot and --real-time work only with --headless"},
+        {"--real-time" + data, "--frames, --tap, --screenshot and --real-time work only with --headless"},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.args);

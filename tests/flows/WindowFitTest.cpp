@@ -12,7 +12,6 @@
 
 using namespace engine;
 using engine::desktop::FittedTarget;
-using engine::desktop::kBarColor;
 
 namespace {
 bool near(Color4B a, Color4B b, int tolerance = 6) {
@@ -64,7 +63,8 @@ TEST_P(WindowFit, BarsBesideThePictureAndTouchesWhereTheButtonsAreDrawn) {
     std::unique_ptr<SdlTarget> plain = SdlTarget::createOffscreen(640, 960);
     SDL_Surface* ref = draw(*plain, *plain);
     window = SdlTarget::createOffscreen(c.w, c.h);
-    fitted = std::make_unique<FittedTarget>(*window, Size(640, 960));
+    fitted =
+        std::make_unique<FittedTarget>(*window, GameApp::platformConfig().frame, GameApp::platformConfig().barColor);
     SDL_Surface* shot = draw(*fitted, *window);
     ASSERT_TRUE(ref && shot);
     const desktop::WindowFit& fit = fitted->getFit();
@@ -84,7 +84,7 @@ TEST_P(WindowFit, BarsBesideThePictureAndTouchesWhereTheButtonsAreDrawn) {
             bool outside = x < x0 || x >= x1 || y < y0 || y >= y1;
             if (!outside) continue;
             ++bars;
-            ASSERT_EQ(pixelAt(shot, x, y), kBarColor) << "bar pixel " << x << "," << y;
+            ASSERT_EQ(pixelAt(shot, x, y), GameApp::platformConfig().barColor) << "bar pixel " << x << "," << y;
         }
     EXPECT_GT(bars, 100);
     // The picture: the frame's pixels, scaled (away from edges, where filtering blends).
@@ -117,3 +117,28 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowFit,
                                            WindowCase{"FullHdScaledUp", 1920, 1080},
                                            WindowCase{"SmallScaledDown", 500, 500}),
                          [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
+
+// A frame that asks for a clear: the picture takes the clear colour and the bars theirs,
+// whichever of the two is the larger part (cleared) and the smaller (filled).
+TEST(FittedClear, ThePictureTakesTheClearColourAndTheBarsTheirs) {
+    const Color4B clear{200, 10, 60, 255};
+    for (auto [w, h] : {std::pair{640, 960}, {700, 960}, {640, 1400}, {1920, 1080}}) {
+        std::unique_ptr<SdlTarget> window = SdlTarget::createOffscreen(w, h);
+        ASSERT_NE(window, nullptr);
+        FittedTarget fitted(*window, Size(640, 960), GameApp::platformConfig().barColor);
+        // What an earlier frame left must not show anywhere.
+        window->begin(Color4B{1, 2, 3, 255});
+        fitted.begin(clear);
+        fitted.end();
+        SDL_Surface* shot = window->readPixels();
+        ASSERT_NE(shot, nullptr);
+        const Rect pic = fitted.getFit().picture();
+        for (int y = 0; y < h; y += 5)
+            for (int x = 0; x < w; x += 5) {
+                const bool inside = x >= pic.getMinX() && x < pic.getMaxX() && y >= pic.getMinY() && y < pic.getMaxY();
+                ASSERT_EQ(pixelAt(shot, x, y), inside ? clear : GameApp::platformConfig().barColor)
+                    << w << "x" << h << " at " << x << "," << y;
+            }
+        SDL_FreeSurface(shot);
+    }
+}

@@ -201,7 +201,7 @@ TEST_F(DesktopHostTest, EveryCallIsRecordedAsAJsonLine) {
     rankingReportScore(5'000'000'000'123LL, 1);
     launchTwitterWithImage(tricky.c_str(), "/tmp/result.png");
     reportFlurryWithEvent("bad \xC3(");
-    showInterstitialAdEveryTime();
+    showOptionalAdRank();
 
     const json expected[] = {
         {{"method", "earlier"}, {"args", json::array()}},
@@ -231,8 +231,8 @@ TEST_F(DesktopHostTest, EveryBridgeFunctionIsRecordedUnderItsHostMethodName) {
         {[] { rankingShowLeaderBoard(1); }, {"rankingShowLeaderBoard", {1}}},
         {[] { rankingReportScore(42, 1); }, {"rankingReportScore", {42, 1}}},
         {[] { launchWebView("p"); }, {"launchWebView", {"p"}}},
-        {[] { addWebViewJNI("q"); }, {"addWebView", {"q"}}},
-        {[] { closeWebViewJNI(); }, {"closeWebView", json::array()}},
+        {[] { addWebView("q"); }, {"addWebView", {"q"}}},
+        {[] { closeWebView(); }, {"closeWebView", json::array()}},
         {[] { launchTwitter(1, 2, "t"); }, {"launchTwitter", {1, 2, "t"}}},
         {[] { launchTwitterWithMessage("m"); }, {"launchTwitterWithMessage", {"m"}}},
         {[] { launchTwitterWithImage("m", "/i.png"); }, {"launchTwitterWithImage", {"m", "/i.png"}}},
@@ -243,8 +243,8 @@ TEST_F(DesktopHostTest, EveryBridgeFunctionIsRecordedUnderItsHostMethodName) {
         {[] { reportFlurryWithGameCount(3); }, {"reportFlurryWithGameCount", {3}}},
         {[] { reportFlurryWithEvent("T_HELP"); }, {"reportFlurryWithEvent", {"T_HELP"}}},
         {[] { showWallAd(); }, {"showWallAd", json::array()}},
-        {[] { showInterstitialAdWithCount(5); }, {"showOptionalAd", {5}}},
-        {[] { showInterstitialAdEveryTime(); }, {"showOptionalAdRank", json::array()}},
+        {[] { showOptionalAd(5); }, {"showOptionalAd", {5}}},
+        {[] { showOptionalAdRank(); }, {"showOptionalAdRank", json::array()}},
         {[] { showExitAd(); }, {"showExitAd", json::array()}},
         {[] { showPopAdInterstitialWithTag("x"); }, {"showPopAdInterstitialWithTag", {"x"}}},
         {[] { showNuvelLocalNotification("n", 60, "k"); }, {"showNuvelLocalNotification", {"n", 60, "k"}}},
@@ -306,6 +306,15 @@ TEST_F(DesktopHostTest, AFullDiskLeavesNoTornLineAndNoTemporary) {
     EXPECT_EQ(names.size(), 2u) << "no temporary of the board is left";
 }
 
+TEST_F(DesktopHostTest, TheBoardsTemporariesLeftByAKillAreRemovedAtItsFirstRead) {
+    std::ofstream(dir / "leaderboard.txt.k1lL3d") << "1 5\n";
+    std::ofstream(dir / "leaderboard.txt.notmine") << "kept";
+    rankingReportScore(7, 1);
+    EXPECT_FALSE(fs::exists(dir / "leaderboard.txt.k1lL3d"));
+    EXPECT_TRUE(fs::exists(dir / "leaderboard.txt.notmine")) << "not a temporary's name";
+    EXPECT_EQ(host()->getLeaderboard(1), std::vector<int64_t>{7});
+}
+
 TEST_F(DesktopHostTest, LeaderboardKeepsTheBestScoresOfEachBoardInItsFile) {
     std::ofstream(dir / DesktopHost::kLeaderboardFile) << "1 30\ngarbage line\n1 x\n";
     rankingReportScore(100, 1);
@@ -330,8 +339,8 @@ TEST_F(DesktopHostTest, LeaderboardKeepsTheBestScoresOfEachBoardInItsFile) {
 TEST_F(DesktopHostTest, AdsAndReviewPromptsLogOneLineEach) {
     const std::function<void()> calls[] = {
         [] { showWallAd(); },
-        [] { showInterstitialAdWithCount(4); },
-        [] { showInterstitialAdEveryTime(); },
+        [] { showOptionalAd(4); },
+        [] { showOptionalAdRank(); },
         [] { showReviewPopup(); },
     };
     for (auto& call : calls) {

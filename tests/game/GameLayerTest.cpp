@@ -91,6 +91,25 @@ TEST_F(GameLayerTest, BuildsTheWorldFromTheCourse) {
     EXPECT_EQ(world->getDistance(), 0);
 }
 
+// The world reads the run's input once a step: presses that come together in one step (the start's
+// and a touch, or two touches) are one jump and one tap of the record.
+TEST_F(GameLayerTest, PressesWithinOneStepAreOneJump) {
+    buildWorld();
+    tap({10, 10});
+    tap({10, 10});  // the run starts: its opening jump is pressed
+    world->touchBegan({10, 10});
+    world->touchBegan({20, 20});
+    step();
+    EXPECT_EQ(world->getRecord().taps, (std::vector<long>{0}));
+    EXPECT_EQ(played("SE_Jump.mp3"), 1);
+    step(5);
+    world->touchBegan({10, 10});
+    world->touchBegan({10, 10});
+    step();
+    EXPECT_EQ(world->getRecord().taps.size(), 2u);
+    EXPECT_EQ(played("SE_Jump.mp3"), 2);
+}
+
 TEST_F(GameLayerTest, TheFirstFrameOfTheRunJumpsWithoutATouch) {
     buildWorld();
     tap({10, 10});

@@ -50,6 +50,7 @@ protected:
         r.seed = seed;
         r.courseDigest = Replay::currentCourseDigest();
         r.levelsDigest = Replay::currentLevelsDigest();
+        r.rulesDigest = Replay::currentRulesDigest();
         r.taps = {0, static_cast<long>(seed) + 5};
         r.distance = distance;
         r.screenWidth = 640;

@@ -181,7 +181,9 @@ TEST(ReplayText, AFileOfTheFirstVersionWasPlayedOnTheFirstRules) {
     ASSERT_TRUE(Replay::parse(text, back, error)) << error;
     EXPECT_EQ(back.rulesDigest, Replay::kFirstRulesDigest);
     // While the rules are those of their first revision, such files still play.
-    if (RunRules::kRevision == 1) EXPECT_EQ(Replay::currentRulesDigest(), Replay::kFirstRulesDigest);
+    if (RunRules::kRevision == 1) {
+        EXPECT_EQ(Replay::currentRulesDigest(), Replay::kFirstRulesDigest);
+    }
 }
 
 TEST_F(ReplayFiles, ARunOfOtherRulesIsRefusedWithTheReason) {

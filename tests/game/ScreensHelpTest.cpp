@@ -1,6 +1,10 @@
 #include "Screens/HelpLayer.h"
 #include "Screens/MenuItemSpriteFrame.h"
 #include "ScreensTestSupport.h"
+#include "Utils/VisibleRect.h"
+#include "engine/render/SdlTarget.h"
+
+#include <SDL_image.h>
 
 using engine::RefPtr;
 
@@ -101,4 +105,34 @@ TEST_P(HelpLayerLayout, BackgroundFillsTheWindowAndThePageKeepsItsProportions) {
 INSTANTIATE_TEST_SUITE_P(Frames, HelpLayerLayout,
                          ::testing::Values(LayoutCase{640, 960, 1, 1, 1}, LayoutCase{640, 1136, 1, 568.0f / 480, 1},
                                            LayoutCase{768, 1024, 1, 8.0f / 9, 8.0f / 9}));
+
+// On the desktop the card names the keys, in a line of text under the picture, on the screen.
+TEST_F(HelpLayerTest, WhereThereIsAKeyboardTheCardNamesItsKeys) {
+    open();
+    EXPECT_EQ(help->getChildByTag(HelpLayer::kTagKeys), nullptr) << "a phone has no keys to name";
+    HelpLayer::setKeysText(HelpLayer::kDesktopKeys);
+    scene->removeChild(help.get(), true);
+    help = HelpLayer::create();
+    scene->addChild(help, 28, 28);
+    step();
+    HelpLayer::setKeysText("");
+    engine::Node* keys = help->getChildByTag(HelpLayer::kTagKeys);
+    ASSERT_NE(keys, nullptr);
+    const engine::Rect box = keys->getBoundingBox();
+    const engine::Rect visible = VisibleRect::getVisibleRect();
+    EXPECT_GE(box.getMinY(), visible.getMinY());
+    // With a margin, on the narrowest screen too.
+    EXPECT_LE(box.getMaxX(), visible.getMaxX() - 8);
+    EXPECT_GE(box.getMinX(), visible.getMinX() + 8);
+    EXPECT_GT(box.size.height, 40) << "four lines";
+    if (getenv("HELP_SHOT")) {
+        auto target = engine::SdlTarget::createOffscreen(640, 960);
+        engine::Director::getInstance()->setRenderTarget(target.get());
+        step();
+        engine::Director::getInstance()->setRenderTarget(nullptr);
+        SDL_Surface* shot = target->readPixels();
+        IMG_SavePNG(shot, getenv("HELP_SHOT"));
+        SDL_FreeSurface(shot);
+    }
+}
 }  // namespace

@@ -15,6 +15,7 @@
 #include "Platform/NativeBridge.h"
 #include "engine/scene/Scene.h"
 #include "jni/JniHostServices.h"
+#include "jni/JniSignature.h"
 #include "support/EngineFixture.h"
 
 // In sanitized builds: the JVM takes SIGSEGV for its own checks, and keeps what it allocates
@@ -208,8 +209,8 @@ TEST_F(JvmBridge, EveryOutgoingFunctionReachesItsHostMethodWithItsArguments) {
          "rankingReportScore(J2147483653,I2)"},
         {"launchWebView", "(Ljava/lang/String;)V", [] { launchWebView("mirelo_appinfo"); },
          "launchWebView(" + S(U"mirelo_appinfo") + ")"},
-        {"addWebView", "(Ljava/lang/String;)V", [] { addWebViewJNI("help"); }, "addWebView(" + S(U"help") + ")"},
-        {"closeWebView", "()V", [] { closeWebViewJNI(); }, "closeWebView()"},
+        {"addWebView", "(Ljava/lang/String;)V", [] { addWebView("help"); }, "addWebView(" + S(U"help") + ")"},
+        {"closeWebView", "()V", [] { closeWebView(); }, "closeWebView()"},
         {"launchTwitter", "(IJLjava/lang/String;)V", [] { launchTwitter(7, -(1LL << 40), "x"); },
          "launchTwitter(I7,J-1099511627776," + S(U"x") + ")"},
         {"launchTwitterWithMessage", "(Ljava/lang/String;)V", [] { launchTwitterWithMessage(kResultShare); },
@@ -230,8 +231,8 @@ TEST_F(JvmBridge, EveryOutgoingFunctionReachesItsHostMethodWithItsArguments) {
         {"reportFlurryWithEvent", "(Ljava/lang/String;)V", [] { reportFlurryWithEvent("T_HELP"); },
          "reportFlurryWithEvent(" + S(U"T_HELP") + ")"},
         {"showWallAd", "()V", [] { showWallAd(); }, "showWallAd()"},
-        {"showOptionalAd", "(I)V", [] { showInterstitialAdWithCount(3); }, "showOptionalAd(I3)"},
-        {"showOptionalAdRank", "()V", [] { showInterstitialAdEveryTime(); }, "showOptionalAdRank()"},
+        {"showOptionalAd", "(I)V", [] { showOptionalAd(3); }, "showOptionalAd(I3)"},
+        {"showOptionalAdRank", "()V", [] { showOptionalAdRank(); }, "showOptionalAdRank()"},
         {"showExitAd", "()V", [] { showExitAd(); }, "showExitAd()"},
         {"showPopAdInterstitialWithTag", "(Ljava/lang/String;)V", [] { showPopAdInterstitialWithTag("pause"); },
          "showPopAdInterstitialWithTag(" + S(U"pause") + ")"},
@@ -259,6 +260,38 @@ TEST_F(JvmBridge, EveryOutgoingFunctionReachesItsHostMethodWithItsArguments) {
         ASSERT_EQ(recordedCount(), before + 1);
         EXPECT_EQ(recorded(before), c.expected);
     }
+    env->DeleteLocalRef(activity);
+}
+
+// The Java side against the table of host calls: the activity offers each as a static method and
+// the HostServices interface as one of its own, with the signature the call's types make, and the
+// interface has no call the table lacks.
+TEST_F(JvmBridge, TheJavaSideOffersEveryHostCallOfTheTableAndNoOther) {
+    jclass activity = findClass(kActivity);
+    jclass services = findClass("com/vexmond/ringwire/HostServices");
+    ASSERT_NE(activity, nullptr);
+    ASSERT_NE(services, nullptr);
+    int calls = 0;
+#define CHECK_HOST_CALL(result, name, params, args)                                                           \
+    {                                                                                                         \
+        const std::string signature = jni_signature::of(&HostServices::name);                                 \
+        ++calls;                                                                                              \
+        EXPECT_NE(env->GetStaticMethodID(activity, #name, signature.c_str()), nullptr) << #name << signature; \
+        env->ExceptionClear();                                                                                \
+        EXPECT_NE(env->GetMethodID(services, #name, signature.c_str()), nullptr) << #name << signature;       \
+        env->ExceptionClear();                                                                                \
+    }
+    RINGWIRE_HOST_CALLS(CHECK_HOST_CALL)
+#undef CHECK_HOST_CALL
+    jclass classClass = env->FindClass("java/lang/Class");
+    jmethodID declared = env->GetMethodID(classClass, "getDeclaredMethods", "()[Ljava/lang/reflect/Method;");
+    auto methods = static_cast<jobjectArray>(env->CallObjectMethod(services, declared));
+    ASSERT_FALSE(env->ExceptionCheck());
+    ASSERT_NE(methods, nullptr);
+    EXPECT_EQ(env->GetArrayLength(methods), calls) << "the Java interface has calls that the table lacks";
+    env->DeleteLocalRef(methods);
+    env->DeleteLocalRef(classClass);
+    env->DeleteLocalRef(services);
     env->DeleteLocalRef(activity);
 }
 

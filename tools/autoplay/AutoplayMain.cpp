@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,8 @@
 #include "Game/Object/PlayerObject.h"
 #include "Platform/GameApp.h"
 #include "Utils/RandomHelper.h"
+#include "desktop/HttpTransport.h"
+#include "desktop/RankingClient.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/View.h"
@@ -43,7 +47,9 @@ const char* kUsage =
     "  --shots saves a picture of the game every 15 s of play into DIR.\n"
     "  --replays writes each run as a replay into DIR (runN.txt): ./play --replay DIR/run3.txt shows it.\n"
     "  --trace prints the autopilot's reasoning before each death.\n"
-    "  --run-seed plays the first run on that seed (16 hex digits, as a leaderboard ticket gives it).\n";
+    "  --run-seed plays the first run on that seed (16 hex digits, as a leaderboard ticket gives it).\n"
+    "  --leaderboard URL plays every run for the service at URL: a player of its own, each run on a\n"
+    "  ticket's seed, sent once real time has caught up with it (the tool waits for that at the end).\n";
 
 // The 16 hex digits of a ticket's seed.
 bool parseRunSeed(const char* text, uint64_t& out) {
@@ -136,6 +142,7 @@ int main(int argc, char** argv) {
     bool traceOn = false;
     std::string shots, replays;
     std::optional<uint64_t> runSeed;
+    std::string leaderboard;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -162,6 +169,8 @@ int main(int argc, char** argv) {
             replays = v;
         else if (a == "--trace")
             traceOn = true;
+        else if (a == "--leaderboard" && (v = next()))
+            leaderboard = v;
         else if (a == "--run-seed" && (v = next())) {
             uint64_t parsed = 0;
             if (!parseRunSeed(v, parsed)) {
@@ -205,6 +214,36 @@ int main(int argc, char** argv) {
     if (!loaded || !levels) {
         std::cerr << "autoplay: " << (loaded ? "no level table " + Level::getTableFile() : refusal) << "\n";
         return 2;
+    }
+    // Playing for a service: each run waits for its ticket (a tool may wait; the game never does).
+    HttpTransport transport;
+    RankingClient ranking(transport, [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    });
+    auto pollFor = [&](const std::function<bool()>& done, double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            ranking.poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return done();
+    };
+    if (!leaderboard.empty()) {
+        engine::setLogSink([](const std::string& line) {
+            if (line.rfind("Ranking:", 0) == 0) std::printf("%s\n", line.c_str());
+        });
+        ranking.configure(leaderboard);
+        ranking.sceneEntered(false);
+        RandomHelper::setRunSeedSource([&]() -> std::optional<uint64_t> {
+            if (!pollFor([&] { return ranking.getHasTicket(); }, 20)) {
+                std::fprintf(stderr, "autoplay: no ticket from %s; the run is not sent\n", leaderboard.c_str());
+                return std::nullopt;
+            }
+            ranking.sceneEntered(true);
+            return ranking.takeRunSeed();
+        });
     }
     Autopilot* pilot = Autopilot::install(skill);
     // The reasoning of the last two seconds before each death.
@@ -284,12 +323,23 @@ int main(int argc, char** argv) {
                 if (!layer->getRecord().save(saved)) saved = "cannot write " + saved;
                 saved = ", " + saved;
             }
+            if (!leaderboard.empty() && layer) {
+                ranking.runEnded(layer->getRecord());
+                ranking.sceneEntered(false);
+            }
             std::printf("run %zu: %lld m (%s%s)\n", distances.size(), scene->getScore(), piece.c_str(), saved.c_str());
             for (const std::string& line : recent) std::printf("  %s\n", line.c_str());
             recent.clear();
             std::fflush(stdout);
         }
         if (frameLimit > 0 ? played >= frameLimit : static_cast<int>(distances.size()) >= runs) break;
+    }
+    if (!leaderboard.empty()) {
+        RandomHelper::setRunSeedSource({});
+        // The runs go once real time has caught up with each; a few minutes at most.
+        if (!pollFor([&] { return ranking.getQueuedCount() == 0; }, 600))
+            std::printf("autoplay: %zu run(s) still wait to be sent\n", ranking.getQueuedCount());
+        engine::setLogSink({});
     }
     if (frameLimit > 0)
         std::printf(
@@ -336,8 +386,9 @@ int main(int argc, char** argv) {
     Autopilot::uninstall();
     engine::Director::resetInstance();
     RandomHelper::setSeedSource({});
-    // The store writes the last death's files off this thread: done before its folder goes.
+    // The store writes off the game thread: its last files must be down before the folder goes.
     engine::StoreWriter::getInstance()->drain();
-    std::filesystem::remove_all(data);
+    std::error_code ignored;
+    std::filesystem::remove_all(data, ignored);
     return 0;
 }

@@ -159,12 +159,15 @@ void LineObject::updateLineWidth() {
     for (size_t i = used; i < outlineSprites1.size(); ++i) outlineSprites1[i]->setVisible(false);
     for (size_t i = used; i < outlineSprites2.size(); ++i) outlineSprites2[i]->setVisible(false);
 
+    // Laid out again at every frame of a width pulse: the colours are converted once.
+    static const Color4B outerRim = DrawNode::bytesOf(kOuterRimColor), outer = DrawNode::bytesOf(kOuterColor),
+                         inner = DrawNode::bytesOf(kInnerColor);
     lowerDots->clear();
     upperDots->clear();
     for (const Vec2& p : localPoints) {
-        lowerDots->drawDot(p, w * 0.5f, kOuterRimColor);
-        lowerDots->drawDot(p, std::max(w * 0.5f - 1, 0.0f), kOuterColor);
-        upperDots->drawDot(p, wi * 0.5f, kInnerColor);
+        lowerDots->drawConvertedDot(p, w * 0.5f, outerRim);
+        lowerDots->drawConvertedDot(p, std::max(w * 0.5f - 1, 0.0f), outer);
+        upperDots->drawConvertedDot(p, wi * 0.5f, inner);
     }
 }
 

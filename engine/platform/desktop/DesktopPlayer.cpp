@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include <csignal>
 
@@ -54,9 +56,9 @@ Vec2 centre() {
     return {s.width / 2, s.height / 2};
 }
 
-// The frame the game is laid out for: --size, or the art's canvas.
-Size frameSize(const PlayerOptions& o) {
-    return o.width ? Size(static_cast<float>(o.width), static_cast<float>(o.height)) : Size(640, 960);
+// The frame the game is laid out for: --size, or the game's own (its art's canvas).
+Size frameSize(const PlayerOptions& o, const sdl::AppConfig& app) {
+    return o.width ? Size(static_cast<float>(o.width), static_cast<float>(o.height)) : app.frame;
 }
 
 // A window hears SIGTERM and SIGINT through SDL, as a quit event; the headless loop reads no
@@ -98,8 +100,8 @@ void silenceSoundLibrary() {
     // Kept loaded: the handler lives in the library, which SDL opens again by the same name.
 }
 
-int runHeadless(Application& app, const PlayerOptions& o) {
-    Size frame = frameSize(o);
+int runHeadless(Application& app, const PlayerOptions& o, const sdl::AppConfig& config) {
+    Size frame = frameSize(o, config);
     int w = o.windowWidth ? o.windowWidth : static_cast<int>(frame.width);
     int h = o.windowWidth ? o.windowHeight : static_cast<int>(frame.height);
     auto offscreen = SdlTarget::createOffscreen(w, h);
@@ -109,7 +111,7 @@ int runHeadless(Application& app, const PlayerOptions& o) {
     }
     // A window of another shape than the frame: the picture fitted into it, as on the desktop.
     std::unique_ptr<FittedTarget> fitted;
-    if (o.windowWidth) fitted = std::make_unique<FittedTarget>(*offscreen, frame);
+    if (o.windowWidth) fitted = std::make_unique<FittedTarget>(*offscreen, frame, config.barColor);
     RenderTarget* target = fitted ? static_cast<RenderTarget*>(fitted.get()) : offscreen.get();
     Director* d = Director::getInstance();
     d->setView(View::create("headless", frame));
@@ -129,7 +131,9 @@ int runHeadless(Application& app, const PlayerOptions& o) {
     auto captureLast = [&] {
         d->captureScreen([&shotWritten](bool ok, const std::string&) { shotWritten = ok; }, absolutePath(o.screenshot));
     };
+    const auto started = std::chrono::steady_clock::now();
     for (long f = 0; f < frames; ++f) {
+        if (o.realTime) std::this_thread::sleep_until(started + std::chrono::microseconds(f * 1000000 / 60));
         EventDispatcher* events = Director::getInstance()->getEventDispatcher();
         // A tap goes down on its frame and up on the next.
         for (auto it = releases.begin(); it != releases.end();) {
@@ -207,7 +211,7 @@ int runPlayer(Application& app, const PlayerConfig& config, int argc, char** arg
     sdl::startUp(config.app);
 
     if (o.headless) {
-        int rc = runHeadless(app, o);
+        int rc = runHeadless(app, o, config.app);
         sdl::shutDown();
         return rc;
     }
@@ -241,10 +245,11 @@ int runPlayer(Application& app, const PlayerConfig& config, int argc, char** arg
     }
     int winW = o.width, winH = o.height;
     if (!winW) {
-        SDL_Rect usable{0, 0, 640, 960};
+        const Size frame = frameSize(o, config.app);
+        SDL_Rect usable{0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height)};
         SDL_GetDisplayUsableBounds(0, &usable);
-        winH = std::min(960, static_cast<int>(usable.h * 0.9));
-        winW = winH * 2 / 3;
+        winH = std::min(static_cast<int>(frame.height), static_cast<int>(usable.h * 0.9));
+        winW = static_cast<int>(static_cast<float>(winH) * frame.width / frame.height);
     }
     // A size asked for on the command line wins over the remembered one.
     std::string stateFile = FileUtils::getInstance()->getWritablePath() + kWindowStateFile;
@@ -258,10 +263,13 @@ int runPlayer(Application& app, const PlayerConfig& config, int argc, char** arg
     auto target = SdlTarget::createForWindow(window->get(), true);
     int rc = 1;
     if (target) {
-        Size frame = frameSize(o);
-        FittedTarget fitted(*target, frame);
+        Size frame = frameSize(o, config.app);
+        FittedTarget fitted(*target, frame, config.app.barColor);
         Director::getInstance()->setView(View::create(config.app.title, frame));
         Director::getInstance()->setRenderTarget(&fitted);
+        // A paused or idle screen costs no drawing (under software GL a static pause screen took
+        // three quarters of a core).
+        Director::getInstance()->setSkipsUnchangedFrames(true);
         DesktopWindowHost host(*window, fitted, app);
         rc = sdl::runLoop(app, window->get(), &host);
         saveWindowState(stateFile, window->getState());

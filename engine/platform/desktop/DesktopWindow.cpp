@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/Director.h"
@@ -46,13 +47,37 @@ bool DesktopWindow::isFullscreenToggle(const SDL_KeyboardEvent& key) {
     return k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT));
 }
 
+bool DesktopWindow::isFullscreenByTheWindowManager() const {
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return false;
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) != 0) return false;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    return x == display.x && y == display.y && w == display.w && h == display.h;
+}
+
+bool DesktopWindow::isFullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) || isFullscreenByTheWindowManager();
+}
+
 void DesktopWindow::toggleFullscreen() {
-    bool on = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+    if (isFullscreenByTheWindowManager()) {
+        // The window manager made it full screen and SDL's flag does not know: through SDL's
+        // full screen and back, the manager is told to leave it, at the first press.
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_SetWindowFullscreen(window_, 0);
+        return;
+    }
+    const bool on = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
     SDL_SetWindowFullscreen(window_, on ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void DesktopWindow::remember() {
     if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+    // The display's whole size is no windowed size to come back to.
+    if (isFullscreenByTheWindowManager()) return;
     SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
     SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
     // A new window is placed by its frame's corner, while the position read is the inside's:
@@ -68,9 +93,7 @@ void DesktopWindow::handle(const SDL_WindowEvent& e) {
     if (e.event == SDL_WINDOWEVENT_MOVED || e.event == SDL_WINDOWEVENT_SIZE_CHANGED) remember();
 }
 
-WindowState DesktopWindow::getState() const {
-    return {windowed_, (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0};
-}
+WindowState DesktopWindow::getState() const { return {windowed_, isFullscreen()}; }
 
 Vec2 DesktopWindow::toPixels(float x, float y) const {
     int ww = 1, wh = 1, pw = 1, ph = 1;
@@ -96,18 +119,18 @@ bool DesktopWindowHost::handle(const SDL_Event& e) {
     bool redraw = false;
     switch (e.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
-            lifecycle_.minimized();
+            lifecycle_.report(LifecycleEdge::Minimised);
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
-            lifecycle_.restored();
+            lifecycle_.report(LifecycleEdge::Restored);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            lifecycle_.focusLost();
+            lifecycle_.report(LifecycleEdge::FocusLost);
             redraw = true;
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            lifecycle_.focusGained();
+            lifecycle_.report(LifecycleEdge::FocusGained);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -117,6 +140,8 @@ bool DesktopWindowHost::handle(const SDL_Event& e) {
             break;
     }
     Director* d = Director::getInstance();
+    // Uncovered or resized: the last frame shown is gone, however unchanged the next one is.
+    if (redraw) d->redrawNextFrame();
     if (redraw && !d->isAnimating() && d->isPaused()) d->drawFrame();
     return true;
 }

@@ -4,7 +4,6 @@
 #include "engine/base/Math.h"
 #include "engine/core/Application.h"
 #include "engine/platform/desktop/WindowFit.h"
-#include "engine/platform/desktop/WindowLifecycle.h"
 #include "engine/platform/desktop/WindowState.h"
 #include "engine/platform/sdl/WindowHost.h"
 
@@ -25,6 +24,10 @@ public:
 
     static bool isFullscreenToggle(const SDL_KeyboardEvent& key);
     void toggleFullscreen();
+    // Full screen by SDL's flag, or by the window manager's doing (SDL's flag then says
+    // nothing: the window covers its display exactly and is not maximised).
+    bool isFullscreen() const;
+    bool isFullscreenByTheWindowManager() const;
     // Follows moves and resizes, so the windowed place survives a spell of full screen.
     void handle(const SDL_WindowEvent& e);
     WindowState getState() const;
@@ -40,20 +43,20 @@ private:
 };
 
 // The window's part in the shared loop: positions mapped through the fit, F11 and Alt+Enter,
-// minimising and the focus through WindowLifecycle, moves and resizes remembered. Away but still
+// minimising and the focus reported to the app's lifecycle, moves and resizes remembered. Away but still
 // on screen (unfocused, uncovered, resized), the frozen game is drawn again, so the pause screen
 // it opened shows behind the other windows.
 class DesktopWindowHost : public sdl::WindowHost {
 public:
     DesktopWindowHost(DesktopWindow& window, FittedTarget& fitted, Application& app)
-        : window_(window), fitted_(fitted), lifecycle_(app) {}
+        : window_(window), fitted_(fitted), lifecycle_(app.getLifecycle()) {}
     Vec2 toDesign(float x, float y) const override;
     bool handle(const SDL_Event& e) override;
 
 private:
     DesktopWindow& window_;
     FittedTarget& fitted_;
-    WindowLifecycle lifecycle_;
+    Lifecycle& lifecycle_;
 };
 
 }  // namespace engine::desktop

@@ -59,9 +59,10 @@ bool parseTaps(const std::string& s, std::vector<Tap>& taps) {
 std::string playerUsage(const std::string& command, const std::vector<PlayerFlag>& flags) {
     std::string usage = "Usage: " + command +
                         " [options]\n"
-                        "  --headless            no window: offscreen drawing (640x960 unless --size)\n"
+                        "  --headless            no window: offscreen drawing (the game's frame unless --size)\n"
                         "  --size WxH            frame size in pixels (the window's first size)\n"
                         "  --window WxH          headless: draw the frame fitted into a window of WxH\n"
+                        "  --real-time           headless: run the frames at 60 a second, not as fast as it can\n"
                         "  --frames N            run N frames at a fixed 1/60 s, then exit\n"
                         "  --screenshot PATH     write a PNG of the last frame\n"
                         "  --tap FRAME[@X,Y]     tap on that frame (down, up on the next) at design point X,Y\n"
@@ -100,6 +101,8 @@ bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, 
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--real-time") {
+            o.realTime = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--version") {
@@ -146,8 +149,9 @@ bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, 
         }
     }
     // A window runs until it is closed: these would be ignored there.
-    if (!o.headless && !o.help && !o.version && (o.frames >= 0 || !o.taps.empty() || !o.screenshot.empty())) {
-        error = "--frames, --tap and --screenshot work only with --headless";
+    if (!o.headless && !o.help && !o.version &&
+        (o.frames >= 0 || !o.taps.empty() || !o.screenshot.empty() || o.realTime)) {
+        error = "--frames, --tap, --screenshot and --real-time work only with --headless";
         return false;
     }
     return true;

@@ -18,6 +18,7 @@ struct PlayerOptions {
     int width = 0, height = 0;              // frame size in pixels; 0: the default
     int windowWidth = 0, windowHeight = 0;  // headless: the frame fitted into a window this size
     long frames = -1;                       // run this many frames at a fixed 1/60 s, then exit
+    bool realTime = false;                  // headless: each frame waits for its time, as a display would
     std::string screenshot;                 // PNG of the last frame
     std::vector<Tap> taps;
     std::string dataDir, resourceDir;

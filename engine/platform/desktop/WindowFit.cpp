@@ -32,7 +32,7 @@ Vec2 windowToDesign(const WindowFit& fit, Vec2 windowPixel) {
     return view ? view->pixelsToDesign(p) : p;
 }
 
-FittedTarget::FittedTarget(SdlTarget& inner, Size frame) : inner_(inner) {
+FittedTarget::FittedTarget(SdlTarget& inner, Size frame, Color4B bars) : inner_(inner), bars_(bars) {
     fit_ = WindowFit::compute(frame, inner_.getPixelSize());
 }
 
@@ -48,20 +48,39 @@ const WindowFit& FittedTarget::refit() {
 void FittedTarget::begin(std::optional<Color4B> clear) {
     refit();
     SDL_Renderer* r = inner_.getSdlRenderer();
-    // Clearing ignores the clip: the whole window gets the bars' colour, then the picture the
-    // director's clear colour, as it would fill a phone's screen. A picture that fills the
-    // window has no bars, and one that paints every pixel itself needs no clear.
+    // The whole window gets the bars' colour and the picture the director's clear colour, as it
+    // would fill a phone's screen; a picture that paints every pixel itself needs no clear.
+    // Clears ignore the clip and cost far less than a fill, so the larger part is cleared and
+    // only the smaller one filled.
     SDL_RenderSetClipRect(r, nullptr);
-    Rect p = fit_.picture();
-    if (p.origin.x > 0 || p.origin.y > 0 || p.size.width < fit_.window.width || p.size.height < fit_.window.height)
-        inner_.begin(kBarColor);
-    SDL_Rect clip{static_cast<int>(p.origin.x), static_cast<int>(p.origin.y), static_cast<int>(p.size.width),
-                  static_cast<int>(p.size.height)};
+    const Rect p = fit_.picture();
+    const int w = static_cast<int>(fit_.window.width), h = static_cast<int>(fit_.window.height);
+    const SDL_Rect clip{static_cast<int>(p.origin.x), static_cast<int>(p.origin.y), static_cast<int>(p.size.width),
+                        static_cast<int>(p.size.height)};
+    const bool bars = clip.x > 0 || clip.y > 0 || clip.w < w || clip.h < h;
+    if (!bars) {
+        inner_.begin(clear);
+    } else if (!clear) {
+        inner_.begin(bars_);
+    } else {
+        const double picture = static_cast<double>(clip.w) * clip.h;
+        const bool pictureLarger = picture >= static_cast<double>(w) * h - picture;
+        inner_.begin(pictureLarger ? *clear : bars_);
+        const Color4B fill = pictureLarger ? bars_ : *clear;
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, fill.r, fill.g, fill.b, fill.a);
+        if (pictureLarger) {
+            const SDL_Rect around[4] = {{0, 0, w, clip.y},
+                                        {0, clip.y + clip.h, w, h - clip.y - clip.h},
+                                        {0, clip.y, clip.x, clip.h},
+                                        {clip.x + clip.w, clip.y, w - clip.x - clip.w, clip.h}};
+            for (const SDL_Rect& bar : around)
+                if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(r, &bar);
+        } else {
+            SDL_RenderFillRect(r, &clip);
+        }
+    }
     SDL_RenderSetClipRect(r, &clip);
-    if (!clear) return;
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, clear->r, clear->g, clear->b, clear->a);
-    SDL_RenderFillRect(r, &clip);
 }
 
 void FittedTarget::drawBatch(Texture* texture, BlendMode mode, std::span<const Vertex> vertices,

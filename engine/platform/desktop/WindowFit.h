@@ -21,9 +21,6 @@ struct WindowFit {
     Vec2 windowToFrame(Vec2 p) const { return {(p.x - offset.x) / scale, (p.y - offset.y) / scale}; }
 };
 
-// The colour of the bars beside or above the picture: the art's navy.
-constexpr Color4B kBarColor{39, 50, 74, 255};
-
 // Where a point of the window (window pixels, y down) is in the running view's design points.
 // Points on the bars map outside the visible rectangle; they are still touches.
 Vec2 windowToDesign(const WindowFit& fit, Vec2 windowPixel);
@@ -34,7 +31,8 @@ Vec2 windowToDesign(const WindowFit& fit, Vec2 windowPixel);
 // target must outlive it.
 class FittedTarget : public RenderTarget {
 public:
-    FittedTarget(SdlTarget& inner, Size frame);
+    // `bars`: the colour of the bars beside or above the picture.
+    FittedTarget(SdlTarget& inner, Size frame, Color4B bars);
     ~FittedTarget() override;
 
     // The window may have changed size since the last frame; reads the inner target's size.
@@ -52,6 +50,7 @@ public:
 
 private:
     SdlTarget& inner_;
+    Color4B bars_;
     WindowFit fit_;
     std::vector<Vertex> scratch_;
 };

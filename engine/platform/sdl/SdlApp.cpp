@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
+#include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/View.h"
 #include "engine/platform/sdl/SdlLoop.h"
@@ -18,9 +19,12 @@ namespace engine::sdl {
 void startUp(const AppConfig& config) {
     FileUtils::getInstance()->setDataFolderName(config.organisation, config.dataFolder);
     if (TTF_Init() != 0) log("Fonts unavailable: %s", TTF_GetError());
+    // What the game stored is written (off the game thread) whenever the app leaves the screen.
+    Lifecycle::setOnLeaving([] { SettingsStore::getInstance()->commit(); });
 }
 
 void shutDown() {
+    // Waits for the store's writer: the last commits are on disk before the process ends.
     SettingsStore::getInstance()->flush();
     Director::resetInstance();
     AudioEngine::shutdown();
@@ -65,7 +69,7 @@ int runFullScreen(Application& app, const AppConfig& config) {
         TTF_Quit();
         return 1;
     }
-    SDL_Rect bounds{0, 0, 640, 960};
+    SDL_Rect bounds{0, 0, static_cast<int>(config.frame.width), static_cast<int>(config.frame.height)};
     SDL_GetDisplayBounds(0, &bounds);
     SDL_Window* window = SDL_CreateWindow(config.title.c_str(), 0, 0, bounds.w, bounds.h,
                                           SDL_WINDOW_FULLSCREEN | SDL_WINDOW_ALLOW_HIGHDPI);

@@ -2,7 +2,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
-#include "engine/storage/SettingsStore.h"
+#include "engine/scene/MenuFocus.h"
 
 namespace engine::sdl {
 namespace {
@@ -27,21 +27,8 @@ Vec2 SdlInput::mouseToDesign(int x, int y) const {
     return {x * s.width / ww, (1.0f - static_cast<float>(y) / wh) * s.height};
 }
 
-void SdlInput::enterBackground() {
-    if (inBackground_) return;
-    inBackground_ = true;
-    app_.applicationDidEnterBackground();
-    // A phone may end the app in the background without another word (written off this thread).
-    SettingsStore::getInstance()->commit();
-}
-
-void SdlInput::enterForeground() {
-    if (!inBackground_) return;
-    inBackground_ = false;
-    app_.applicationWillEnterForeground();
-}
-
 void SdlInput::frameDone() {
+    MenuFocus::getInstance()->update();
     if (!keyTapDown_) return;
     keyTapDown_ = false;
     events()->dispatchTouch(TouchPhase::Ended, kKeyTouchId, centre());
@@ -53,10 +40,10 @@ bool SdlInput::handle(const SDL_Event& e) {
         case SDL_QUIT:
             return false;
         case SDL_APP_WILLENTERBACKGROUND:
-            enterBackground();
+            app_.getLifecycle().report(LifecycleEdge::OsPause);
             break;
         case SDL_APP_DIDENTERFOREGROUND:
-            enterForeground();
+            app_.getLifecycle().report(LifecycleEdge::OsResume);
             break;
         case SDL_MOUSEBUTTONDOWN:
             // Fingers come as their own events; SDL's mouse copies of them are dropped.
@@ -90,8 +77,34 @@ bool SdlInput::handle(const SDL_Event& e) {
             events()->dispatchTouch(phase, 1 + static_cast<int>(e.tfinger.fingerId & 0xffff), p);
             break;
         }
-        case SDL_KEYDOWN:
+        case SDL_KEYDOWN: {
+            const SDL_Keycode key = e.key.keysym.sym;
+            const bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+            if (key == SDLK_q && (e.key.keysym.mod & KMOD_CTRL)) {
+                // As the background would: a run is paused and the store written, then the end.
+                app_.getLifecycle().report(LifecycleEdge::OsPause);
+                return false;
+            }
+            // Moving the focus repeats while the key is held; pressing does not.
+            if (key == SDLK_TAB) {
+                shift ? MenuFocus::getInstance()->movePrevious() : MenuFocus::getInstance()->moveNext();
+                break;
+            }
+            if (key == SDLK_DOWN || key == SDLK_RIGHT) {
+                MenuFocus::getInstance()->moveNext();
+                break;
+            }
+            if (key == SDLK_UP || key == SDLK_LEFT) {
+                MenuFocus::getInstance()->movePrevious();
+                break;
+            }
             if (e.key.repeat) break;
+            if ((key == SDLK_SPACE || key == SDLK_RETURN || key == SDLK_KP_ENTER) && MenuFocus::getInstance()->press())
+                break;
+            if (key == SDLK_p) {
+                events()->dispatchKey(KeyCode::Pause, true);
+                break;
+            }
             if ((e.key.keysym.sym == SDLK_SPACE || e.key.keysym.sym == SDLK_RETURN) && !keyTapDown_) {
                 events()->dispatchTouch(TouchPhase::Began, kKeyTouchId, centre());
                 keyTapDown_ = true;
@@ -99,14 +112,17 @@ bool SdlInput::handle(const SDL_Event& e) {
                 events()->dispatchKey(KeyCode::Back, true);
             }
             break;
+        }
         case SDL_KEYUP:
             if (isBackKey(e.key.keysym.sym)) events()->dispatchKey(KeyCode::Back, false);
+            if (e.key.keysym.sym == SDLK_p) events()->dispatchKey(KeyCode::Pause, false);
             break;
         case SDL_WINDOWEVENT:
+            // Some systems show a minimised window again without restoring it first.
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
-                enterBackground();
+                app_.getLifecycle().report(LifecycleEdge::Minimised);
             else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
-                enterForeground();
+                app_.getLifecycle().report(LifecycleEdge::Restored);
             break;
         default:
             break;

@@ -9,8 +9,8 @@ namespace engine::sdl {
 
 // Turns SDL's events into the engine's touches, keys and lifecycle calls. Mouse (left button)
 // and fingers are touches; Space and Enter are a tap at the centre (down now, up after the
-// next frame); Escape and the phone's back button are the back key. A minimised window (the
-// desktop) and SDL's app events (a phone's activity) are the background and the foreground.
+// next frame); Escape and the phone's back button are the back key. A minimised window and SDL's
+// app events (a phone's activity) are reported to the app's lifecycle, which pairs them.
 class SdlInput {
 public:
     // `window` maps mouse positions (null: no window, so no mouse); a `host` maps them instead
@@ -23,18 +23,13 @@ public:
     // After a frame was stepped: key taps pressed before it are released.
     void frameDone();
 
-    // The app leaving and regaining the foreground (the store is flushed on leaving); each
-    // happens once however often it is reported. For hosts that learn of it outside SDL's events.
-    void enterBackground();
-    void enterForeground();
-
 private:
     Vec2 mouseToDesign(int x, int y) const;
 
     Application& app_;
     SDL_Window* window_;
     WindowHost* host_;
-    bool mouseDown_ = false, keyTapDown_ = false, inBackground_ = false;
+    bool mouseDown_ = false, keyTapDown_ = false;
 };
 
 }  // namespace engine::sdl

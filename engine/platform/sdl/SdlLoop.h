@@ -29,11 +29,6 @@ public:
     // One step and one draw: the headless player's frame, which is one step by definition.
     void advanceOneStep();
 
-    // Lifecycle news from outside SDL's events (a browser page hidden or shown): handled at
-    // once, as SdlInput does for its own events.
-    void enterBackground() { input_.enterBackground(); }
-    void enterForeground() { input_.enterForeground(); }
-
 private:
     SdlInput input_;
     FixedStepClock clock_;

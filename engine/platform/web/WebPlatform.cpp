@@ -45,10 +45,8 @@ Page g_page;
 EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     if (!g_page.loop) return 0;
     // The browser stops animation frames while hidden, so this cannot wait for the next one.
-    if (e->hidden)
-        g_page.loop->enterBackground();
-    else
-        g_page.loop->enterForeground();
+    if (Application* app = Application::getInstance())
+        app->getLifecycle().report(e->hidden ? LifecycleEdge::Hidden : LifecycleEdge::Shown);
     return 0;
 }
 
