@@ -37,6 +37,8 @@ for step in "${steps[@]}"; do
         mkdir -p "$root/share/icons/hicolor/${n}x$n/apps"
         rsvg-convert -w "$n" -h "$n" "$here/art/icon/ringwire.svg" -o "$root/share/icons/hicolor/${n}x$n/apps/$app_id.png"
       done
+      # A launcher may cut any shape out of this one (the web page's manifest offers it).
+      rsvg-convert -w 512 -h 512 "$here/art/icon/ringwire-maskable.svg" -o "$root/share/icons/maskable-512.png"
       mkdir -p "$root/share/icons/hicolor/scalable/apps"
       cp "$here/art/icon/ringwire.svg" "$root/share/icons/hicolor/scalable/apps/$app_id.svg"
       ;;

@@ -220,20 +220,28 @@ bool Autopilot::init(const AutopilotSkill& s) {
     return true;
 }
 
+namespace {
+int g_attachedCount = 0;
+}
+
 Autopilot::~Autopilot() {
     if (attached) detach();
 }
+
+bool Autopilot::getIsAnyAttached() { return g_attachedCount > 0; }
 
 void Autopilot::attach() {
     // A director made afresh (tests do) has dropped the timer: attaching again brings it back.
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     if (attached && scheduler->isScheduled(kScheduleKey, this)) return;
     scheduler->schedule([this](float) { playFrame(); }, this, 0, Scheduler::kRepeatForever, 0, kScheduleKey);
+    if (!attached) ++g_attachedCount;
     attached = true;
 }
 
 void Autopilot::detach() {
     Director::getInstance()->getScheduler()->unschedule(kScheduleKey, this);
+    if (attached) --g_attachedCount;
     attached = false;
 }
 

@@ -65,6 +65,8 @@ public:
     void attach();
     void detach();
     bool getIsAttached() const { return attached; }
+    // True while any autopilot plays: a run that ends so is the autopilot's, not the player's.
+    static bool getIsAnyAttached();
 
     // The desktop player's --autoplay: one autopilot for the process that plays run after run,
     // from the title screen on. Calling it again replaces the skill.

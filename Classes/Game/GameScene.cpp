@@ -1,7 +1,9 @@
 #include "GameScene.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "Game/Autopilot.h"
 #include "Game/GameLayer.h"
 #include "Game/GameStore.h"
 #include "Input/InputLayer.h"
@@ -44,15 +46,11 @@ bool GameScene::initWithGameMode(GameMode mode, const Replay* replay) {
     mode_ = mode;
     score_ = 0;
     isGameStart_ = isGameOver_ = false;
-    Size win = Director::getInstance()->getWinSize();
+    runSize_ = Director::getInstance()->getWinSize();
 
-    auto frame = Sprite::createWithSpriteFrameName("main_frame_score.png");
-    float frameMidY = win.height - 5;
-    if (frame) {
+    if (auto frame = Sprite::createWithSpriteFrameName("main_frame_score.png")) {
         frame->setAnchorPoint({1, 1});
-        frame->setPosition(win.width, win.height - 5);
         addChild(frame, kTagScoreFrame, kTagScoreFrame);
-        frameMidY = frame->getBoundingBox().getMidY();
     }
 
     char text[32];
@@ -62,7 +60,6 @@ bool GameScene::initWithGameMode(GameMode mode, const Replay* replay) {
         // The distance changes twice a second for the whole run.
         label->setDrawsFromGlyphAtlas(true);
         label->setAnchorPoint({1, 0.5f});
-        label->setPosition(win.width - 20, frameMidY);
         addChild(label, kTagScoreLabel, kTagScoreLabel);
     }
 
@@ -70,9 +67,9 @@ bool GameScene::initWithGameMode(GameMode mode, const Replay* replay) {
                                                  [this](Ref* sender) { pauseTouched(sender); });
     pauseItem->setSelectedColor(Color3B::gray());
     auto menu = Menu::create(pauseItem.get());
-    menu->setPosition(30, frameMidY);
     menu->setEnabled(false);
     addChild(menu, kTagPauseMenu, kTagPauseMenu);
+    layoutBar();
 
     auto layer = replay ? GameLayer::createWithReplay(*replay) : GameLayer::create();
     if (layer) addChild(layer, kTagGameLayer, kTagGameLayer);
@@ -81,6 +78,39 @@ bool GameScene::initWithGameMode(GameMode mode, const Replay* replay) {
     // The overlay is built on the first action step, once the scene runs.
     runAction(CallFunc::create([this] { gameTapStart(); }));
     return true;
+}
+
+void GameScene::layoutBar() {
+    Size win = Director::getInstance()->getWinSize();
+    float frameMidY = win.height - 5;
+    if (Node* frame = getChildByTag(kTagScoreFrame)) {
+        frame->setPosition(win.width, win.height - 5);
+        frameMidY = frame->getBoundingBox().getMidY();
+    }
+    if (Label* label = getScoreLabel()) label->setPosition(win.width - 20, frameMidY);
+    if (Menu* menu = getPauseMenu()) menu->setPosition(30, frameMidY);
+}
+
+void GameScene::layoutOverlay() {
+    Size win = Director::getInstance()->getWinSize();
+    Vec2 centre(win.width * 0.5f, win.height * 0.5f);
+    if (Node* dim = getChildByTag(kTagDim)) dim->setContentSize(win);
+    if (Node* help = getChildByTag(kTagHelp)) help->setPosition(centre);
+    if (Node* tap = getChildByTag(kTagTapToStart)) tap->setPosition(centre.x, centre.y + tapRise_);
+}
+
+void GameScene::onVisibleSizeChanged(Size visible) {
+    Scene::onVisibleSizeChanged(visible);
+    layoutBar();
+    layoutOverlay();
+    // The world keeps the size it was laid out on (a run plays the same on any later frame, and
+    // its replay with it): it is shown whole and centred, smaller where the window is lower.
+    if (GameLayer* layer = getGameLayer()) {
+        const float scale = std::min(1.0f, visible.height / runSize_.height);
+        layer->setAnchorPoint({0.5f, 0.5f});
+        layer->setPosition(visible.width * 0.5f, visible.height * 0.5f);
+        layer->setScale(scale);
+    }
 }
 
 GameLayer* GameScene::getGameLayer() const { return dynamic_cast<GameLayer*>(getChildByTag(kTagGameLayer)); }
@@ -138,19 +168,19 @@ void GameScene::gameTapStart() {
 
     addChild(LayerColor::create({0, 0, 0, 128}, win.width, win.height), kTagDim, kTagDim);
 
-    float helpTop = centre.y;
+    tapRise_ = 0;
     if (auto help = Sprite::createWithSpriteFrameName("help_help.png")) {
         help->setPosition(centre);
         help->setScale(scale);
         addChild(help, kTagHelp, kTagHelp);
-        helpTop = help->getBoundingBox().getMaxY();
+        tapRise_ = help->getBoundingBox().getMaxY() - centre.y;
     }
     if (auto tap = Sprite::createWithSpriteFrameName("main_taptostart.png")) {
         tap->setAnchorPoint({0.5f, 0});
-        tap->setPosition(centre.x, helpTop);
         tap->setScale(scale);
         tap->setVisible(false);
         addChild(tap, kTagTapToStart, kTagTapToStart);
+        layoutOverlay();
         tap->runAction(RepeatForever::create(Sequence::create(
             {ScaleTo::create(0.8f, tap->getScaleX() * 0.95f, tap->getScaleY() * 0.9f), ScaleTo::create(0.8f, scale)})));
     }
@@ -191,6 +221,7 @@ void GameScene::gameEnd(bool) {
     isGameOver_ = true;
     setPauseMenuEnabled(false);
     SoundManager::getInstance()->stopBackgroundMusic();
+    playedByAutopilot_ = Autopilot::getIsAnyAttached();
     // On disk at once: the app may go to the background and be killed during the wait.
     recordBestScore();
     runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([this] { gameClear(); })}));
@@ -199,7 +230,8 @@ void GameScene::gameEnd(bool) {
 void GameScene::recordBestScore() {
     GameLayer* layer = getGameLayer();
     if (layer && layer->getIsReplay()) return;  // a watched run is nobody's score
-    GameStore::commitDeath({mode_, score_, layer ? &layer->getRecord() : nullptr});
+    // The autopilot's run is not the player's: no place in the best table.
+    GameStore::commitDeath({mode_, score_, layer ? &layer->getRecord() : nullptr, playedByAutopilot_});
 }
 
 void GameScene::gameClear() {
@@ -209,7 +241,7 @@ void GameScene::gameClear() {
     if (InputLayer* input = getInputLayer()) input->setTouchEnabled(false);
     GameLayer* layer = getGameLayer();
     const bool watched = layer && layer->getIsReplay();
-    if (!watched) rankingReportScore(score_, 1);
+    if (!watched && !playedByAutopilot_) rankingReportScore(score_, 1);
     Director::getInstance()->replaceScene(
         TransitionFade::create(0.3f, ClearLayer::sceneWithResult(mode_, score_, watched)));
 }

@@ -89,6 +89,8 @@ public:
     void onExit() override;
     // Escape (a phone's back key) or P: pauses a run, or resumes it from the pause screen.
     void pauseKeyPressed();
+    // The window changed size: the bar, the overlays and the pause screen follow its edges.
+    void onVisibleSizeChanged(engine::Size visible) override;
 
 private:
     void setPauseMenuEnabled(bool enabled);
@@ -98,4 +100,10 @@ private:
     long long score_ = 0;
     bool isGameStart_ = false;
     bool isGameOver_ = false;
+    bool playedByAutopilot_ = false;
+    void layoutBar();
+    void layoutOverlay();
+    // The window the world was laid out on, and how far above the centre the "tap" sign stands.
+    engine::Size runSize_;
+    float tapRise_ = 0;
 };

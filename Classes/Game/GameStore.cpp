@@ -62,7 +62,7 @@ int GameStore::getPlayCount() { return SettingsStore::getInstance()->getIntegerF
 int GameStore::commitDeath(const Death& death) {
     SettingsStore* settings = SettingsStore::getInstance();
     int taken = 0;
-    for (int rank = 1; rank <= kRanks && !taken; ++rank) {
+    for (int rank = 1; rank <= kRanks && !taken && !death.byAutopilot; ++rank) {
         if (getBest(death.mode, rank) >= death.distance) continue;
         // The old values from this rank down move one place; the last one drops out.
         long long carried = death.distance;
@@ -83,7 +83,7 @@ int GameStore::commitDeath(const Death& death) {
         g_lastRun = *death.replay;
         files.push_back({folder + Replay::kLastFile, text});
         // The best run is replaced by a longer one, or by any run once it no longer plays here.
-        if (bestReplayDistance() < death.replay->distance) {
+        if (!death.byAutopilot && bestReplayDistance() < death.replay->distance) {
             files.push_back({folder + Replay::kBestFile, text});
             g_bestReplayDistance = death.replay->distance;
         }

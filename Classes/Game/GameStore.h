@@ -53,6 +53,8 @@ public:
         GameMode mode;
         long long distance = 0;
         const Replay* replay = nullptr;
+        // The autopilot played it: counted and kept as the last run, but nobody's best.
+        bool byAutopilot = false;
     };
     // Puts the distance into the best table (the ranks below it move down one), counts the
     // play, and commits both with the run's replays as one batch. Returns the rank it took

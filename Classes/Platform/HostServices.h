@@ -18,6 +18,9 @@ public:
     static void install(HostServices* services);
     static HostServices* installed();
 
+    // Not a host call: whether a share may carry a picture, so that none is captured in vain.
+    virtual bool getCanShareImages() { return true; }
+
 #define HOST_CALL_OPERATION(result, name, params, args) virtual result name params = 0;
     RINGWIRE_HOST_CALLS(HOST_CALL_OPERATION)
 #undef HOST_CALL_OPERATION

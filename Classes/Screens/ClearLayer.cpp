@@ -130,7 +130,7 @@ void ClearLayer::initPortraitLayoutNew() {
     buttonScale = wide ? 0.9f : 1.0f;
 
     if (auto back = engine::Sprite::createWithSpriteFrameName("new/ending_back.png")) {
-        engine::Vec2 rate = GameViewHelper::getBGScaleRate();
+        engine::Vec2 rate = GameViewHelper::getBGScaleRateFor(winSize);
         back->setScale(rate.x, rate.y);
         back->setPosition(winCenter);
         addChild(back, kTagBackground, kTagBackground);
@@ -176,6 +176,21 @@ void ClearLayer::initPortraitLayoutNew() {
         badge->setVisible(false);
         addChild(badge, kTagNewRecord, kTagNewRecord);
     }
+}
+
+void ClearLayer::onVisibleSizeChanged(engine::Size visible) {
+    // Built again for the new window; what the screen has shown (a record, the burst) stays.
+    winSize = visible;
+    winCenter = {winSize.width * 0.5f, winSize.height * 0.5f};
+    setContentSize(visible);
+    engine::Node* badge = getChildByTag(kTagNewRecord);
+    const bool record = badge && badge->isVisible();
+    for (int tag : {kTagBackground, kTagMenu, kTagPanel, kTagScoreGroup, kTagBestGroup, kTagNewRecord})
+        removeChildByTag(tag);
+    initPortraitLayoutNew();
+    if (engine::Node* shown = getChildByTag(kTagNewRecord)) shown->setVisible(record);
+    if (engine::Node* burst = getChildByTag(kTagParticle))
+        burst->setPosition(VisibleRect::top() + engine::Vec2(0, 150));
 }
 
 void ClearLayer::setScoreLabelNew(float y) {

@@ -44,6 +44,7 @@ public:
     bool getIsWatched() const { return watched; }
 
     void onEnter() override;
+    void onVisibleSizeChanged(engine::Size visible) override;
     void onEnterTransitionDidFinish() override;
     void onExit() override;
     // The back key has no effect here.

@@ -30,28 +30,18 @@ bool HelpLayer::init() {
     onSceneEnter(GameSceneCode::Help);
     backSceneCode = GameSceneCode::Title;
 
-    engine::Vec2 center = VisibleRect::center();
-    engine::Rect visible = VisibleRect::getVisibleRect();
-    engine::Vec2 rate = GameViewHelper::getBGScaleRate();
-
     // Stretched to the whole window, so a tap anywhere presses it.
     auto back = MenuItemSpriteFrame::create("help_back.png", "help_back.png",
                                             [this](engine::Ref* sender) { closeHelp(sender); });
-    back->setScale(rate.x, rate.y);
     back->setPosition(0, 0);
     auto menu = engine::Menu::create(back.get());
-    menu->setPosition(center);
     addChild(menu, kTagBackMenu, kTagBackMenu);
 
-    int index = 0;
     for (const char* frame : kPageFrames) {
         auto page = engine::Sprite::createWithSpriteFrameName(frame);
         if (!page) continue;
-        page->setPosition(center.x + visible.size.width * index, center.y);
-        page->setScale(std::min(rate.x, rate.y));
         addChild(page, kTagPage, kTagPage);
         pages.push_back(page);
-        ++index;
     }
     if (!keysText().empty()) {
         auto keys = engine::Label::createWithTTF(keysText(), kFont, 13, engine::Size(), engine::TextHAlignment::Center,
@@ -59,11 +49,29 @@ bool HelpLayer::init() {
         if (keys) {
             keys->setTextColor({255, 247, 230, 255});
             keys->setAnchorPoint({0.5f, 0});
-            keys->setPosition(center.x, visible.origin.y + 12);
             addChild(keys, kTagKeys, kTagKeys);
         }
     }
+    layout();
     return true;
+}
+
+void HelpLayer::layout() {
+    engine::Vec2 center = VisibleRect::center();
+    engine::Rect visible = VisibleRect::getVisibleRect();
+    engine::Vec2 rate = GameViewHelper::getBGScaleRateFor(visible.size);
+    setContentSize(visible.size);
+    if (auto* menu = dynamic_cast<engine::Menu*>(getChildByTag(kTagBackMenu))) {
+        menu->setPosition(center);
+        for (auto& back : menu->getChildren()) back->setScale(rate.x, rate.y);
+    }
+    int index = 0;
+    for (auto& page : pages) {
+        page->setPosition(center.x + visible.size.width * index, center.y);
+        page->setScale(std::min(rate.x, rate.y));
+        ++index;
+    }
+    if (engine::Node* keys = getChildByTag(kTagKeys)) keys->setPosition(center.x, visible.origin.y + 12);
 }
 
 void HelpLayer::closeHelp(engine::Ref*) {

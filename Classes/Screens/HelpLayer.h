@@ -28,6 +28,9 @@ public:
 
     static engine::RefPtr<HelpLayer> create() { return engine::create<HelpLayer>(); }
     bool init() override;
+    // Places the pages and the background for the window as it is now.
+    void layout();
+    void onVisibleSizeChanged(engine::Size) override { layout(); }
 
     // The background button's handler.
     void closeHelp(engine::Ref* sender);

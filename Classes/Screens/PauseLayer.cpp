@@ -20,18 +20,14 @@ PauseLayer::~PauseLayer() { engine::SpriteFrameCache::getInstance()->removeSprit
 bool PauseLayer::init(PauseDelegate* d, bool) {
     if (!ModalLayer::init()) return false;
     delegate = d;
-    engine::Size win = engine::Director::getInstance()->getWinSize();
-
-    auto dim = engine::LayerColor::create(engine::Color4B{0, 0, 0, 128}, win.width, win.height);
+    auto dim = engine::LayerColor::create(engine::Color4B{0, 0, 0, 128});
     dim->setPosition(0, 0);
     addChild(dim, kTagDim, kTagDim);
 
     // Invisible: it only marks where the buttons go.
-    engine::Vec2 at(VisibleRect::center().x, win.height * 0.3f);
     if (auto anchor = engine::Sprite::createWithSpriteFrameName("main_pause.png")) {
         anchor->setAnchorPoint({0.5f, 0.5f});
         anchor->setOpacity(0);
-        anchor->setPosition(at);
         addChild(anchor, kTagAnchor, kTagAnchor);
     }
 
@@ -45,15 +41,27 @@ bool PauseLayer::init(PauseDelegate* d, bool) {
     auto backTitle = button("main_btn_backtitle.png", &PauseLayer::titleTouched, kTagBackTitle);
     auto upper = engine::Menu::create(backGame.get(), backTitle.get());
     upper->alignItemsHorizontallyWithPadding(15);
-    upper->setPosition(at);
     addChild(upper, kTagUpperMenu, kTagUpperMenu);
 
     auto moreApps = button("main_btn_mirelo.png", &PauseLayer::moreAppsTouched, kTagMoreApps);
     auto lower = engine::Menu::create(moreApps.get());
     moreApps->setPosition(0, 0);
-    lower->setPosition(at.x, at.y - moreApps->getBoundingBox().size.height - 10);
     addChild(lower, kTagLowerMenu, kTagLowerMenu);
+    layout();
     return true;
+}
+
+void PauseLayer::layout() {
+    engine::Size win = engine::Director::getInstance()->getWinSize();
+    setContentSize(win);
+    if (engine::Node* dim = getChildByTag(kTagDim)) dim->setContentSize(win);
+    engine::Vec2 at(VisibleRect::center().x, win.height * 0.3f);
+    if (engine::Node* anchor = getChildByTag(kTagAnchor)) anchor->setPosition(at);
+    if (engine::Node* upper = getChildByTag(kTagUpperMenu)) upper->setPosition(at);
+    if (engine::Node* lower = getChildByTag(kTagLowerMenu)) {
+        engine::Node* moreApps = lower->getChildByTag(kTagMoreApps);
+        lower->setPosition(at.x, at.y - (moreApps ? moreApps->getBoundingBox().size.height : 0) - 10);
+    }
 }
 
 engine::Menu* PauseLayer::getMenu() const { return dynamic_cast<engine::Menu*>(getChildByTag(kTagUpperMenu)); }

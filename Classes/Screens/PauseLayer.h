@@ -27,6 +27,9 @@ public:
     PauseLayer();
     ~PauseLayer() override;
     bool init(PauseDelegate* delegate, bool flag);
+    // Places the buttons for the window as it is now.
+    void layout();
+    void onVisibleSizeChanged(engine::Size) override { layout(); }
 
     PauseDelegate* getDelegate() const { return delegate; }
     // The child with tag 6 if it is a menu.

@@ -1,6 +1,7 @@
 #include "Screens/TitleLayer.h"
 
 #include "Game/GameStore.h"
+#include "Platform/HostServices.h"
 #include "Platform/NativeBridge.h"
 #include "Platform/StoreLink.h"
 #include "Screens/HelpLayer.h"
@@ -63,8 +64,6 @@ TitleLayer::~TitleLayer() {
 bool TitleLayer::init() {
     if (!Scene::init()) return false;
     bestLabelPosition = {0, 0};
-    winSize = engine::Director::getInstance()->getWinSize();
-    winCenter = {winSize.width * 0.5f, winSize.height * 0.5f};
     isPortrait = GameViewHelper::isOrientationPortrait();
     // The game runs in portrait; in landscape the screen stays empty.
     if (isPortrait)
@@ -75,27 +74,17 @@ bool TitleLayer::init() {
 }
 
 void TitleLayer::initPortraitLayout() {
-    const float W = winSize.width, H = winSize.height;
-
-    if (auto back = engine::Sprite::createWithSpriteFrameName("title_back.png")) {
-        engine::Vec2 rate = GameViewHelper::getBGScaleRate();
-        back->setScale(rate.x, rate.y);
-        back->setPosition(winCenter);
+    if (auto back = engine::Sprite::createWithSpriteFrameName("title_back.png"))
         addChild(back, kTagBackground, kTagBackground);
-    }
 
     if (auto logo = engine::Sprite::createWithSpriteFrameName("title_title.png")) {
-        logo->setPosition(W * 0.5f, H * 0.58f);
         addChild(logo, kTagLogo, kTagLogo);
         float sx = logo->getScaleX(), sy = logo->getScaleY();
         logo->runAction(engine::RepeatForever::create(engine::Sequence::create(
             {engine::ScaleTo::create(0.8f, sx * 0.95f, sy * 0.9f), engine::ScaleTo::create(0.8f, sx, sy)})));
     }
 
-    // Only the four large buttons shrink on a wide screen; the icons keep their size.
-    const float buttonScale = GameViewHelper::isAspectRatioWidePortrait() ? 0.9f : 1.0f;
-
-    auto start = greyButton("title_btn_start.png", handler(this, &TitleLayer::startTouched), kTagStart, buttonScale);
+    auto start = greyButton("title_btn_start.png", handler(this, &TitleLayer::startTouched), kTagStart, 1.0f);
 
     // No image at rest, a grey copy while pressed; it keeps its place in the row and answers taps.
     auto moreNormal = engine::Sprite::create("title_btn_moreapps.png");
@@ -105,21 +94,16 @@ void TitleLayer::initPortraitLayout() {
     auto moreApps =
         engine::MenuItemSprite::create(moreNormal, moreSelected, handler(this, &TitleLayer::moreAppsTouched));
     moreApps->setTag(kTagMoreApps);
-    moreApps->setScale(buttonScale);
 
     auto ranking =
-        greyButton("title_btn_worldranking.png", handler(this, &TitleLayer::rankingTouched), kTagRanking, buttonScale);
-    auto maker = greyButton("title_btn_mirelo.png", handler(this, &TitleLayer::mireloMoreAppsTouched), kTagMakerApps,
-                            buttonScale);
+        greyButton("title_btn_worldranking.png", handler(this, &TitleLayer::rankingTouched), kTagRanking, 1.0f);
+    auto maker =
+        greyButton("title_btn_mirelo.png", handler(this, &TitleLayer::mireloMoreAppsTouched), kTagMakerApps, 1.0f);
 
     auto mainMenu = engine::Menu::create(start.get(), ranking.get());
-    mainMenu->alignItemsHorizontallyWithPadding(20);
-    mainMenu->setPosition(W * 0.5f, H * 0.3f);
     addChild(mainMenu, kTagMainMenu, kTagMainMenu);
 
     auto lowerMenu = engine::Menu::create(moreApps.get(), maker.get());
-    lowerMenu->alignItemsHorizontallyWithPadding(20);
-    lowerMenu->setPosition(W * 0.5f, H * 0.17f);
     addChild(lowerMenu, kTagLowerMenu, kTagLowerMenu);
 
     auto soundOn = MenuItemSpriteFrame::create("title_icon_speaker_on.png", "", "");
@@ -140,21 +124,74 @@ void TitleLayer::initPortraitLayout() {
         if (item) icons.push_back(item);
     auto upperMenu = engine::Menu::createWithArray(icons);
     upperMenu->alignItemsHorizontallyWithPadding(10);
-    // The row starts 10 from the left edge.
-    const float n = static_cast<float>(icons.size());
-    const float w = twitter->getBoundingBox().size.width;
-    const float h = sound->getBoundingBox().size.height;
-    const float top = GameViewHelper::isAspectRatioWidePortrait() ? 30.0f : 60.0f;
-    upperMenu->setPosition(((w + 10) * n - 10) / 2 + 10, H - h / 2 - top);
     addChild(upperMenu, kTagUpperMenu, kTagUpperMenu);
 
-    bestLabelPosition = {W - 10, upperMenu->getPositionY() + 10};
     if (auto best = engine::Label::createWithTTF("best 0m", kFont, 17)) {
         best->setTextColor({0, 0, 0, 255});
         best->setAnchorPoint({1.0f, 0.5f});
-        best->setPosition(bestLabelPosition);
         addChild(best, kTagBestLabel, kTagBestLabel);
     }
+    layoutPortrait();
+}
+
+// Places what initPortraitLayout made for the window as it is now.
+void TitleLayer::layoutPortrait() {
+    winSize = engine::Director::getInstance()->getWinSize();
+    winCenter = {winSize.width * 0.5f, winSize.height * 0.5f};
+    setContentSize(winSize);
+    const float W = winSize.width, H = winSize.height;
+    if (engine::Node* back = getChildByTag(kTagBackground)) {
+        engine::Vec2 rate = GameViewHelper::getBGScaleRateFor(engine::Director::getInstance()->getWinSize());
+        back->setScale(rate.x, rate.y);
+        back->setPosition(winCenter);
+    }
+    if (engine::Node* logo = getChildByTag(kTagLogo)) logo->setPosition(W * 0.5f, H * 0.58f);
+
+    // Only the four large buttons shrink on a wide screen; the icons keep their size.
+    const float buttonScale = GameViewHelper::isAspectRatioWidePortrait() ? 0.9f : 1.0f;
+    for (auto [menuTag, y] : {std::pair{kTagMainMenu, 0.3f}, std::pair{kTagLowerMenu, 0.17f}}) {
+        auto* menu = dynamic_cast<engine::Menu*>(getChildByTag(menuTag));
+        if (!menu) continue;
+        for (auto& item : menu->getChildren()) item->setScale(buttonScale);
+        menu->alignItemsHorizontallyWithPadding(20);
+        menu->setPosition(W * 0.5f, H * y);
+    }
+
+    if (engine::Node* upperMenu = getChildByTag(kTagUpperMenu)) {
+        // The row starts 10 from the left edge.
+        const auto& icons = upperMenu->getChildren();
+        engine::Node* sound = upperMenu->getChildByTag(kTagSound);
+        engine::Node* twitter = upperMenu->getChildByTag(kTagTwitter);
+        const float n = static_cast<float>(icons.size());
+        const float w = twitter ? twitter->getBoundingBox().size.width : 0;
+        const float h = sound ? sound->getBoundingBox().size.height : 0;
+        const float top = GameViewHelper::isAspectRatioWidePortrait() ? 30.0f : 60.0f;
+        upperMenu->setPosition(((w + 10) * n - 10) / 2 + 10, H - h / 2 - top);
+        bestLabelPosition = {W - 10, upperMenu->getPositionY() + 10};
+    }
+    if (engine::Node* best = getChildByTag(kTagBestLabel)) best->setPosition(bestLabelPosition);
+    placeBadges();
+}
+
+void TitleLayer::onVisibleSizeChanged(engine::Size visible) {
+    Scene::onVisibleSizeChanged(visible);
+    if (isPortrait) layoutPortrait();
+}
+
+engine::Vec2 TitleLayer::badgeCorner(int itemTag, float inset) const {
+    engine::Node* menu = getChildByTag(isPortrait ? kTagLowerMenu : kTagMainMenu);
+    engine::Node* item = menu ? menu->getChildByTag(itemTag) : nullptr;
+    if (!item) return {};
+    // The top right corner of the item, in this scene's coordinates.
+    engine::Rect r = item->getBoundingBox();
+    return menu->getPosition() + engine::Vec2(r.getMaxX() - inset, r.getMaxY());
+}
+
+void TitleLayer::placeBadges() {
+    if (engine::Node* badge = getChildByTag(kTagNewBadge))
+        badge->setPosition(badgeCorner(kTagMakerApps, badge->getContentSize().width * 0.25f));
+    if (engine::Node* badge = getChildByTag(kTagMoreAppsBadge))
+        badge->setPosition(badgeCorner(kTagMoreApps, badge->getContentSize().width * 0.1f));
 }
 
 void TitleLayer::onEnter() {
@@ -180,11 +217,6 @@ void TitleLayer::onExit() {
 void TitleLayer::setNewBadge() {
     engine::Node* menu = getChildByTag(isPortrait ? kTagLowerMenu : kTagMainMenu);
     if (!menu) return;
-    // Placed at the top right corner of an item, in this scene's coordinates.
-    auto cornerOf = [menu](engine::Node* item, float inset) {
-        engine::Rect r = item->getBoundingBox();
-        return menu->getPosition() + engine::Vec2(r.getMaxX() - inset, r.getMaxY());
-    };
 
     const time_t lastView = PrivateUserDefault::getLastViewDateMoreApps();
     // A clock set back before the last look gives a negative difference: not due.
@@ -193,7 +225,6 @@ void TitleLayer::setNewBadge() {
     // Once per visit, however often the transition ends.
     if (due && maker && !getChildByTag(kTagNewBadge)) {
         if (auto badge = engine::Sprite::createWithSpriteFrameName("title_new.png")) {
-            badge->setPosition(cornerOf(maker, badge->getContentSize().width * 0.25f));
             addChild(badge, kTagNewBadge, kTagNewBadge);
         }
     }
@@ -201,13 +232,13 @@ void TitleLayer::setNewBadge() {
     engine::Node* more = menu->getChildByTag(kTagMoreApps);
     if (more && !getChildByTag(kTagMoreAppsBadge)) {
         if (auto badge = engine::Sprite::createWithSpriteFrameName("title_badge.png")) {
-            badge->setPosition(cornerOf(more, badge->getContentSize().width * 0.1f));
             badge->setOpacity(0);
             addChild(badge, kTagMoreAppsBadge, kTagMoreAppsBadge);
             badge->runAction(engine::RepeatForever::create(
                 engine::Sequence::create({engine::ScaleTo::create(0.8f, 0.8f), engine::ScaleTo::create(0.8f, 1.0f)})));
         }
     }
+    placeBadges();
 }
 
 void TitleLayer::allUpperIconMenuVisible(bool visible) {
@@ -289,6 +320,11 @@ void TitleLayer::helpTouched(engine::Ref*) {
 void TitleLayer::twitterTouched(engine::Ref*) {
     buttonSound();
     reportFlurryWithEvent("T_TWITTER");
+    // A host that could not send the picture gets the text alone, and nothing is captured.
+    if (HostServices* host = HostServices::installed(); host && !host->getCanShareImages()) {
+        launchTwitterWithMessage(shareMessage().c_str());
+        return;
+    }
     showIndicator();
     RefPtr<TitleLayer> keep(this);
     engine::Director::getInstance()->captureScreen(

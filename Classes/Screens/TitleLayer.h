@@ -53,6 +53,9 @@ public:
 
     void initPortraitLayout();
     void initLandscapeLayout() {}
+    // The window changed size: everything is placed again; what runs (the badges' pulse, the
+    // help, which places itself) goes on.
+    void onVisibleSizeChanged(engine::Size visible) override;
     void gameStart(GameMode mode);
 
     void startTouched(engine::Ref* sender);
@@ -77,6 +80,9 @@ public:
 
 private:
     static time_t now();
+    void layoutPortrait();
+    void placeBadges();
+    engine::Vec2 badgeCorner(int itemTag, float inset) const;
 
     bool isPortrait = false;
     engine::Size winSize;

@@ -12,10 +12,13 @@ Vec2 g_nativeScale;
 
 Vec2 GameViewHelper::getBGScaleRate() {
     if (g_bgScaleRate != Vec2()) return g_bgScaleRate;
-    Size win = Director::getInstance()->getWinSize();
-    Size base = win.width < win.height ? Size(320, 480) : Size(480, 320);
-    g_bgScaleRate = {win.width / base.width, win.height / base.height};
+    g_bgScaleRate = getBGScaleRateFor(Director::getInstance()->getWinSize());
     return g_bgScaleRate;
+}
+
+Vec2 GameViewHelper::getBGScaleRateFor(Size win) {
+    Size base = win.width < win.height ? Size(320, 480) : Size(480, 320);
+    return {win.width / base.width, win.height / base.height};
 }
 
 bool GameViewHelper::isOrientationPortrait() {

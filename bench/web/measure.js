@@ -1,7 +1,9 @@
 'use strict';
 // Figures of the web build in headless chromium on a phone (390x844 at scale 3): download
-// sizes, the time from navigation to the first drawn title frame, and the time the browser
-// spends in each animation frame while the autopilot plays.
+// sizes (raw, gzip, and brotli as served), the time from navigation to the first drawn title
+// frame on loopback and throttled to mobile data (1.6 and 9 Mbit/s, 150 / 40 ms latency) with
+// the bytes that came before it, a start with the server stopped (from the service worker), and
+// the time the browser spends in each animation frame while the autopilot plays.
 //   node bench/web/measure.js [--loads N] [--seconds S] [--scale F] [--shots DIR]
 // (after scripts/web-build; WEB_BUILD_DIR as for the tests)
 const fs = require('fs');
@@ -41,15 +43,18 @@ function timeFrames() {
 (async () => {
   g.checkBuilt();
   let total = 0, totalGz = 0;
-  console.log('download sizes (raw, gzip -9):');
+  let totalBr = 0;
+  console.log('download sizes (raw, gzip -9, brotli 11 as served):');
   for (const name of ['game.wasm', 'game.js', 'game.data', 'index.html', 'manifest.webmanifest']) {
     const body = fs.readFileSync(path.join(g.site, name));
     const gz = zlib.gzipSync(body, { level: 9 }).length;
+    const br = fs.existsSync(path.join(g.site, name + '.br')) ? fs.statSync(path.join(g.site, name + '.br')).size : gz;
     total += body.length;
     totalGz += gz;
-    console.log(`  ${name.padEnd(22)} ${kib(body.length).padStart(9)} ${kib(gz).padStart(9)}`);
+    totalBr += br;
+    console.log(`  ${name.padEnd(22)} ${kib(body.length).padStart(9)} ${kib(gz).padStart(9)} ${kib(br).padStart(9)}`);
   }
-  console.log(`  ${'total'.padEnd(22)} ${kib(total).padStart(9)} ${kib(totalGz).padStart(9)}`);
+  console.log(`  ${'total'.padEnd(22)} ${kib(total).padStart(9)} ${kib(totalGz).padStart(9)} ${kib(totalBr).padStart(9)}`);
 
   const server = await serve(g.site);
   const browser = await launch();
@@ -65,6 +70,45 @@ function timeFrames() {
   }
   console.log(`navigation to the first drawn title frame (loopback, ${loads} loads): median ${median(firsts).toFixed(0)} ms, ` +
     `range ${Math.min(...firsts).toFixed(0)}..${Math.max(...firsts).toFixed(0)} ms`);
+
+  // Mobile data: a fresh context (no caches), the browser's own throttling.
+  for (const [name, mbit, latency] of [['1.6 Mbit/s', 1.6, 150], ['9 Mbit/s', 9, 40]]) {
+    const context = await browser.newContext(phone);
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    const bytes = mbit * 1e6 / 8;
+    await cdp.send('Network.emulateNetworkConditions',
+      { offline: false, latency, downloadThroughput: bytes, uploadThroughput: bytes / 4 });
+    await page.goto(server.url);
+    await g.waitForFirstFrame(page);
+    const { first, sent } = await page.evaluate(() => ({
+      first: Module.firstFrameAt,
+      sent: performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
+        .filter((e) => e.responseEnd <= Module.firstFrameAt).reduce((n, e) => n + e.transferSize, 0),
+    }));
+    console.log(`first title frame at ${name} (${latency} ms latency): ${(first / 1000).toFixed(2)} s, ` +
+      `${kib(sent)} over the network before it`);
+    await context.close();
+  }
+  {
+    const offline = await serve(g.site);
+    const context = await browser.newContext(phone);
+    const page = await context.newPage();
+    await page.goto(offline.url);
+    await g.waitForFirstFrame(page);
+    await page.waitForFunction(() => navigator.serviceWorker.controller, null, { timeout: 20000 });
+    await offline.close();
+    const times = [];
+    for (let i = 0; i < loads; ++i) {
+      await page.reload();
+      await g.waitForFirstFrame(page);
+      times.push(await page.evaluate(() => Module.firstFrameAt));
+    }
+    console.log(`first title frame with the server stopped (service worker, ${loads} starts): median ` +
+      `${median(times).toFixed(0)} ms`);
+    await context.close();
+  }
 
   const page = await g.openGame(browser, server.url,
     { query: '?autoplay', before: timeFrames, context: await browser.newContext(phone) });

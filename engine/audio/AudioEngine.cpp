@@ -75,9 +75,10 @@ void AudioEngine::notify(const char* call, const std::string& file) const {
 }
 
 Mix_Music* AudioEngine::loadMusic(const std::string& file) {
-    std::string path = FileUtils::getInstance()->fullPathForFilename(file);
+    FileUtils* files = FileUtils::getInstance();
+    std::string path = files->fullPathForFilename(file, FileUtils::kMaxSoundBytes);
     if (path.empty()) {
-        log("AudioEngine: cannot find the music \"%s\"", file.c_str());
+        if (!musicLater_ && !files->isFileExist(file)) log("AudioEngine: cannot find the music \"%s\"", file.c_str());
         return nullptr;
     }
     auto it = music_.find(path);
@@ -94,9 +95,10 @@ Mix_Music* AudioEngine::loadMusic(const std::string& file) {
 Mix_Chunk* AudioEngine::loadEffect(const std::string& file) {
     auto known = effectsByName_.find(file);
     if (known != effectsByName_.end()) return known->second;
-    std::string path = FileUtils::getInstance()->fullPathForFilename(file);
+    FileUtils* files = FileUtils::getInstance();
+    std::string path = files->fullPathForFilename(file, FileUtils::kMaxSoundBytes);
     if (path.empty()) {
-        log("AudioEngine: cannot find the effect \"%s\"", file.c_str());
+        if (!files->isFileExist(file)) log("AudioEngine: cannot find the effect \"%s\"", file.c_str());
         return nullptr;
     }
     auto it = effects_.find(path);
@@ -122,7 +124,11 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
         return;
     }
     Mix_Music* m = loadMusic(file);
-    if (!m) return;
+    wantedMusic_.clear();
+    if (!m) {
+        if (musicLater_) wantedMusic_ = file, wantedLoop_ = loop;
+        return;
+    }
     if (Mix_PlayMusic(m, loop ? -1 : 0) != 0) {
         log("AudioEngine: cannot play the music \"%s\": %s", file.c_str(), Mix_GetError());
         return;
@@ -141,8 +147,16 @@ void AudioEngine::resumeBackgroundMusic() {
     if (device_ == Device::Open && musicStarted_) Mix_ResumeMusic();
 }
 
+bool AudioEngine::musicArrived() {
+    if (wantedMusic_.empty() || FileUtils::getInstance()->fullPathForFilename(wantedMusic_).empty()) return false;
+    const std::string file = wantedMusic_;
+    playBackgroundMusic(file, wantedLoop_);
+    return wantedMusic_.empty() && musicStarted_;
+}
+
 void AudioEngine::stopBackgroundMusic() {
     notify("stopBackgroundMusic");
+    wantedMusic_.clear();
     musicStarted_ = false;
     if (device_ == Device::Open) Mix_HaltMusic();
 }

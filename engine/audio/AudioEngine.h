@@ -30,6 +30,12 @@ public:
     void resumeBackgroundMusic();
     // Keeps the loaded track for the next play.
     void stopBackgroundMusic();
+    // A page fetches its music after the first frame: a music file not there yet is then no
+    // fault (nothing logged), the track last asked for is remembered, and musicArrived() starts
+    // it once its file has come (unless it was stopped meanwhile).
+    void setMusicMayComeLater(bool later) { musicLater_ = later; }
+    // True when that started the track.
+    bool musicArrived();
     // True from play until stop (paused included), or until a track that does not loop ends.
     bool isBackgroundMusicPlaying() const;
     void setBackgroundMusicVolume(float volume);
@@ -81,6 +87,9 @@ private:
     std::map<std::string, Mix_Chunk*, std::less<>> effectsByName_;  // by the name asked for
     _Mix_Music* currentMusic_ = nullptr;
     bool musicStarted_ = false;
+    bool musicLater_ = false;
+    std::string wantedMusic_;  // asked for and not there yet
+    bool wantedLoop_ = false;
     float musicVolume_ = 1.0f, effectsVolume_ = 1.0f;
     unsigned lastId_ = 0;
     bool refusing_ = false;             // the last effect could not be played

@@ -67,6 +67,16 @@ Director::~Director() {
 
 void Director::setView(const RefPtr<View>& view) { s_->view = view; }
 View* Director::getView() const { return s_->view.get(); }
+
+void Director::setFrameSize(Size pixels) {
+    if (!s_->view) return;
+    const Size before = getWinSize();
+    s_->view->setFrameSize(pixels);
+    const Size now = getWinSize();
+    if (now.width == before.width && now.height == before.height) return;
+    if (s_->running) s_->running->onVisibleSizeChanged(now);
+    if (s_->next) s_->next->onVisibleSizeChanged(now);
+}
 Size Director::getFrameSize() const { return s_->view ? s_->view->getFrameSize() : Size(); }
 Size Director::getWinSize() const { return s_->view ? s_->view->getVisibleSize() : Size(); }
 Size Director::getVisibleSize() const { return getWinSize(); }

@@ -29,6 +29,9 @@ public:
 
     void setView(const RefPtr<View>& view);
     View* getView() const;
+    // The view's frame in pixels changed. When that changes the window in design points, the
+    // running scene (and one about to replace it) is told.
+    void setFrameSize(Size pixels);
     Size getFrameSize() const;
     // The window in design points (the visible design area).
     Size getWinSize() const;

@@ -1,5 +1,7 @@
 #include "engine/scene/Scene.h"
 
+#include <vector>
+
 #include "engine/core/Director.h"
 #include "engine/render/Renderer.h"
 
@@ -8,6 +10,13 @@ namespace engine {
 bool Scene::init() {
     setContentSize(Director::getInstance()->getWinSize());
     return true;
+}
+
+void Scene::onVisibleSizeChanged(Size visible) {
+    setContentSize(visible);
+    std::vector<RefPtr<Node>> children = getChildren();
+    for (auto& child : children)
+        if (auto* layer = dynamic_cast<Layer*>(child.get())) layer->onVisibleSizeChanged(visible);
 }
 
 bool Layer::init() {

@@ -11,6 +11,9 @@ public:
     virtual bool isTransition() const { return false; }
     // The scene a transition brings in; none for ordinary scenes.
     virtual Scene* getIncomingScene() const { return nullptr; }
+    // The window changed its size in design points (a phone turned, a page resized): the scene
+    // takes the new size and tells its layers; screens lay themselves out again here.
+    virtual void onVisibleSizeChanged(Size visible);
 };
 
 // A full-window node that groups a screen's content.
@@ -18,6 +21,8 @@ class Layer : public Node {
 public:
     static RefPtr<Layer> create() { return engine::create<Layer>(); }
     bool init() override;
+    // Its scene's window changed size (see Scene); a layer that lays itself out overrides this.
+    virtual void onVisibleSizeChanged(Size) {}
 };
 
 // A solid rectangle of one colour, RGBA; as large as the window unless sized.

@@ -22,6 +22,12 @@ bool TransitionFade::init(float duration, Scene* scene, Color3B color) {
     return true;
 }
 
+void TransitionFade::onVisibleSizeChanged(Size visible) {
+    Scene::onVisibleSizeChanged(visible);
+    in_->onVisibleSizeChanged(visible);
+    if (out_) out_->onVisibleSizeChanged(visible);
+}
+
 void TransitionFade::onEnter() {
     Scene::onEnter();
     Director::getInstance()->getEventDispatcher()->setEnabled(false);

@@ -13,6 +13,7 @@ public:
     bool init(float duration, Scene* scene, Color3B color);
     bool isTransition() const override { return true; }
     Scene* getIncomingScene() const override { return in_.get(); }
+    void onVisibleSizeChanged(Size visible) override;
     Scene* getOutgoingScene() const { return out_.get(); }
 
     void onEnter() override;

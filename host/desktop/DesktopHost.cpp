@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -35,7 +36,9 @@
 extern char** environ;
 
 namespace {
-constexpr const char* kTag = "DesktopHost";
+// The host's name and place in its log lines (the web page's services are these too).
+const char* kTag = "DesktopHost";
+const char* g_place = "on the desktop";
 
 // One write of a whole line, so that lines of concurrent writers never interleave. A write cut
 // short (a full disk) is taken back, so the file never ends in a torn line.
@@ -188,6 +191,11 @@ DesktopHost* DesktopHost::getInstance() {
     return &host;
 }
 
+void DesktopHost::setLogNames(const char* tag, const char* place) {
+    kTag = tag;
+    g_place = place;
+}
+
 void DesktopHost::setRankingTransport(std::unique_ptr<RankingTransport> transport) {
     const std::string url = ranking_ ? ranking_->getBaseUrl() : "", board = ranking_ ? ranking_->getBoard() : "normal";
     transport_ = std::move(transport);
@@ -298,32 +306,32 @@ void DesktopHost::rankingShowLeaderBoard(int32_t board) {
 void DesktopHost::showIndicator() { setBusyCursor(true); }
 void DesktopHost::hideIndicator() { setBusyCursor(false); }
 
-void DesktopHost::showWallAd() { engine::logDebugTag(kTag, "no ads on the desktop: showWallAd()"); }
+void DesktopHost::showWallAd() { engine::logDebugTag(kTag, "no ads %s: showWallAd()", g_place); }
 void DesktopHost::showOptionalAd(int32_t count) {
-    engine::logDebugTag(kTag, "no ads on the desktop: showOptionalAd(%d)", count);
+    engine::logDebugTag(kTag, "no ads %s: showOptionalAd(%d)", g_place, count);
 }
-void DesktopHost::showOptionalAdRank() { engine::logDebugTag(kTag, "no ads on the desktop: showOptionalAdRank()"); }
-void DesktopHost::showExitAd() { engine::logDebugTag(kTag, "no ads on the desktop: showExitAd()"); }
+void DesktopHost::showOptionalAdRank() { engine::logDebugTag(kTag, "no ads %s: showOptionalAdRank()", g_place); }
+void DesktopHost::showExitAd() { engine::logDebugTag(kTag, "no ads %s: showExitAd()", g_place); }
 void DesktopHost::showPopAdInterstitialWithTag(const std::string& tag) {
-    engine::logDebugTag(kTag, "no ads on the desktop: showPopAdInterstitialWithTag(\"%s\")", oneLine(tag).c_str());
+    engine::logDebugTag(kTag, "no ads %s: showPopAdInterstitialWithTag(\"%s\")", g_place, oneLine(tag).c_str());
 }
 
-void DesktopHost::showReviewPopup() { engine::logDebugTag(kTag, "no review prompt on the desktop: showReviewPopup()"); }
+void DesktopHost::showReviewPopup() { engine::logDebugTag(kTag, "no review prompt %s: showReviewPopup()", g_place); }
 bool DesktopHost::showPopAdReviewRequestWithTag(const std::string& tag) {
-    engine::logDebugTag(kTag, "no review prompt on the desktop: showPopAdReviewRequestWithTag(\"%s\")",
+    engine::logDebugTag(kTag, "no review prompt %s: showPopAdReviewRequestWithTag(\"%s\")", g_place,
                         oneLine(tag).c_str());
     return false;
 }
 
 void DesktopHost::showNuvelLocalNotification(const std::string& message, int32_t seconds, const std::string& key) {
-    engine::logDebugTag(kTag, "no notifications on the desktop: \"%s\" in %d s (\"%s\")", oneLine(message).c_str(),
+    engine::logDebugTag(kTag, "no notifications %s: \"%s\" in %d s (\"%s\")", g_place, oneLine(message).c_str(),
                         seconds, oneLine(key).c_str());
 }
 void DesktopHost::cancelNuvelLocalNotification(const std::string& key) {
-    engine::logDebugTag(kTag, "no notifications on the desktop: cancel \"%s\"", oneLine(key).c_str());
+    engine::logDebugTag(kTag, "no notifications %s: cancel \"%s\"", g_place, oneLine(key).c_str());
 }
 void DesktopHost::showHintAlert(const std::string& message, int32_t value) {
-    engine::logDebugTag(kTag, "no hint alert on the desktop: \"%s\" (%d)", oneLine(message).c_str(), value);
+    engine::logDebugTag(kTag, "no hint alert %s: \"%s\" (%d)", g_place, oneLine(message).c_str(), value);
 }
 
 // The desktop cannot vouch for the network; the game treats false as "offline".
@@ -363,7 +371,15 @@ void DesktopHost::openWebPage(const std::string& page) {
 }
 
 void DesktopHost::appendAnalytics(const std::string& kind, const std::string& value) {
-    appendLine(pathOf(kAnalyticsFile), localTimestamp() + "\t" + kind + "\t" + oneLine(value));
+    const std::string path = pathOf(kAnalyticsFile);
+    if (!appendLine(path, localTimestamp() + "\t" + kind + "\t" + oneLine(value)) || analyticsLimit_ == 0) return;
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.size() <= analyticsLimit_) return;
+    // The oldest lines go, down to half the limit, so that trimming is rare.
+    size_t from = text.size() - analyticsLimit_ / 2;
+    size_t cut = text.rfind('\n', from - 1);
+    writeFileAtomically(path, text.substr(cut == std::string::npos ? from : cut + 1));
 }
 
 std::vector<int64_t> DesktopHost::getLeaderboard(int board) const {

@@ -43,6 +43,11 @@ public:
     using UrlOpener = std::function<void(const std::string& url)>;
     void setUrlOpener(UrlOpener opener) { opener_ = std::move(opener); }
 
+    // The name its log lines start with and where it runs ("on the desktop"), for a host built
+    // on these services.
+    static void setLogNames(const char* tag, const char* place);
+    // Above this many bytes (0: no limit) the analytics file drops its oldest lines.
+    void setAnalyticsLimit(size_t bytes) { analyticsLimit_ = bytes; }
     // The world ranking: with a service's address, runs start from its tickets and are sent to
     // it, and RANKING opens its ranking page; "" (the default) keeps the local leaderboard file
     // only. board: "normal" or "daily". Kept for the life of the process.
@@ -112,4 +117,5 @@ private:
     engine::Director* tickedOn_ = nullptr;
     std::string lastImage_;
     SDL_Cursor* waitCursor_ = nullptr;
+    size_t analyticsLimit_ = 0;
 };

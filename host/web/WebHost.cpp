@@ -10,7 +10,8 @@
 extern "C" {
 void web_host_record_call(const char* line);
 void web_host_open_tab(const char* url);
-int web_host_share_sheet(const char* text);
+int web_host_share_sheet(const char* text, const char* imagePath);
+int web_host_can_share_files();
 int web_host_is_online();
 void web_host_fetch(int id, const char* url, const char* method, const char* body, const char* bearer);
 char* web_host_fetch_next();
@@ -58,6 +59,9 @@ std::string WebHost::pageOrigin() {
 
 WebHost::WebHost() {
     setUrlOpener([](const std::string& url) { web_host_open_tab(url.c_str()); });
+    setLogNames("WebHost", "in the web page");
+    // The page's storage writes the file whole with every save.
+    setAnalyticsLimit(kAnalyticsLimit);
     setRankingTransport(std::make_unique<FetchTransport>());
 }
 
@@ -71,15 +75,23 @@ void WebHost::install() {
     HostServices::install(&log);
 }
 
-void WebHost::share(const std::string& text) {
-    if (!web_host_share_sheet(text.c_str())) web_host_open_tab(shareUrl(text).c_str());
+void WebHost::launchWebView(const std::string&) { web_host_open_tab(kAboutPage); }
+void WebHost::addWebView(const std::string&) { web_host_open_tab(kAboutPage); }
+void WebHost::showWallAd() { web_host_open_tab(kAboutPage); }
+
+void WebHost::share(const std::string& text, const std::string& imagePath) {
+    if (!web_host_share_sheet(text.c_str(), imagePath.c_str())) web_host_open_tab(shareUrl(text).c_str());
 }
 
-void WebHost::launchTwitter(int32_t, int64_t, const std::string& text) { share(text); }
-void WebHost::launchTwitterWithMessage(const std::string& message) { share(message); }
-// The picture stays in the page's memory: a share page takes text only.
-void WebHost::launchTwitterWithImage(const std::string& message, const std::string&) { share(message); }
-void WebHost::oauthLaunchTwitterWithMessage(const std::string& message) { share(message); }
-void WebHost::oauthLaunchTwitterWithImage(const std::string& message, const std::string&) { share(message); }
+void WebHost::launchTwitter(int32_t, int64_t, const std::string& text) { share(text, ""); }
+void WebHost::launchTwitterWithMessage(const std::string& message) { share(message, ""); }
+void WebHost::launchTwitterWithImage(const std::string& message, const std::string& imagePath) {
+    share(message, imagePath);
+}
+void WebHost::oauthLaunchTwitterWithMessage(const std::string& message) { share(message, ""); }
+void WebHost::oauthLaunchTwitterWithImage(const std::string& message, const std::string& imagePath) {
+    share(message, imagePath);
+}
 
 bool WebHost::getIsConnected() { return web_host_is_online() != 0; }
+bool WebHost::getCanShareImages() { return web_host_can_share_files() != 0; }

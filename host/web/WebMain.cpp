@@ -1,11 +1,12 @@
-// The game's entry in the web page. The page passes the options of its address as arguments:
-// "?autoplay" is the desktop's --autoplay; "?autoplay=clumsy" a pilot that plays each run as a
-// clumsy player would (late, and off by about 70 ms), so it soon dies, and leaves the screens'
-// buttons to the player. Runs are played for the world ranking of the service at the page's own
-// origin ("?leaderboard=URL" names another, "?leaderboard=off" none; where no service answers,
-// the game plays as without one); "?daily" plays the day's course; "?watch=RUN" plays a ranked
-// run from the service, "?watch=ADDRESS" a replay file. The resources are the package the page
-// preloads.
+// The game's entry in the web page. The page passes the options of its address as arguments,
+// always as pairs "--name" "value" (the value "" when the address gives none), so that a value
+// is never read as an option: "?autoplay" is the desktop's --autoplay; "?autoplay=clumsy" a pilot
+// that plays each run as a clumsy player would (late, and off by about 70 ms), so it soon dies,
+// and leaves the screens' buttons to the player; any other value leaves the game to the player.
+// Runs are played for the world ranking of the service at the page's own origin
+// ("?leaderboard=URL" names another, "?leaderboard=off" none; where no service answers, the game
+// plays as without one); "?daily" plays the day's course; "?watch=RUN" plays a ranked run from
+// the service, "?watch=ADDRESS" a replay file. The resources are the package the page preloads.
 #include <cstdio>
 #include <string>
 
@@ -84,18 +85,21 @@ int main(int argc, char** argv) {
     WebHost::install();
     // The page lives on after main returns, and so must the application.
     static WebGameApp app;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool hasValue = i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0;
-        if (a == "--autoplay") {
-            app.autoplay = true;
-            if (hasValue && AutopilotSkill::named(argv[i + 1], app.skill)) ++i;
-        } else if (a == "--daily") {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i], value = argv[i + 1];
+        if (name == "--autoplay") {
+            if (AutopilotSkill::named(value, app.skill))
+                app.autoplay = true;
+            else
+                engine::logTag("main",
+                               "autoplay=%s is not an autopilot (?autoplay or ?autoplay=clumsy): the player plays",
+                               value.c_str());
+        } else if (name == "--daily") {
             app.daily = true;
-        } else if (a == "--leaderboard" && hasValue) {
-            app.leaderboard = argv[++i];
-        } else if (a == "--watch" && hasValue) {
-            app.watch = argv[++i];
+        } else if (name == "--leaderboard" && !value.empty()) {
+            app.leaderboard = value;
+        } else if (name == "--watch" && !value.empty()) {
+            app.watch = value;
         }
     }
     engine::web::runInPage(app, GameApp::platformConfig(), "/Resources");

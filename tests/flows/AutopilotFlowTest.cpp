@@ -10,6 +10,7 @@
 #include "Game/Object/Level.h"
 #include "Game/Object/LineObject.h"
 #include "Screens/ClearLayer.h"
+#include "Utils/PrivateUserDefault.h"
 #include "Utils/RandomHelper.h"
 
 using namespace engine;
@@ -88,6 +89,10 @@ TEST_F(AutopilotFlow, AfterADeathItRetriesFromTheResultScreen) {
             return s && dynamic_cast<ClearLayer*>(s->getChildByTag(1));
         },
         60 * 10));
+    // Its distance is neither the player's best nor sent to the leaderboard.
+    EXPECT_GT(pilot->getTapCount(), 0);
+    EXPECT_EQ(PrivateUserDefault::getNormalBestScore(1), 0);
+    EXPECT_TRUE(callsTo("rankingReportScore").empty());
     // Retry: a new run in a new game scene.
     ASSERT_TRUE(stepUntil([&] { return pilot->getRunCount() == 2; }, 60 * 20));
     EXPECT_TRUE(running<GameScene>()->getIsGameStart());

@@ -78,14 +78,10 @@ TEST_F(ReplayFlow, AnAutopilotRunPlaysBackToTheSameDistanceAndDeathStep) {
     EXPECT_GT(recorded.distance, 20) << "a run long enough to reach pieces of every kind";
     EXPECT_GT(recorded.taps.size(), 20u);
     ASSERT_TRUE(stepUntil([&] { return !running<GameScene>(); }, 60 * 5));
-    const long long best = GameScene::getBestPoint(GameMode::Normal, 1);
-    EXPECT_EQ(best, recorded.distance);
-    {
-        Replay bestRun;
-        std::string error;
-        ASSERT_TRUE(Replay::load((dataDir / Replay::kBestFile).string(), bestRun, error)) << error;
-        EXPECT_EQ(bestRun.taps, recorded.taps) << "the only run is the best one";
-    }
+    // The autopilot's run is nobody's best: not in the table, not the best replay, not sent.
+    EXPECT_EQ(GameScene::getBestPoint(GameMode::Normal, 1), 0);
+    EXPECT_FALSE(std::filesystem::exists(dataDir / Replay::kBestFile));
+    EXPECT_TRUE(callsTo("rankingReportScore").empty());
 
     auto lastRunText = [&] {
         engine::StoreWriter::getInstance()->drain();
@@ -103,8 +99,8 @@ TEST_F(ReplayFlow, AnAutopilotRunPlaysBackToTheSameDistanceAndDeathStep) {
     Scene* result = Director::getInstance()->getRunningScene();
     ASSERT_NE(dynamic_cast<ClearLayer*>(result->getChildByTag(1)), nullptr) << "it ends on the result screen";
     // Watching is not playing: no score, no new last run.
-    EXPECT_EQ(GameScene::getBestPoint(GameMode::Normal, 2), 0);
-    EXPECT_EQ(callsTo("rankingReportScore").size(), 1u);
+    EXPECT_EQ(GameScene::getBestPoint(GameMode::Normal, 1), 0);
+    EXPECT_TRUE(callsTo("rankingReportScore").empty());
 
     // A replay whose taps are not the run's own plays a different run, and says so.
     Replay altered = recorded;
@@ -163,15 +159,15 @@ TEST_F(ReplayFlow, APinnedRunEndsWhereItAlwaysHas) {
     EXPECT_EQ(run->getDeathStep(), 8692);
 }
 
-// Watching a run plays it to its result screen and changes nothing: even a run as long as the
-// best (which a played run would mark a new record) gets no badge or burst, no count, no
-// analytics, no ad or review prompt, no score report, and no file of the store changes.
+// Watching a run plays it to its result screen and changes nothing: even a run longer than the
+// best (the autopilot's run is nobody's best; a played run would mark a new record) gets no badge or burst, no count,
+// no analytics, no ad or review prompt, no score report, and no file of the store changes.
 TEST_F(ReplayFlow, AWatchedRunLeavesTheStoreByteForByteAsItWas) {
     const Replay recorded = recordRun();
     ASSERT_TRUE(stepUntil([&] { return !running<GameScene>(); }, 60 * 5));
     step(120);
     const auto before = storedFiles();
-    ASSERT_TRUE(before.count(Replay::kLastFile) && before.count(Replay::kBestFile));
+    ASSERT_TRUE(before.count(Replay::kLastFile));
     const size_t callsBefore = hostCalls().size();
     const int playCount = PrivateUserDefault::getPlayCount();
 

@@ -177,6 +177,20 @@ TEST_F(DesktopHostTest, AnalyticsLinesAreAppendedNotRewritten) {
     EXPECT_TRUE(std::regex_match(lines[3], std::regex(stamp + "event\tE_ TWITTER"))) << lines[3];
 }
 
+TEST_F(DesktopHostTest, ALimitedAnalyticsFileDropsItsOldestWholeLines) {
+    fs::path log = dir / DesktopHost::kAnalyticsFile;
+    host()->setAnalyticsLimit(400);
+    for (int i = 0; i < 100; ++i) reportFlurryWithGameCount(i);
+    host()->setAnalyticsLimit(0);
+    EXPECT_LE(fs::file_size(log), 400u);
+    std::vector<std::string> lines = readLines(log);
+    ASSERT_GE(lines.size(), 4u);
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(
+            std::regex_match(lines[i], std::regex(R"(\S+\tgame_count\t)" + std::to_string(100 - lines.size() + i))))
+            << lines[i];
+}
+
 TEST_F(DesktopHostTest, EveryCallIsRecordedAsAJsonLine) {
     using nlohmann::json;
     fs::path calls = dir / DesktopHost::kCallsFile;

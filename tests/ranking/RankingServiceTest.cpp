@@ -24,7 +24,7 @@ std::string readFile(const fs::path& p) {
 }
 
 // The player, headless at 60 frames a second (the service refuses runs faster than real time),
-// the clumsy pilot playing after the start button is tapped.
+// tapped through the start of a run.
 class Player {
 public:
     Player(const std::string& dataDir, const std::vector<std::string>& options) {
@@ -66,7 +66,9 @@ private:
     std::string logPath;
 };
 
-const std::vector<std::string> kClumsyRun = {"--autoplay", "clumsy", "--tap", "90@95,144", "--frames", "4200"};
+// Start, the help closed, the run started; the ring then falls onto the wire untouched (a run
+// the autopilot plays is never ranked).
+const std::vector<std::string> kClumsyRun = {"--tap", "90@95,144", "--tap", "180,186,220", "--frames", "4200"};
 
 class RankingService : public ::testing::Test {
 protected:

@@ -79,12 +79,12 @@ function hasDarkText(view, h) {
 }
 
 test('a run from the title to the result screen, host calls in the desktop order, best kept across a reload', async () => {
-  // The start button is touched here; a clumsy autopilot closes the help, starts the run and
-  // soon dies.
-  const page = await g.openGame(browser, server.url, { query: '?autoplay=clumsy' });
+  // Tapped as the desktop flow below is: start, the help closed, the run started; the ring then
+  // falls onto the wire untouched.
+  const page = await g.openGame(browser, server.url);
   const box = await g.canvasBox(page);
-  await g.tap(page, ...titleStart(box.designHeight));
-  const report = await g.waitForCall(page, 'rankingReportScore', null, 60000);
+  await startRun(page, box);
+  const report = await g.waitForCall(page, 'rankingReportScore', null, 30000);
   await g.waitForCall(page, 'onSceneEnter', [6], 10000);
   await g.waitForCall(page, 'showReviewPopup', [], 10000); // a first run is a new record
   const view = await g.look(page);
@@ -100,6 +100,7 @@ test('a run from the title to the result screen, host calls in the desktop order
   const browserCalls = await g.hostCalls(page);
   const shape = (calls) => calls.map((c) => JSON.stringify(c.method === 'rankingReportScore' ? [c.method, c.args[1]] : [c.method, c.args]));
   assert.deepStrictEqual(shape(browserCalls), shape(desktop));
+  await page.waitForFunction(() => !Module.engineStorage.busy);
   assert.match((await g.storedFiles(page))['settings.xml'] || '',
     new RegExp(`key="Vexmond_BestScore_Point_1" value="${score}"`));
 
@@ -110,8 +111,28 @@ test('a run from the title to the result screen, host calls in the desktop order
   await page.context().close();
 });
 
+test('only ?autoplay and ?autoplay=clumsy start the autopilot, and its runs are nobody\'s best', async () => {
+  const open = (query) => g.openGame(browser, server.url, { query });
+  const [started, ...idle] = await Promise.all(['?autoplay', '?autoplay=false', '?autoplay=0', '?ref=--autoplay'].map(open));
+  await g.waitForCall(started, 'onSceneEnter', [0], 10000); // it pressed start
+  for (const page of idle) {
+    assert.deepStrictEqual((await g.hostCalls(page)).map((c) => c.method), ['setWindowSize', 'onSceneEnter'], page.url());
+  }
+  await Promise.all([started, ...idle].map((page) => page.context().close()));
+
+  // The clumsy pilot leaves the start button to the player and soon dies.
+  const page = await open('?autoplay=clumsy');
+  await g.tap(page, ...titleStart((await g.canvasBox(page)).designHeight));
+  await g.waitForCall(page, 'onSceneEnter', [6], 60000);
+  await page.waitForFunction(() => !Module.engineStorage.busy);
+  const methods = (await g.hostCalls(page)).map((c) => c.method);
+  assert.ok(!methods.includes('rankingReportScore'), `no leaderboard score in ${methods}`);
+  assert.doesNotMatch((await g.storedFiles(page))['settings.xml'] || '', /BestScore/);
+  await page.context().close();
+});
+
 function desktopFlow() {
-  const player = process.env.PLAYER || path.join(__dirname, '../../build/player');
+  const player = process.env.PLAYER || path.join(__dirname, '../../build/host/desktop/player');
   assert.ok(fs.existsSync(player), `no desktop player at ${player} (scripts/build makes it; PLAYER=path picks another)`);
   const dir = fs.mkdtempSync(path.join(process.env.TEST_TMPDIR || os.tmpdir(), 'web-flow-'));
   execFileSync(player, ['--headless', '--size', '1170x2532', '--frames', '900', '--data-dir', dir,
@@ -264,6 +285,7 @@ test('the page has a title, a theme colour, a manifest for a full-screen portrai
     sizes.push(icon.sizes);
   }
   assert.ok(sizes.includes('192x192') && sizes.includes('512x512'), `icon sizes ${sizes}`);
+  assert.ok(manifest.icons.some((i) => i.purpose === 'maskable' && i.sizes === '512x512'), 'a maskable icon');
   await context.close();
 });
 
@@ -300,7 +322,7 @@ test('sound waits for the first tap as a phone browser holds it, and that tap st
 // The title's share button as the desktop player serves it: the text it hands the host, and the
 // share page it opens (logged, as a headless player opens no browser).
 function desktopShare() {
-  const player = process.env.PLAYER || path.join(__dirname, '../../build/player');
+  const player = process.env.PLAYER || path.join(__dirname, '../../build/host/desktop/player');
   const dir = fs.mkdtempSync(path.join(process.env.TEST_TMPDIR || os.tmpdir(), 'web-share-'));
   const run = spawnSync(player, ['--headless', '--verbose', '--size', '1170x2532', '--frames', '40', '--data-dir', dir,
     '--tap', `10@${shareButton(320 * 2532 / 1170).join(',')}`],
@@ -317,34 +339,73 @@ function desktopShare() {
 // The share icon, second at the top left.
 const shareButton = (h) => [76, h - 78];
 
-test('sharing uses the share sheet where there is one, else opens the desktop\'s share page in a new tab', async () => {
+test('sharing: the share sheet with the page\'s address, the title\'s picture where files can be shared, else the share page', async () => {
   const desktop = desktopShare();
   assert.ok(desktop.text && desktop.url, `the desktop shared ${JSON.stringify(desktop)}`);
-
-  const sheet = await g.openGame(browser, server.url, {
-    before: () => { navigator.share = (data) => { (window.shared = window.shared || []).push(data); return Promise.resolve(); }; },
+  const sheet = (canShareFiles) => g.openGame(browser, server.url, {
+    before: `(() => {
+      navigator.share = (data) => { (window.shared = window.shared || []).push(data); return Promise.resolve(); };
+      navigator.canShare = ${canShareFiles ? '(data) => true' : 'undefined'};
+    })()`,
   });
-  await g.tap(sheet, ...shareButton((await g.canvasBox(sheet)).designHeight));
-  await sheet.waitForFunction(() => window.shared, null, { timeout: 5000 });
-  assert.deepStrictEqual(await sheet.evaluate(() => window.shared), [{ text: desktop.text }]);
-  await sheet.context().close();
+  const tapShare = async (page) => g.tap(page, ...shareButton((await g.canvasBox(page)).designHeight));
 
-  const page = await g.openGame(browser, server.url);
+  // No files: the text and the address, and no picture taken for nothing.
+  const plain = await sheet(false);
+  await tapShare(plain);
+  await plain.waitForFunction(() => window.shared, null, { timeout: 5000 });
+  assert.deepStrictEqual(await plain.evaluate(() => window.shared), [{ text: desktop.text, url: server.url }]);
+  assert.deepStrictEqual((await g.hostCalls(plain)).map((c) => c.method).slice(-1), ['launchTwitterWithMessage']);
+  await plain.context().close();
+
+  const withFiles = await sheet(true);
+  await tapShare(withFiles);
+  await withFiles.waitForFunction(() => window.shared, null, { timeout: 5000 });
+  const shared = await withFiles.evaluate(() => window.shared.map((d) => ({
+    text: d.text, url: d.url, files: d.files.map((f) => [f.name, f.type, f.size > 1000]),
+  })));
+  assert.deepStrictEqual(shared, [{ text: desktop.text, url: server.url, files: [['result.png', 'image/png', true]] }]);
+  await withFiles.context().close();
+
+  // No share sheet: the share page in a new tab.
+  const page = await g.openGame(browser, server.url, { before: () => { delete Navigator.prototype.share; } });
   const context = page.context();
   await context.route(/^https:\/\//, (route) => route.fulfill({ contentType: 'text/plain', body: 'share page' }));
   const tab = context.waitForEvent('page', { timeout: 5000 });
-  await g.tap(page, ...shareButton((await g.canvasBox(page)).designHeight));
+  await tapShare(page);
   const opened = await tab;
   await opened.waitForURL(/^https:/, { timeout: 5000 });
   assert.strictEqual(opened.url(), desktop.url);
   await context.close();
 });
 
+test('the maker\'s apps and "more games" open the game\'s own about page, with its version and licence; no line speaks of a desktop', async () => {
+  const page = await g.openGame(browser, server.url);
+  const h = (await g.canvasBox(page)).designHeight;
+  for (const x of [85, 235]) {
+    const tab = page.context().waitForEvent('page', { timeout: 5000 });
+    await g.tap(page, x, h * 0.17);
+    const about = await tab;
+    await about.waitForLoadState();
+    assert.strictEqual(new URL(about.url()).pathname, '/about.html');
+    const text = await about.textContent('body');
+    assert.match(text, /one-touch arcade game/);
+    assert.match(await about.textContent('#version'), /^\d+\.\d+\.\d+ \(build [0-9a-f]{16}\)$/);
+    assert.match(text, /Licence/);
+    assert.strictEqual((await fetch(new URL('font-licence.txt', server.url))).status, 200);
+    await about.close();
+  }
+  assert.deepStrictEqual((await g.hostCalls(page)).map((c) => c.method).filter((m) => /WebView|WallAd/.test(m)),
+    ['showWallAd', 'launchWebView']);
+  assert.deepStrictEqual(page.lines.filter((l) => /desktop/i.test(l)), []);
+  await page.context().close();
+});
+
 test('the page neither scrolls, zooms, selects nor opens a menu on a long press, and shows a loading bar', async () => {
   const context = await browser.newContext(PHONE);
   const page = await context.newPage();
   // The package comes slowly, so the bar can be seen.
-  await page.route('**/game.data', async (route) => {
+  await page.route('**/game.data*', async (route) => {
     await new Promise((r) => setTimeout(r, 1000));
     await route.continue();
   });
@@ -367,5 +428,142 @@ test('the page neither scrolls, zooms, selects nor opens a menu on a long press,
     menu: false, touchAction: 'none', select: 'none', scrollable: false,
     viewport: 'width=device-width, initial-scale=1, maximum-scale=1, user-scalable=no, viewport-fit=cover',
   });
+  await context.close();
+});
+
+// Records written straight into the page's IndexedDB store, as an older build or another tab
+// might have left them; the page is then opened again.
+const putStored = (page, records) => page.evaluate((entries) => new Promise((resolve, reject) => {
+  indexedDB.databases().then((list) => {
+    const open = indexedDB.open(list[0].name);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const tx = open.result.transaction('files', 'readwrite');
+      for (const [name, text] of entries) tx.objectStore('files').put(new TextEncoder().encode(text), name);
+      tx.oncomplete = () => { open.result.close(); resolve(); };
+      tx.onerror = () => reject(tx.error);
+    };
+  });
+}), Object.entries(records));
+
+test('a stored file that cannot be loaded is reported in one line and kept; the rest load; saves write only changed files', async () => {
+  const page = await g.openGame(browser, server.url);
+  const box = await g.canvasBox(page);
+  await page.waitForFunction(() => !Module.engineStorage.busy);
+  const oldLines = Array.from({ length: 800 }, (_, i) => `2026-01-01T00:00:00\tevent\tOLD_${i}`).join('\n') + '\n';
+  await putStored(page, {
+    'a-note.txt': 'kept as it is',
+    'analytics.log': oldLines,
+    // A record the data folder cannot take: its name is in a folder that is not there.
+    'broken/record': 'x',
+    'settings.xml': '<?xml version="1.0" encoding="UTF-8"?>\n<settings>\n  <int key="Vexmond_BestScore_Point_1" value="4321" />\n</settings>\n',
+  });
+  // Which records each save writes.
+  await page.addInitScript(() => {
+    window.puts = [];
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (value, key) { window.puts.push(key); return put.call(this, value, key); };
+  });
+  page.lines.length = 0;
+  await page.reload();
+  await g.waitForFirstFrame(page);
+  await page.waitForTimeout(300);
+  assert.ok(hasDarkText(await g.look(page), box.designHeight), 'the best distance stored after the bad record is on the title');
+  const reports = page.lines.filter((l) => /could not be loaded/.test(l));
+  assert.strictEqual(reports.length, 1, page.lines.join('\n'));
+  assert.match(reports[0], /broken\/record/);
+
+  // A run's start is an analytics event; hiding the page saves.
+  await g.tap(page, ...titleStart(box.designHeight));
+  await g.waitForCall(page, 'onSceneEnter', [0]);
+  await g.setHidden(page, true);
+  await page.waitForFunction(() => window.puts.length && !Module.engineStorage.busy);
+  assert.deepStrictEqual(await page.evaluate(() => window.puts), ['analytics.log']);
+  const stored = await g.storedFiles(page);
+  assert.strictEqual(stored['broken/record'], 'x');
+  assert.strictEqual(stored['a-note.txt'], 'kept as it is');
+  assert.match(stored['settings.xml'], /value="4321"/);
+  assert.ok(stored['analytics.log'].length <= 16 * 1024, `analytics.log has ${stored['analytics.log'].length} bytes`);
+  assert.match(stored['analytics.log'], /\tevent\tT_GAME_START\n$/);
+  await page.context().close();
+});
+
+// What the page shows when it cannot start, by what went wrong.
+for (const [what, pattern, reply, reason] of [
+  ['game.js is missing', '**/game.js*', (route) => route.fulfill({ status: 404, body: '' }), /game\.js/],
+  ['game.data is damaged', '**/game.data*', async (route) => {
+    const body = Buffer.from(await (await route.fetch()).body());
+    for (let i = 0; i < body.length; i += 7) body[i] ^= 0x5a;
+    await route.fulfill({ status: 200, body, contentType: 'application/octet-stream' });
+  }, /missing or damaged/],
+]) {
+  test(`when ${what} the page says the game could not start, and why`, async () => {
+    const context = await browser.newContext(PHONE);
+    const page = await context.newPage();
+    await page.route(pattern, reply);
+    await page.goto(server.url);
+    await page.waitForSelector('#loading.failed', { timeout: 20000 });
+    const shown = await page.textContent('#loading');
+    assert.match(shown, /The game could not start/);
+    assert.match(shown, reason);
+    assert.ok(await page.isVisible('#loading'));
+    await context.close();
+  });
+}
+
+test('the loading bar counts every download: it is short of full while game.wasm still comes', async () => {
+  const context = await browser.newContext(PHONE);
+  const page = await context.newPage();
+  let release;
+  const held = new Promise((r) => { release = r; });
+  await page.route('**/game.wasm*', async (route) => {
+    await held;
+    await route.continue();
+  });
+  await page.goto(server.url);
+  // Everything else has come by now.
+  await page.waitForTimeout(1500);
+  const percent = Number(await page.getAttribute('#loading', 'aria-valuenow'));
+  release();
+  assert.ok(percent > 0 && percent < 75, `the bar at ${percent} % while game.wasm has not come`);
+  await g.waitForFirstFrame(page);
+  await context.close();
+});
+
+test('turning the phone lays the title and a running run out again: their buttons work where they are drawn', async () => {
+  const page = await g.openGame(browser, server.url);
+  const turn = async (width, height) => {
+    await page.setViewportSize({ width, height });
+    await g.frames(page, 10);
+    return g.canvasBox(page);
+  };
+  let box = await turn(844, 390);
+  assert.ok(Math.abs(box.designHeight - 480) < 1, `a 2:3 column in landscape, ${box.width}x${box.height}`);
+  g.assertColour(await g.look(page), ...titleStart(box.designHeight), TITLE_START_RED, 'the start button, turned');
+  await g.tap(page, ...soundSwitch(box.designHeight));
+  await g.frames(page, 5);
+  await page.waitForFunction(() => !Module.engineStorage.busy);
+  assert.match((await g.storedFiles(page))['settings.xml'] || '', /key="sound_state" value="true"/, 'the sound switch turned');
+
+  box = await turn(390, 844);
+  await startRun(page, box);
+  await g.frames(page, 2);
+  box = await turn(844, 390);
+  // The pause button, in the bar's middle 25 points below the top.
+  await g.tap(page, 30, box.designHeight - 25);
+  await g.waitForCall(page, 'onSceneEnter', [4], 5000);
+  await page.context().close();
+});
+
+test('on a phone with a notch the game\'s column keeps out of the safe-area insets', async () => {
+  const context = await browser.newContext(PHONE);
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 47, bottom: 34, left: 0, right: 0 } });
+  await page.goto(server.url);
+  await g.waitForFirstFrame(page);
+  const box = await g.canvasBox(page);
+  assert.deepStrictEqual([box.left, box.top, box.width, box.height], [0, 47, PHONE.viewport.width, PHONE.viewport.height - 81]);
+  g.assertColour(await g.look(page), ...titleStart(box.designHeight), TITLE_START_RED, 'the start button');
   await context.close();
 });

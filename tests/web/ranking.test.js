@@ -80,10 +80,16 @@ test.after(async () => {
 
 test('a browser run is ranked with its distance, its watch link plays it to the same end, and it verifies natively',
   { skip, timeout: 240000 }, async () => {
-    const page = await portraitPage('?autoplay=clumsy');
+    // Tapped through the start; the ring then falls untouched (the autopilot's runs are never ranked).
+    const page = await portraitPage('');
     const box = await g.canvasBox(page);
     await page.waitForTimeout(1500); // the title fetches its ticket
     await g.tap(page, ...titleStart(box.designHeight));
+    await g.waitForCall(page, 'onSceneEnter', [0]);
+    await page.waitForTimeout(1500);
+    await g.tap(page, 160, box.designHeight / 2); // closes the help
+    await page.waitForTimeout(800);
+    await g.tap(page, 160, box.designHeight / 2); // starts the run
     const report = await g.waitForCall(page, 'rankingReportScore', null, 90000);
     const score = report.args[0];
     const entry = await waitFor('ranked run', async () => {

@@ -9,6 +9,13 @@ mergeInto(LibraryManager.library, {
   $engineStorage__deps: ['$FS'],
   $engineStorage: {
     dir: '', db: null, busy: false, again: false,
+    // What the store holds, by file name, as last loaded or saved.
+    saved: {},
+    same: function(a, b) {
+      if (!a || a.length !== b.length) return false;
+      for (var i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+      return true;
+    },
     answer: function(fn, error) {
       var text = error ? String(error.name || error) + (error.message ? ': ' + error.message : '') : '';
       var size = lengthBytesUTF8(text) + 1, at = _malloc(size);
@@ -52,7 +59,7 @@ mergeInto(LibraryManager.library, {
     // Files the store keeps: the folder's own, but not screen captures, which are made to be
     // shared at once and would cost a write of their size with every save.
     kept: function(name) {
-      return name[0] !== '.' && !/\.png$/i.test(name) &&
+      return name[0] !== '.' && !/\.png$/i.test(name) && !/\.tmp$/.test(name) &&
              FS.isFile(FS.stat(engineStorage.dir + '/' + name).mode);
     },
   },
@@ -71,12 +78,24 @@ mergeInto(LibraryManager.library, {
         var files = tx.objectStore('files');
         var keys = files.getAllKeys(), values = files.getAll();
         values.onsuccess = function() {
-          try {
-            for (var i = 0; i < keys.result.length; ++i)
-              FS.writeFile(s.dir + '/' + keys.result[i], new Uint8Array(values.result[i]));
-          } catch (e) {
-            end(e);
+          // Each record on its own: one the folder cannot take is left in the store untouched
+          // (no save writes or deletes it) and named in one line; the rest load.
+          var refused = [];
+          for (var i = 0; i < keys.result.length; ++i) {
+            var name = keys.result[i];
+            try {
+              var value = values.result[i];
+              if (!(value instanceof Uint8Array || value instanceof ArrayBuffer)) throw new Error('not a file');
+              var bytes = new Uint8Array(value);
+              FS.writeFile(s.dir + '/' + name, bytes);
+              s.saved[name] = bytes;
+            } catch (e) {
+              refused.push(String(name) + ' (' + (e.message || e.name || e) + ')');
+            }
           }
+          if (refused.length)
+            console.warn('Browser storage: ' + refused.length + ' stored file' + (refused.length > 1 ? 's' : '') +
+                         ' could not be loaded and stay stored as they are: ' + refused.join(', '));
         };
       } catch (e) {
         if (end) end(e); else loaded(e);
@@ -84,8 +103,10 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // The folder's files as they are now, in one transaction: all of them are kept, or none.
-  // Saves asked for while one is under way are folded into one more after it.
+  // The folder's files that differ from what the store holds, in one transaction: all of them
+  // are kept, or none. A file the game removed is removed from the store; records the game never
+  // loaded are not touched. Saves asked for while one is under way are folded into one more
+  // after it.
   engine_web_storage_save__deps: ['$engineStorage', '$FS'],
   engine_web_storage_save: function() {
     var s = engineStorage;
@@ -96,7 +117,12 @@ mergeInto(LibraryManager.library, {
       return;
     }
     s.busy = true;
+    var changed = {}, removed = [];
     var finished = function(e) {
+      if (!e) {
+        for (var name in changed) s.saved[name] = changed[name];
+        removed.forEach(function(name) { delete s.saved[name]; });
+      }
       saved(e);
       s.busy = false;
       if (s.again) {
@@ -106,15 +132,21 @@ mergeInto(LibraryManager.library, {
     };
     var tx = null, end = null;
     try {
+      var present = {};
+      FS.readdir(s.dir).filter(s.kept).forEach(function(name) {
+        present[name] = true;
+        var bytes = FS.readFile(s.dir + '/' + name);
+        if (!s.same(s.saved[name], bytes)) changed[name] = bytes;
+      });
+      for (var name in s.saved) if (!present[name]) removed.push(name);
+      if (!Object.keys(changed).length && !removed.length) return finished(null);
       tx = s.db.transaction('files', 'readwrite');
       end = s.watch(tx, finished);
       var files = tx.objectStore('files');
-      files.clear();
-      FS.readdir(s.dir).filter(s.kept).forEach(function(name) {
-        files.put(FS.readFile(s.dir + '/' + name), name);
-      });
+      for (var name in changed) files.put(changed[name], name);
+      removed.forEach(function(name) { files.delete(name); });
     } catch (e) {
-      // Abort, or the clear alone would be committed.
+      // Abort, so that no part of the save is committed.
       try { if (tx) tx.abort(); } catch (ignored) {}
       if (end) end(e); else finished(e);
     }
@@ -138,6 +170,10 @@ mergeInto(LibraryManager.library, {
       history.pushState({ engineBack: true }, '');
       _engine_web_back();
     });
+  },
+
+  engine_web_start_failed: function(reason) {
+    if (Module['startFailed']) Module['startFailed'](UTF8ToString(reason));
   },
 
   engine_web_first_frame_drawn: function() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/View.h"
@@ -23,6 +24,7 @@ void engine_web_storage_load(const char* folder);
 void engine_web_storage_save();
 void engine_web_install_page_hooks();
 void engine_web_first_frame_drawn();
+void engine_web_start_failed(const char* reason);
 }
 
 namespace engine::web {
@@ -54,10 +56,19 @@ void followCanvasSize() {
     View* view = Director::getInstance()->getView();
     if (view && pixels.width > 0 && pixels.height > 0 &&
         (pixels.width != view->getFrameSize().width || pixels.height != view->getFrameSize().height))
-        view->setFrameSize(pixels);
+        Director::getInstance()->setFrameSize(pixels);
+}
+
+// The page shows why the game could not start: the last line logged on the way.
+std::string g_lastLine;
+bool failStart(const char* fallback) {
+    setLogSink(nullptr);
+    engine_web_start_failed(g_lastLine.empty() ? fallback : g_lastLine.c_str());
+    return false;
 }
 
 bool start() {
+    setLogSink([](const std::string& line) { g_lastLine = line; });
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
     if (cssW < 1 || cssH < 1) cssW = 320, cssH = 480;
@@ -68,14 +79,15 @@ bool start() {
                          static_cast<int>(std::lround(cssH)), SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (!g_page.window) {
         log("cannot open the canvas: %s", SDL_GetError());
-        return false;
+        return failStart("cannot open the canvas");
     }
     g_page.target = SdlTarget::createForWindow(g_page.window, true);
-    if (!g_page.target) return false;
+    if (!g_page.target) return failStart("cannot draw on the canvas");
     Director* d = Director::getInstance();
     d->setView(View::create(g_page.title, g_page.target->getPixelSize()));
     d->setRenderTarget(g_page.target.get());
-    g_page.app->applicationDidFinishLaunching();
+    if (!g_page.app->applicationDidFinishLaunching()) return failStart("the game's start-up failed");
+    setLogSink(nullptr);
     g_page.loop = std::make_unique<sdl::SdlLoop>(*g_page.app, g_page.window);
     emscripten_set_visibilitychange_callback(nullptr, 0, visibilityChanged);
     return true;
@@ -114,6 +126,9 @@ EMSCRIPTEN_KEEPALIVE void engine_web_storage_saved(const char* error) {
     g_page.storageFailing = *error != 0;
 }
 
+// The page wrote a music file into the resources; 1 when the game's track started with it.
+EMSCRIPTEN_KEEPALIVE int engine_web_music_arrived() { return AudioEngine::getInstance()->musicArrived() ? 1 : 0; }
+
 EMSCRIPTEN_KEEPALIVE void engine_web_back() {
     for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
         SDL_Event e{};
@@ -133,8 +148,11 @@ void runInPage(Application& app, const sdl::AppConfig& config, const char* resou
     sdl::startUp(config);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log("cannot start SDL: %s", SDL_GetError());
+        engine_web_start_failed((std::string("cannot start SDL: ") + SDL_GetError()).c_str());
         return;
     }
+    // The page fetches the music after the first frame.
+    AudioEngine::getInstance()->setMusicMayComeLater(true);
     // Made before anything reads or writes it, so that the stored files are in it first.
     std::string folder = FileUtils::getInstance()->getWritablePath();
     SettingsStore::setFlushListener([] { engine_web_storage_save(); });
