@@ -75,9 +75,10 @@ void AudioEngine::notify(const char* call, const std::string& file) const {
 }
 
 Mix_Music* AudioEngine::loadMusic(const std::string& file) {
-    std::string path = FileUtils::getInstance()->fullPathForFilename(file);
+    FileUtils* files = FileUtils::getInstance();
+    std::string path = files->fullPathForFilename(file, FileUtils::kMaxSoundBytes);
     if (path.empty()) {
-        if (!musicLater_) log("AudioEngine: cannot find the music \"%s\"", file.c_str());
+        if (!musicLater_ && !files->isFileExist(file)) log("AudioEngine: cannot find the music \"%s\"", file.c_str());
         return nullptr;
     }
     auto it = music_.find(path);
@@ -94,9 +95,10 @@ Mix_Music* AudioEngine::loadMusic(const std::string& file) {
 Mix_Chunk* AudioEngine::loadEffect(const std::string& file) {
     auto known = effectsByName_.find(file);
     if (known != effectsByName_.end()) return known->second;
-    std::string path = FileUtils::getInstance()->fullPathForFilename(file);
+    FileUtils* files = FileUtils::getInstance();
+    std::string path = files->fullPathForFilename(file, FileUtils::kMaxSoundBytes);
     if (path.empty()) {
-        log("AudioEngine: cannot find the effect \"%s\"", file.c_str());
+        if (!files->isFileExist(file)) log("AudioEngine: cannot find the effect \"%s\"", file.c_str());
         return nullptr;
     }
     auto it = effects_.find(path);

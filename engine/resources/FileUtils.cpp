@@ -118,6 +118,16 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     return isFile(p) ? p.lexically_normal().string() : std::string();
 }
 
+std::string FileUtils::fullPathForFilename(const std::string& name, size_t maxBytes) const {
+    std::string path = fullPathForFilename(name);
+    std::error_code ec;
+    if (!path.empty() && fs::file_size(path, ec) > maxBytes && !ec) {
+        log("FileUtils: refused \"%s\": %s", path.c_str(), describeReadError(EFBIG, maxBytes).c_str());
+        return {};
+    }
+    return path;
+}
+
 bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
 
 int FileUtils::readRegularFile(const std::string& path, size_t maxBytes, std::string& out) {

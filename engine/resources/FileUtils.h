@@ -27,6 +27,9 @@ public:
     // "SE_Enter.mp3", "loading/x.plist"), or an absolute path that exists; "" when no file is
     // found. A relative name that would climb out of the root ("../x") is refused and logged.
     std::string fullPathForFilename(const std::string& name) const;
+    // The same for a file that SDL's loaders read themselves from the path: a file found but
+    // bigger than maxBytes is refused with a log line, and "" returned.
+    std::string fullPathForFilename(const std::string& name, size_t maxBytes) const;
     bool isFileExist(const std::string& name) const;
 
     // Every file the game reads goes through this: a regular file (a link to one is fine) of
@@ -39,6 +42,10 @@ public:
     static std::string describeReadError(int error, size_t maxBytes);
     // The game's own resources are small; anything beyond this is not one of them.
     static constexpr size_t kMaxResourceBytes = 64u << 20;
+    // Caps for what the loaders read from a path; the game's own are below 1 MB.
+    static constexpr size_t kMaxImageBytes = 32u << 20;
+    static constexpr size_t kMaxFontBytes = 16u << 20;
+    static constexpr size_t kMaxSoundBytes = 32u << 20;
 
     // Removes the temporaries "<path>.XXXXXX" (mkstemp's six letters or digits) that a writer
     // of path killed before its rename left beside it; returns how many were removed.

@@ -18,9 +18,10 @@ TTF_Font* FontCache::getFont(const std::string& fontFile, int pixelSize) {
         log("FontCache: font \"%s\" asked for at %d pixels", fontFile.c_str(), pixelSize);
         return nullptr;
     }
-    std::string path = FileUtils::getInstance()->fullPathForFilename(fontFile);
+    FileUtils* files = FileUtils::getInstance();
+    std::string path = files->fullPathForFilename(fontFile, FileUtils::kMaxFontBytes);
     if (path.empty()) {
-        log("FontCache: cannot find font file \"%s\"", fontFile.c_str());
+        if (!files->isFileExist(fontFile)) log("FontCache: cannot find font file \"%s\"", fontFile.c_str());
         return nullptr;
     }
     auto key = std::make_pair(path, pixelSize);

@@ -20,9 +20,11 @@ RefPtr<Texture> TextureCache::addImage(const std::string& fileName) { return add
 RefPtr<Texture> TextureCache::addImageDeferred(const std::string& fileName) { return add(fileName, true); }
 
 RefPtr<Texture> TextureCache::add(const std::string& fileName, bool deferred) {
-    std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
+    FileUtils* files = FileUtils::getInstance();
+    std::string path = files->fullPathForFilename(fileName, FileUtils::kMaxImageBytes);
     if (path.empty()) {
-        log("TextureCache: cannot find image file \"%s\"", fileName.c_str());
+        // One that is too big has had its line already.
+        if (!files->isFileExist(fileName)) log("TextureCache: cannot find image file \"%s\"", fileName.c_str());
         return {};
     }
     auto it = textures_.find(path);

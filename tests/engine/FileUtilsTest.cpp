@@ -4,9 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/resources/FileUtils.h"
+#include "engine/resources/FontCache.h"
+#include "engine/resources/TextureCache.h"
 #include "support/AwkwardFiles.h"
 
 namespace fs = std::filesystem;
@@ -191,4 +195,43 @@ TEST_F(FileUtilsTest, ReadsOnlyRegularFilesUpToTheirCap) {
             }
         EXPECT_FALSE(FileUtils::describeReadError(err, 1 << 20).empty());
     }
+}
+
+// SDL's loaders read images, fonts and sounds from a path themselves: a file over its kind's cap
+// is refused before they see it, in one line naming it; a file of exactly the cap is still found.
+TEST_F(FileUtilsTest, TheLoadersRefuseAFileOverItsKindsCapInOneLine) {
+    struct Kind {
+        const char* name;
+        size_t cap;
+        const char* said;
+        std::function<void(const std::string&)> load;
+    };
+    const Kind kinds[] = {
+        {"images/huge.png", FileUtils::kMaxImageBytes, "bigger than 32 MB",
+         [](const std::string& n) { EXPECT_FALSE(engine::TextureCache::getInstance()->addImage(n)); }},
+        {"fonts/huge.ttf", FileUtils::kMaxFontBytes, "bigger than 16 MB",
+         [](const std::string& n) { EXPECT_EQ(engine::FontCache::getInstance()->getFont(n, 20), nullptr); }},
+        {"sounds/huge.mp3", FileUtils::kMaxSoundBytes, "bigger than 32 MB",
+         [](const std::string& n) { engine::AudioEngine::getInstance()->preloadEffect(n); }},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const fs::path file = root / k.name;
+        writeFile(file, "");
+        fs::resize_file(file, k.cap + 1);  // sparse: costs no disk
+        EXPECT_EQ(fu->fullPathForFilename(k.name, k.cap), "");
+        logLines.clear();
+        k.load(k.name);
+        int naming = 0;
+        for (const std::string& line : logLines)
+            if (line.find(file.string()) != std::string::npos || line.find(k.name) != std::string::npos) {
+                ++naming;
+                EXPECT_NE(line.find(k.said), std::string::npos) << line;
+                EXPECT_NE(line.find(file.string()), std::string::npos) << line;
+            }
+        EXPECT_EQ(naming, 1) << ::testing::PrintToString(logLines);
+        fs::resize_file(file, k.cap);
+        EXPECT_EQ(fu->fullPathForFilename(k.name, k.cap), file.string());
+    }
+    engine::AudioEngine::shutdown();
 }

@@ -47,15 +47,27 @@ bool DesktopWindow::isFullscreenToggle(const SDL_KeyboardEvent& key) {
     return k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT));
 }
 
+DesktopWindow::FullscreenStep DesktopWindow::nextFullscreenStep(Uint32 flags, const SDL_Rect& window,
+                                                                const SDL_Rect& display) {
+    // Unflagged, not maximised and covering its display exactly: the window manager's full screen.
+    const bool managers = !(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) &&
+                          window.x == display.x && window.y == display.y && window.w == display.w &&
+                          window.h == display.h;
+    if (managers) return FullscreenStep::LeaveTheManagers;
+    return (flags & SDL_WINDOW_FULLSCREEN) ? FullscreenStep::Leave : FullscreenStep::Enter;
+}
+
+DesktopWindow::FullscreenStep DesktopWindow::nextFullscreenStep() const {
+    SDL_Rect display{};  // left empty when unknown: then no window covers it
+    SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display);
+    SDL_Rect window{};
+    SDL_GetWindowPosition(window_, &window.x, &window.y);
+    SDL_GetWindowSize(window_, &window.w, &window.h);
+    return nextFullscreenStep(SDL_GetWindowFlags(window_), window, display);
+}
+
 bool DesktopWindow::isFullscreenByTheWindowManager() const {
-    const Uint32 flags = SDL_GetWindowFlags(window_);
-    if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return false;
-    SDL_Rect display{};
-    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) != 0) return false;
-    int x = 0, y = 0, w = 0, h = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    SDL_GetWindowSize(window_, &w, &h);
-    return x == display.x && y == display.y && w == display.w && h == display.h;
+    return nextFullscreenStep() == FullscreenStep::LeaveTheManagers;
 }
 
 bool DesktopWindow::isFullscreen() const {
@@ -63,15 +75,20 @@ bool DesktopWindow::isFullscreen() const {
 }
 
 void DesktopWindow::toggleFullscreen() {
-    if (isFullscreenByTheWindowManager()) {
-        // The window manager made it full screen and SDL's flag does not know: through SDL's
-        // full screen and back, the manager is told to leave it, at the first press.
-        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        SDL_SetWindowFullscreen(window_, 0);
-        return;
+    switch (nextFullscreenStep()) {
+        case FullscreenStep::LeaveTheManagers:
+            // The window manager made it full screen and SDL's flag does not know: through SDL's
+            // full screen and back, the manager is told to leave it, at the first press.
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            SDL_SetWindowFullscreen(window_, 0);
+            break;
+        case FullscreenStep::Leave:
+            SDL_SetWindowFullscreen(window_, 0);
+            break;
+        case FullscreenStep::Enter:
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            break;
     }
-    const bool on = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
-    SDL_SetWindowFullscreen(window_, on ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void DesktopWindow::remember() {

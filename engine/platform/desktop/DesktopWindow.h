@@ -28,6 +28,10 @@ public:
     // nothing: the window covers its display exactly and is not maximised).
     bool isFullscreen() const;
     bool isFullscreenByTheWindowManager() const;
+    // What F11 does, decided from the window's real flags and place (never a remembered state:
+    // the window manager changes full screen behind SDL's back).
+    enum class FullscreenStep { Enter, Leave, LeaveTheManagers };
+    static FullscreenStep nextFullscreenStep(Uint32 flags, const SDL_Rect& window, const SDL_Rect& display);
     // Follows moves and resizes, so the windowed place survives a spell of full screen.
     void handle(const SDL_WindowEvent& e);
     WindowState getState() const;
@@ -38,6 +42,7 @@ public:
 
 private:
     void remember();
+    FullscreenStep nextFullscreenStep() const;
     SDL_Window* window_ = nullptr;
     ScreenRect windowed_;
 };
