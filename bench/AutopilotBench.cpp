@@ -30,8 +30,6 @@ public:
             layer->gameStart();
         }
     }
-    bool getIsGameStart() const override { return started; }
-    bool getIsGameOver() const override { return over; }
     GameLayer* layer = nullptr;
     int starts = 0;
     bool started = false, over = false;

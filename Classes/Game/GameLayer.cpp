@@ -82,6 +82,13 @@ bool GameLayer::init() {
     addChild(input, kTagInput, kTagInput);
     input->setTouchEnabled(true);
     input->setTouchDelegate(this);
+    input->setRunInput(&this->input);
+    // Start taps go to the scene, which dismisses the help and then starts the run.
+    this->input.setStartTapHandler([this] {
+        GameSceneInterface* scene = getGameScene();
+        if (scene) scene->gameStart();
+        return scene != nullptr;
+    });
 
     initValues();
     initLevels();
@@ -177,11 +184,13 @@ const std::vector<RefPtr<LineData>>& GameLayer::getLevelLines(int level) const {
 void GameLayer::gameStart() {
     scheduleUpdate();
     isJumpEnabled = true;
+    input.setIsRunGoing(true);
     input.pressJump();  // the run's opening jump
 }
 
 void GameLayer::gameEnd() {
     unscheduleUpdate();
+    input.setIsRunGoing(false);
     if (GameSceneInterface* scene = getGameScene()) scene->gameEnd(false);
 }
 

@@ -49,6 +49,8 @@ public:
     void gameStart();
     // Stops the update and tells the game scene that the run is over.
     void gameEnd();
+    // The player left the run (the pause screen's title button): touches are no run events.
+    void leaveRun() { input.setIsRunGoing(false); }
     void update(float dt) override;
 
     InputLayer* getInputLayer() const;
@@ -78,12 +80,9 @@ public:
     void initLevels();
     void initObjects();
 
-    void changeTouchStatus(InputLayer::TouchStatus status) override { (void)status; }
-    void changeTouchMoved(engine::Vec2 delta) override { (void)delta; }
-    // Once the run has started, each touch that begins asks for one jump in the next frame.
+    // Once the run has started, each touch that begins asks for one jump in the next frame. The
+    // delegate's other reports change nothing in the world and keep their empty defaults.
     void touchBegan(engine::Vec2 location) override;
-    void touchMoved(engine::Vec2 location) override { (void)location; }
-    void touchEnded(engine::Vec2 location) override { (void)location; }
 
     // Metres run so far (see RunDistance for the whole count).
     float getDistance() const { return static_cast<float>(distance.getMetres()); }

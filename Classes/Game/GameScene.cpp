@@ -275,6 +275,7 @@ void GameScene::titleTouched() {
     stopAllActions();
     // The world runs on under the fade: a death there is no run of the player's, and is not recorded.
     isGameOver_ = true;
+    if (GameLayer* layer = getGameLayer()) layer->leaveRun();
     Director::getInstance()->resume();
     Director::getInstance()->replaceScene(TransitionFade::create(0.8f, TitleLayer::scene()));
 }

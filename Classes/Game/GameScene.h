@@ -56,9 +56,9 @@ public:
     GameMode getGameMode() const { return mode_; }
     long long getScore() const { return score_; }
     void setScore(long long s) { score_ = s; }
-    bool getIsGameStart() const override { return isGameStart_; }
+    bool getIsGameStart() const { return isGameStart_; }
     void setIsGameStart(bool v) { isGameStart_ = v; }
-    bool getIsGameOver() const override { return isGameOver_; }
+    bool getIsGameOver() const { return isGameOver_; }
     void setIsGameOver(bool v) { isGameOver_ = v; }
 
     GameLayer* getGameLayer() const;

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the world of a run and its touch input need from the scene the run is played on. The game
+// What the world of a run needs from the scene the run is played on. The game
 // scene implements it; a scene of another kind is simply not found (the world then runs on its
-// own, and start taps are not counted).
+// own, and start taps are not used up).
 class GameSceneInterface {
 public:
     // The distance in whole metres, every frame of the run.
@@ -11,8 +11,6 @@ public:
     virtual void gameEnd(bool flag) = 0;
     // A start tap: the first dismisses the help picture, the second starts the run.
     virtual void gameStart() = 0;
-    virtual bool getIsGameStart() const = 0;
-    virtual bool getIsGameOver() const = 0;
 
 protected:
     // Never deleted through this interface: scenes belong to the scene graph.

@@ -1,6 +1,6 @@
 #include "Input/InputLayer.h"
 
-#include "Game/GameSceneInterface.h"
+#include "Input/RunInput.h"
 #include "Input/TouchDelegate.h"
 #include "engine/core/Director.h"
 
@@ -46,17 +46,7 @@ void InputLayer::setTouchEnabled(bool enabled) {
     }
 }
 
-GameSceneInterface* InputLayer::getGameScene() const {
-    Node* parent = getParent();
-    if (!parent) return nullptr;
-    return dynamic_cast<GameSceneInterface*>(parent->getParent());
-}
-
-bool InputLayer::isInGame() const {
-    if (startTapsLeft > 0) return false;
-    GameSceneInterface* scene = getGameScene();
-    return scene && scene->getIsGameStart() && !scene->getIsGameOver();
-}
+bool InputLayer::isInGame() const { return startTapsLeft <= 0 && runInput && runInput->getIsRunGoing(); }
 
 bool InputLayer::onTouchBegan(Touch* touch) {
     if (isInGame()) {
@@ -78,11 +68,8 @@ void InputLayer::onTouchMoved(Touch* touch) {
 
 void InputLayer::onTouchEnded(Touch* touch) {
     if (!isInGame()) {
-        GameSceneInterface* scene = getGameScene();
-        if (startTapsLeft > 0 && scene) {
-            --startTapsLeft;
-            scene->gameStart();
-        }
+        // A tap nobody takes (no run input, or a world with no scene) is not used up.
+        if (startTapsLeft > 0 && runInput && runInput->tapToStart()) --startTapsLeft;
         return;
     }
     Vec2 location = touch->getLocation();

@@ -3,12 +3,12 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 
-class GameSceneInterface;
+class RunInput;
 class TouchDelegate;
 
 // An invisible layer that claims every touch of the game screen. Before a run its first two
-// releases are start taps for the game scene (its grandparent); during the run every event goes
-// to the touch delegate with a coarse status (left or right half of the window, or no finger).
+// releases are start taps, handed to the run input; during the run every event goes to the touch
+// delegate with a coarse status (left or right half of the window, or no finger).
 class InputLayer : public engine::Layer {
 public:
     enum class TouchStatus { TouchNone = 1, TouchLeft = 2, TouchRight = 4 };
@@ -31,9 +31,11 @@ public:
     int getStartTapsLeft() const { return startTapsLeft; }
     engine::Vec2 getLastMovedPos() const { return lastMovedPos; }
 
-    // The grandparent, if it is a game scene.
-    GameSceneInterface* getGameScene() const;
-    // Tested afresh at every event: the start taps are used up and the scene's run is going.
+    // The run this layer serves (not owned; may be null: then no start tap is used and no
+    // event is a run event).
+    void setRunInput(RunInput* run) { runInput = run; }
+    RunInput* getRunInput() const { return runInput; }
+    // Tested afresh at every event: the start taps are used up and the run is going.
     bool isInGame() const;
 
     void setTouchStatus(engine::Vec2 location, bool touching);
@@ -49,6 +51,7 @@ private:
     TouchStatus touchStatus = TouchStatus::TouchNone;
     engine::Vec2 lastMovedPos;
     TouchDelegate* touchDelegate = nullptr;
+    RunInput* runInput = nullptr;
 
     bool touchEnabled = false;
     engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener;

@@ -91,6 +91,39 @@ TEST_F(GameLayerTest, BuildsTheWorldFromTheCourse) {
     EXPECT_EQ(world->getDistance(), 0);
 }
 
+// The input layer learns of the run from the world's run input, not from the scene above it:
+// start taps reach the scene through the world, and the run's end (a death or leaving it) ends
+// the run events at once.
+TEST_F(GameLayerTest, TheInputLayerFollowsTheWorldsRun) {
+    for (bool leave : {false, true}) {
+        buildWorld();
+        InputLayer* input = world->getInputLayer();
+        tap({10, 10});
+        EXPECT_EQ(scene->gameStarts, 1);
+        EXPECT_FALSE(input->isInGame());
+        tap({10, 10});
+        EXPECT_EQ(scene->gameStarts, 2);
+        EXPECT_TRUE(input->isInGame());
+        if (leave) {
+            world->leaveRun();
+        } else {
+            world->gameEnd();
+            EXPECT_EQ(scene->gameEnds.size(), 1u);
+        }
+        EXPECT_FALSE(input->isInGame()) << (leave ? "left" : "ended");
+    }
+    // A world on a scene of another kind has nobody to start it: no start tap is used up.
+    auto plain = Scene::create();
+    auto lone = GameLayer::create();
+    plain->addChild(lone, 1, 1);
+    Director::getInstance()->replaceScene(plain);
+    step();
+    tap({10, 10});
+    tap({10, 10});
+    EXPECT_EQ(lone->getInputLayer()->getStartTapsLeft(), 2);
+    EXPECT_FALSE(lone->getIsJumpEnabled());
+}
+
 // The world reads the run's input once a step: presses that come together in one step (the start's
 // and a touch, or two touches) are one jump and one tap of the record.
 TEST_F(GameLayerTest, PressesWithinOneStepAreOneJump) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Input/InputLayer.h"
+#include "Input/RunInput.h"
 #include "Input/TouchDelegate.h"
 #include "WorldTestSupport.h"
 
@@ -48,6 +49,13 @@ protected:
         input = InputLayer::create();
         ASSERT_TRUE(input);
         input->setTouchDelegate(&delegate);
+        input->setRunInput(&run);
+        // As the world does: start taps go to the scene, whose second one starts the run.
+        run.setStartTapHandler([this] {
+            scene->gameStart();
+            return true;
+        });
+        scene->onRunStart = [this] { run.setIsRunGoing(true); };
         world->addChild(input, 5, 5);
         scene->addChild(world, 1, 1);
         runScene(scene);
@@ -63,6 +71,7 @@ protected:
     RefPtr<Node> world;
     RefPtr<InputLayer> input;
     RecordingDelegate delegate;
+    RunInput run;
 };
 
 TEST_F(InputLayerTest, FirstTwoReleasesAreStartTapsAndReachNoDelegate) {
@@ -78,21 +87,27 @@ TEST_F(InputLayerTest, FirstTwoReleasesAreStartTapsAndReachNoDelegate) {
     EXPECT_TRUE(input->isInGame());
 }
 
-TEST_F(InputLayerTest, NoStartTapIsUsedWithoutAGameScene) {
-    auto plain = Scene::create();
-    auto parent = Node::create();
-    auto lone = InputLayer::create();
-    lone->setTouchDelegate(&delegate);
-    parent->addChild(lone, 5, 5);
-    plain->addChild(parent);
-    Director::getInstance()->replaceScene(plain);
-    step();
-    tap({10, 10});
-    tap({10, 10});
-    EXPECT_EQ(lone->getStartTapsLeft(), 2);
-    EXPECT_EQ(scene->gameStarts, 0);
-    EXPECT_FALSE(lone->isInGame());
-    EXPECT_TRUE(delegate.calls.empty());
+TEST_F(InputLayerTest, NoStartTapIsUsedWhenNobodyTakesIt) {
+    // A layer with no run input, and one whose run has nobody to start it (a world with no scene).
+    RunInput untaken;
+    untaken.setStartTapHandler([] { return false; });
+    for (RunInput* given : {static_cast<RunInput*>(nullptr), &untaken}) {
+        auto plain = Scene::create();
+        auto parent = Node::create();
+        auto lone = InputLayer::create();
+        lone->setTouchDelegate(&delegate);
+        lone->setRunInput(given);
+        parent->addChild(lone, 5, 5);
+        plain->addChild(parent);
+        Director::getInstance()->replaceScene(plain);
+        step();
+        tap({10, 10});
+        tap({10, 10});
+        EXPECT_EQ(lone->getStartTapsLeft(), 2);
+        EXPECT_EQ(scene->gameStarts, 0);
+        EXPECT_FALSE(lone->isInGame());
+        EXPECT_TRUE(delegate.calls.empty());
+    }
 }
 
 TEST_F(InputLayerTest, ATapDuringTheRunReportsInOrder) {
@@ -153,7 +168,7 @@ TEST_F(InputLayerTest, InGameIsTestedAtEachEventNotPerTouch) {
     ASSERT_TRUE(scene->isGameStart);
     EXPECT_TRUE(delegate.calls.empty());
     touch(TouchPhase::Began, {200, 10});
-    scene->isGameOver = true;
+    run.setIsRunGoing(false);  // the world's run ended
     touch(TouchPhase::Moved, {210, 10});
     touch(TouchPhase::Ended, {210, 10});
     EXPECT_EQ(delegate.calls, (Calls{"began (200,10)", "set right", "change right"}));

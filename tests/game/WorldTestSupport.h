@@ -20,8 +20,8 @@
 #include "engine/storage/SettingsStore.h"
 #include "support/EngineFixture.h"
 
-// A scene that stands in for the game scene: it records what the world and the input layer ask
-// of it, and starts the run on the second start tap like the real one.
+// A scene that stands in for the game scene: it records what the world asks of it (the input
+// layer's start taps come through the world), and starts the run on the second start tap like the real one.
 class RecordingGameScene : public engine::Scene, public GameSceneInterface {
 public:
     static engine::RefPtr<RecordingGameScene> create() { return engine::create<RecordingGameScene>(); }
@@ -41,8 +41,6 @@ public:
             if (onRunStart) onRunStart();
         }
     }
-    bool getIsGameStart() const override { return isGameStart; }
-    bool getIsGameOver() const override { return isGameOver; }
 
     std::vector<long long> scores;
     long long score = 0;
