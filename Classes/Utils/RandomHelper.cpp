@@ -112,4 +112,9 @@ void RandomHelper::setRunSeedSource(std::function<std::optional<uint64_t>()> sou
     g_runSeedSource = std::move(source);
 }
 
+std::optional<uint64_t> RandomHelper::parseSeed(const std::string& hex) {
+    if (hex.size() != 16 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return std::nullopt;
+    return std::strtoull(hex.c_str(), nullptr, 16);
+}
+
 void RandomHelper::setSource(std::function<uint32_t()> source) { g_source = std::move(source); }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 // Every random choice of the game goes through here. A run draws from a small generator seeded
 // for that run, so that its seed and its taps are enough to play it again; the seed itself comes
@@ -27,6 +28,8 @@ public:
     // that plays for a world ranking hands out a ticket's seed), else makeSeed().
     static uint64_t makeRunSeed();
     static void setRunSeedSource(std::function<std::optional<uint64_t>()> source);
+    // A seed as a ticket and a replay write it, 16 hex digits; none for any other text.
+    static std::optional<uint64_t> parseSeed(const std::string& hex);
 
     // Replaces the source of uniform 32-bit values (tests feed fixed sequences); while set, the
     // run's seed plays no part. An empty function goes back to the seeded generator.

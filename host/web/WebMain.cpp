@@ -2,24 +2,35 @@
 // always as pairs "--name" "value" (the value "" when the address gives none), so that a value
 // is never read as an option: "?autoplay" is the desktop's --autoplay; "?autoplay=clumsy" a pilot
 // that plays each run as a clumsy player would (late, and off by about 70 ms), so it soon dies,
-// and leaves the screens' buttons to the player; any other value leaves the game to the player.
+// and leaves the screens' buttons to the player; "?autoplay=steady" a good but not flawless
+// pilot, run after run (runs of minutes); any other value leaves the game to the player.
 // Runs are played for the world ranking of the service at the page's own origin
 // ("?leaderboard=URL" names another, "?leaderboard=off" none; where no service answers, the game
 // plays as without one); "?daily" plays the day's course; "?watch=RUN" plays a ranked run from
-// the service, "?watch=ADDRESS" a replay file. The resources are the package the page preloads.
+// the service, "?watch=ADDRESS" a replay file. For tests and tools, "?run-seed=HEX" (16 hex
+// digits) plays the first run on that seed, and the page then plays for no ranking (a seed of
+// its own is no ticket's); "?steps-per-frame=N" runs N fixed steps every animation frame, so a
+// run plays as in real time, only faster. The resources are the package the page preloads.
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "Game/Autopilot.h"
 #include "Game/Replay.h"
 #include "Game/ReplayRun.h"
 #include "Platform/GameApp.h"
 #include "Platform/NativeBridge.h"
+#include "Utils/RandomHelper.h"
 #include "engine/base/Log.h"
 #include "engine/platform/web/WebPlatform.h"
 #include "web/WebHost.h"
 
 namespace {
+// Ten seconds of game time a frame: enough for any test, and a frame that still ends.
+constexpr int kMostStepsPerFrame = 600;
+
 bool isRunNumber(const std::string& s) {
     return !s.empty() && s.size() <= 18 && s.find_first_not_of("0123456789") == std::string::npos;
 }
@@ -29,6 +40,7 @@ public:
     bool autoplay = false, daily = false;
     AutopilotSkill skill{.playAgain = true};
     std::string leaderboard, watch;
+    std::optional<uint64_t> runSeed;
 
     bool applicationDidFinishLaunching() override {
         bool ok = GameApp::applicationDidFinishLaunching();
@@ -37,6 +49,8 @@ public:
         // Watching changes nothing: no player, no ticket.
         if (!watch.empty()) {
             startWatching();
+        } else if (runSeed) {
+            RandomHelper::setRunSeedSource([seed = runSeed]() mutable { return std::exchange(seed, std::nullopt); });
         } else if (leaderboard != "off") {
             WebHost::getInstance()->setLeaderboard(service(), daily ? "daily" : "normal");
             WebHost::getInstance()->onSceneEnter(static_cast<int32_t>(GameSceneCode::Title));
@@ -91,15 +105,27 @@ int main(int argc, char** argv) {
             if (AutopilotSkill::named(value, app.skill))
                 app.autoplay = true;
             else
-                engine::logTag("main",
-                               "autoplay=%s is not an autopilot (?autoplay or ?autoplay=clumsy): the player plays",
-                               value.c_str());
+                engine::logTag(
+                    "main",
+                    "autoplay=%s is not an autopilot (?autoplay, ?autoplay=clumsy or =steady): the player plays",
+                    value.c_str());
         } else if (name == "--daily") {
             app.daily = true;
         } else if (name == "--leaderboard" && !value.empty()) {
             app.leaderboard = value;
         } else if (name == "--watch" && !value.empty()) {
             app.watch = value;
+        } else if (name == "--run-seed") {
+            app.runSeed = RandomHelper::parseSeed(value);
+            if (!app.runSeed) engine::logTag("main", "run-seed=%s is not 16 hex digits: ignored", value.c_str());
+        } else if (name == "--steps-per-frame") {
+            char* end = nullptr;
+            const long steps = std::strtol(value.c_str(), &end, 10);
+            if (!value.empty() && *end == 0 && steps >= 1 && steps <= kMostStepsPerFrame)
+                engine::web::setStepsPerFrame(static_cast<int>(steps));
+            else
+                engine::logTag("main", "steps-per-frame=%s is not a number from 1 to %d: ignored", value.c_str(),
+                               kMostStepsPerFrame);
         }
     }
     engine::web::runInPage(app, GameApp::platformConfig(), "/Resources");

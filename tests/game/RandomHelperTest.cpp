@@ -108,6 +108,24 @@ TEST_F(RandomHelperTest, SeedsComeFromTheSystemUnlessAToolHandsThemOut) {
     EXPECT_EQ(RandomHelper::makeSeed(), 101u);
 }
 
+TEST(RandomHelperSeedText, TakesSixteenHexDigitsAndNothingElse) {
+    const struct {
+        const char* text;
+        std::optional<uint64_t> seed;
+    } cases[] = {
+        {"000000005eed0006", 0x5eed0006ull},
+        {"FFFFFFFFFFFFFFFF", ~uint64_t{0}},
+        {"2e262799117C8EBF", 0x2e262799117c8ebfull},
+        {"5eed0006", std::nullopt},           // short: a seed is always written whole
+        {"000000005eed00060", std::nullopt},  // 17 digits
+        {"0x00005eed000006", std::nullopt},
+        {"00000000 5eed006", std::nullopt},
+        {"-00000005eed0006", std::nullopt},  // strtoull alone would take the sign
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RandomHelper::parseSeed(c.text), c.seed) << '"' << c.text << '"';
+}
+
 // The once-per-process report needs a fresh process: the threadsafe style re-runs this test
 // alone in a child.
 TEST(RandomHelperDeathTest, ReversedOrEmptyRangeReturnsMinAndReportsOnce) {

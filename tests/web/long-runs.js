@@ -1,56 +1,87 @@
 'use strict';
-// Runs played in the browser in real time by a steady autopilot, run after run, until one has
-// lasted more than two minutes of game time: each replay the page stored plays as recorded in
-// the native player, to the same distance and the same step of death. Its own test (not in
-// web_browser's folder run): it plays for minutes.
+// Runs played across platforms, the long ones included. The page runs many fixed steps to an
+// animation frame (the steps real time would give, only sooner, so the runs are the same):
+// the steady autopilot's first run on each of a few known seeds, one past two minutes of game
+// time, plays as recorded in the native player; and the pinned native run, longer than two
+// minutes, watched in the browser ends at its recorded step.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const { execFileSync } = require('child_process');
 const { launch } = require('./lib/browser');
 const { serve } = require('./lib/server');
 const g = require('./lib/game');
 
-const field = (replay, key) => (new RegExp(`^${key} (.*)$`, 'm').exec(replay) || [])[1];
-const LONG_STEPS = 120 * 60;
+const STEPS_PER_FRAME = 60;
+const TWO_MINUTES = 120 * 60; // steps
+// Seeds whose first run by the steady autopilot in this page ends before or after two minutes of
+// game time. A change of the game's rules or of the autopilot's decisions moves these ends: then
+// pick new seeds (the page at ?autoplay=steady&run-seed=SEED&steps-per-frame=60 plays the run).
+const RUNS = [
+  { seed: '000000005eed0006', overTwoMinutes: false }, // 98 s
+  { seed: '000000005eed0005', overTwoMinutes: true }, // 150 s
+  { seed: '000000005eed0014', overTwoMinutes: true }, // 179 s
+];
+const PINNED = path.join(__dirname, '../fixtures/replay_pinned.txt');
 
-function playNatively(replay) {
-  const dir = fs.mkdtempSync(path.join(process.env.TEST_TMPDIR || os.tmpdir(), 'web-long-'));
-  fs.writeFileSync(path.join(dir, 'run.txt'), replay);
-  const player = process.env.PLAYER || path.join(__dirname, '../../build/player');
-  return execFileSync(player, ['--headless', '--replay', path.join(dir, 'run.txt'), '--data-dir', dir],
-    { env: { ...process.env, SDL_AUDIODRIVER: 'dummy', SDL_VIDEODRIVER: 'dummy' }, encoding: 'utf8' });
+let server, browser;
+test.before(async () => {
+  g.checkBuilt();
+  server = await serve(g.site);
+  browser = await launch();
+});
+test.after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// The first run on `seed`, as the browser recorded it.
+async function browserRun(seed) {
+  const context = await g.portraitContext(browser);
+  try {
+    const page = await g.openGame(browser, server.url, { context, before: g.keepSavedReplays,
+      query: `?autoplay=steady&run-seed=${seed}&steps-per-frame=${STEPS_PER_FRAME}` });
+    const replay = await g.savedRun(page, seed, 180000);
+    assert.ok(!page.lines.some((l) => l.startsWith('pageerror')), page.lines.join('\n'));
+    return replay;
+  } finally {
+    await context.close();
+  }
 }
 
-test('browser runs, one longer than two minutes of game time, play as recorded natively', { timeout: 420000 }, async (t) => {
-  g.checkBuilt();
-  const server = await serve(g.site);
-  const browser = await launch();
-  try {
-    // A 2:3 page, as the desktop's 640x960.
-    const context = await browser.newContext({ viewport: { width: 320, height: 480 }, deviceScaleFactor: 2,
-      hasTouch: true, isMobile: true });
-    const page = await g.openGame(browser, server.url, { query: '?autoplay=steady&leaderboard=off', context });
-    const runs = [];
-    const until = Date.now() + 390000;
-    while (!runs.some((r) => Number(field(r, 'death')) > LONG_STEPS)) {
-      assert.ok(Date.now() < until, `no run past two minutes in time; runs: ${runs.map((r) => field(r, 'death'))}`);
-      await page.waitForTimeout(500);
-      const replay = (await g.storedFiles(page))['replay_last.txt'];
-      if (replay && !runs.includes(replay)) runs.push(replay);
+test('runs the browser recorded on known seeds, one past two minutes, play as recorded natively',
+  { timeout: 240000 }, async () => {
+    const replays = await Promise.all(RUNS.map((r) => browserRun(r.seed)));
+    RUNS.forEach(({ seed, overTwoMinutes }, i) => {
+      const replay = replays[i];
+      const death = Number(g.field(replay, 'death'));
+      assert.strictEqual(death > TWO_MINUTES, overTwoMinutes,
+        `the run on ${seed} ended in step ${death}: ${overTwoMinutes ? 'not past' : 'past'} two minutes`);
+      assert.match(g.playNatively(replay), new RegExp(`^${g.asRecorded(replay)}$`, 'm'), `the run on ${seed}`);
+    });
+  });
+
+test('the pinned native run, past two minutes, watched in the browser ends at its recorded step',
+  { timeout: 180000 }, async () => {
+    const replay = fs.readFileSync(PINNED, 'utf8');
+    assert.ok(Number(g.field(replay, 'death')) > TWO_MINUTES, 'the pinned run is a long one');
+    const context = await g.portraitContext(browser);
+    try {
+      await context.route('**/pinned.txt', (route) => route.fulfill({ body: replay, contentType: 'text/plain' }));
+      const page = await g.openGame(browser, server.url,
+        { context, query: `?watch=/pinned.txt&steps-per-frame=${STEPS_PER_FRAME}` });
+      assert.strictEqual(await waitForLine(page, 'replay: ', 150000), g.asRecorded(replay));
+    } finally {
+      await context.close();
     }
-    t.diagnostic(`runs of ${runs.map((r) => (field(r, 'death') / 60).toFixed(0)).join(', ')} s of game time`);
-    assert.ok(!page.lines.some((l) => l.startsWith('pageerror')), page.lines.join('\n'));
-    assert.ok(new Set(runs.map((r) => field(r, 'seed'))).size === runs.length, 'each run on its own seed');
-    for (const replay of runs) {
-      const out = playNatively(replay);
-      assert.match(out, new RegExp(`^replay: ${field(replay, 'distance')} m, the ring touched the wire in step ` +
-        `${field(replay, 'death')}, as recorded`, 'm'), `seed ${field(replay, 'seed')}:\n${out}`);
-    }
-  } finally {
-    await browser.close();
-    await server.close();
+  });
+
+async function waitForLine(page, start, timeout) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const line = page.lines.find((l) => l.startsWith(start));
+    if (line) return line;
+    if (Date.now() > until) throw new Error(`no "${start}..." line; console said:\n${page.lines.join('\n')}`);
+    await new Promise((r) => setTimeout(r, 100));
   }
-});
+}

@@ -51,20 +51,19 @@ async function waitFor(what, fn, timeout) {
   }
 }
 
-// A 2:3 page, as the desktop's 640x960: the same layout plays the same run.
 async function portraitPage(query) {
-  const context = await browser.newContext({ viewport: { width: 320, height: 480 }, deviceScaleFactor: 2,
-    hasTouch: true, isMobile: true });
-  return g.openGame(browser, service.url + '/', { query, context });
+  return g.openGame(browser, service.url + '/', { query, context: await g.portraitContext(browser) });
 }
 
-const field = (replay, key) => (new RegExp(`^${key} (.*)$`, 'm').exec(replay) || [])[1];
-
-function playNatively(replay) {
-  const dir = scratch();
-  fs.writeFileSync(path.join(dir, 'run.txt'), replay);
-  return execFileSync(process.env.PLAYER, ['--headless', '--replay', path.join(dir, 'run.txt'), '--data-dir', dir],
-    { env: { ...process.env, SDL_AUDIODRIVER: 'dummy', SDL_VIDEODRIVER: 'dummy' }, encoding: 'utf8' });
+// Taps through the title and the first run's help; the ring then falls untouched.
+async function startRunByTaps(page) {
+  const box = await g.canvasBox(page);
+  await g.tap(page, ...titleStart(box.designHeight));
+  await g.waitForCall(page, 'onSceneEnter', [0]);
+  await page.waitForTimeout(1500);
+  await g.tap(page, 160, box.designHeight / 2); // closes the help
+  await page.waitForTimeout(800);
+  await g.tap(page, 160, box.designHeight / 2); // starts the run
 }
 
 test.before(async () => {
@@ -82,14 +81,8 @@ test('a browser run is ranked with its distance, its watch link plays it to the 
   { skip, timeout: 240000 }, async () => {
     // Tapped through the start; the ring then falls untouched (the autopilot's runs are never ranked).
     const page = await portraitPage('');
-    const box = await g.canvasBox(page);
     await page.waitForTimeout(1500); // the title fetches its ticket
-    await g.tap(page, ...titleStart(box.designHeight));
-    await g.waitForCall(page, 'onSceneEnter', [0]);
-    await page.waitForTimeout(1500);
-    await g.tap(page, 160, box.designHeight / 2); // closes the help
-    await page.waitForTimeout(800);
-    await g.tap(page, 160, box.designHeight / 2); // starts the run
+    await startRunByTaps(page);
     const report = await g.waitForCall(page, 'rankingReportScore', null, 90000);
     const score = report.args[0];
     const entry = await waitFor('ranked run', async () => {
@@ -107,13 +100,31 @@ test('a browser run is ranked with its distance, its watch link plays it to the 
     const watcher = await portraitPage(`?watch=${entry.run}`);
     await waitFor('watched end', () => watcher.lines.find((l) => l.startsWith('replay: ')), 120000);
     const summary = watcher.lines.find((l) => l.startsWith('replay: '));
-    assert.match(summary, new RegExp(`^replay: ${score} m, the ring touched the wire in step ${field(replay, 'death')}, as recorded`));
+    assert.strictEqual(g.field(replay, 'distance'), String(score));
+    assert.strictEqual(summary, g.asRecorded(replay));
     const stored = await g.storedFiles(watcher);
     assert.ok(!stored['replay_last.txt'], 'watching writes no replay');
     assert.doesNotMatch(stored['settings.xml'] || '', /ranking_player|playCount/, 'watching makes no player, counts nothing');
     await watcher.context().close();
 
-    assert.match(playNatively(replay), /, as recorded/);
+    assert.match(g.playNatively(replay), new RegExp(`^${g.asRecorded(replay)}$`, 'm'));
+  });
+
+test('a page given its own run seed plays it for no ranking: no player, no ticket, nothing sent', { skip, timeout: 120000 },
+  async () => {
+    const seed = '00000000000be5ee';
+    const context = await g.portraitContext(browser);
+    const asked = [];
+    context.on('request', (r) => new URL(r.url()).pathname.startsWith('/api/') && asked.push(`${r.method()} ${r.url()}`));
+    const page = await g.openGame(browser, service.url + '/', { context, before: g.keepSavedReplays, query: `?run-seed=${seed}` });
+    await startRunByTaps(page);
+    const replay = await g.savedRun(page, seed, 90000);
+    assert.ok(Number(g.field(replay, 'death')) >= 0, 'the run ended');
+    await g.waitForCall(page, 'rankingReportScore', null, 10000);
+    await page.waitForTimeout(2000); // the result screen: where a ticket is fetched and a run sent
+    assert.deepStrictEqual(asked, [], 'the page asked the service nothing');
+    assert.doesNotMatch((await g.storedFiles(page))['settings.xml'] || '', /ranking_player|ranking_queue/);
+    await context.close();
   });
 
 test('runs the native autopilot played end at their recorded step in the browser', { skip, timeout: 240000 },
@@ -133,8 +144,7 @@ test('runs the native autopilot played end at their recorded step in the browser
         const replay = fs.readFileSync(path.join(dir, name), 'utf8');
         const page = await portraitPage(`?watch=http://127.0.0.1:${files.address().port}/${name}`);
         const line = await waitFor(`end of ${name}`, () => page.lines.find((l) => l.startsWith('replay: ')), 120000);
-        assert.strictEqual(line, `replay: ${field(replay, 'distance')} m, the ring touched the wire in step ` +
-          `${field(replay, 'death')}, as recorded`);
+        assert.strictEqual(line, g.asRecorded(replay));
         await page.context().close();
       }
     } finally {

@@ -51,14 +51,6 @@ const char* kUsage =
     "  --leaderboard URL plays every run for the service at URL: a player of its own, each run on a\n"
     "  ticket's seed, sent once real time has caught up with it (the tool waits for that at the end).\n";
 
-// The 16 hex digits of a ticket's seed.
-bool parseRunSeed(const char* text, uint64_t& out) {
-    const std::string s = text;
-    if (s.size() != 16 || s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
-    out = std::strtoull(s.c_str(), nullptr, 16);
-    return true;
-}
-
 long residentKb() {
     FILE* f = std::fopen("/proc/self/statm", "r");
     if (!f) return -1;
@@ -172,12 +164,11 @@ int main(int argc, char** argv) {
         else if (a == "--leaderboard" && (v = next()))
             leaderboard = v;
         else if (a == "--run-seed" && (v = next())) {
-            uint64_t parsed = 0;
-            if (!parseRunSeed(v, parsed)) {
+            runSeed = RandomHelper::parseSeed(v);
+            if (!runSeed) {
                 std::cerr << "autoplay: --run-seed takes 16 hex digits\n";
                 return 2;
             }
-            runSeed = parsed;
         } else {
             std::cerr << kUsage;
             return a == "--help" ? 0 : 2;

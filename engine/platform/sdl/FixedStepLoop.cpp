@@ -11,10 +11,13 @@ int runFixedSteps(Director& director, FixedStepClock& clock, uint64_t elapsedTic
     }
     const int steps = clock.advance(elapsedTicks);
     if (steps == 0) return 0;
-    const float dt = static_cast<float>(clock.getStepSeconds());
+    runSteps(director, steps, static_cast<float>(clock.getStepSeconds()));
+    return steps;
+}
+
+void runSteps(Director& director, int steps, float dt) {
     for (int i = 0; i < steps && !director.isEndRequested(); ++i) director.step(dt);
     director.drawFrame();
-    return steps;
 }
 
 }  // namespace engine

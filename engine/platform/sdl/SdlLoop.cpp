@@ -42,7 +42,10 @@ SdlLoop::Pass SdlLoop::runFrame() {
     }
     const uint64_t elapsed = now - last_;
     last_ = now;
-    if (advance(elapsed) == 0) return Pass::Waiting;
+    if (stepsPerPass_ > 0)
+        runSteps(*d, stepsPerPass_, static_cast<float>(clock_.getStepSeconds()));
+    else if (advance(elapsed) == 0)
+        return Pass::Waiting;
     input_.frameDone();
     return d->isEndRequested() ? Pass::Quit : Pass::Drawn;
 }

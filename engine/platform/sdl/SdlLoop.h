@@ -28,12 +28,17 @@ public:
     int advance(uint64_t elapsedTicks);
     // One step and one draw: the headless player's frame, which is one step by definition.
     void advanceOneStep();
+    // For tests and tools: every pass that runs the game runs this many steps, however little
+    // real time passed (0, the default: real time). The steps are the same fixed steps, so a run
+    // plays and records as it would in real time, only sooner.
+    void setStepsPerPass(int steps) { stepsPerPass_ = steps; }
 
 private:
     SdlInput input_;
     FixedStepClock clock_;
     uint64_t last_ = 0;
     bool running_ = false;
+    int stepsPerPass_ = 0;
 };
 
 }  // namespace engine::sdl

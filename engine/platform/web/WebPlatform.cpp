@@ -36,6 +36,7 @@ struct Page {
     std::string title;
     bool storageLoaded = false, started = false, firstFrameShown = false;
     bool storageFailing = false;
+    int stepsPerFrame = 0;
     SDL_Window* window = nullptr;
     std::unique_ptr<SdlTarget> target;
     std::unique_ptr<sdl::SdlLoop> loop;
@@ -89,6 +90,7 @@ bool start() {
     if (!g_page.app->applicationDidFinishLaunching()) return failStart("the game's start-up failed");
     setLogSink(nullptr);
     g_page.loop = std::make_unique<sdl::SdlLoop>(*g_page.app, g_page.window);
+    g_page.loop->setStepsPerPass(g_page.stepsPerFrame);
     emscripten_set_visibilitychange_callback(nullptr, 0, visibilityChanged);
     return true;
 }
@@ -140,6 +142,8 @@ EMSCRIPTEN_KEEPALIVE void engine_web_back() {
     }
 }
 }
+
+void setStepsPerFrame(int steps) { g_page.stepsPerFrame = steps; }
 
 void runInPage(Application& app, const sdl::AppConfig& config, const char* resourceRoot) {
     g_page.app = &app;

@@ -18,4 +18,8 @@ namespace engine::web {
 // browser then calls the loop once per animation frame for the life of the page.
 void runInPage(Application& app, const sdl::AppConfig& config, const char* resourceRoot);
 
+// For tests and tools, before runInPage: each animation frame runs this many game steps,
+// however long the frame took (0, the default: the steps real time gives).
+void setStepsPerFrame(int steps);
+
 }  // namespace engine::web

@@ -3,6 +3,8 @@
 // design points (320 wide, origin bottom left, y up), host calls, screenshots.
 const path = require('path');
 const fs = require('fs');
+const os = require('os');
+const { execFileSync } = require('child_process');
 const assert = require('node:assert');
 const { phonePage } = require('./browser');
 const { decodePng } = require('./png');
@@ -137,7 +139,47 @@ const frames = (page, n) => page.evaluate((count) => new Promise((resolve) => {
   next(count);
 }), n);
 
+// A 2:3 page, as the desktop's 640x960: the same layout plays the same run.
+const portraitContext = (browser) => browser.newContext({ viewport: { width: 320, height: 480 },
+  deviceScaleFactor: 2, hasTouch: true, isMobile: true });
+
+// A line of a replay file ("seed", "death", "distance").
+const field = (replay, key) => (new RegExp(`^${key} (.*)$`, 'm').exec(replay) || [])[1];
+// What a replay's end says when it is played: "replay: 289 m, the ring touched ... in step 8692, as recorded".
+const asRecorded = (replay) => `replay: ${field(replay, 'distance')} m, the ring touched the wire in step ` +
+  `${field(replay, 'death')}, as recorded`;
+
+// Plays a replay in the native player (PLAYER), headless, in a scratch data folder; its output.
+function playNatively(replay) {
+  const dir = fs.mkdtempSync(path.join(process.env.TEST_TMPDIR || os.tmpdir(), 'web-native-'));
+  fs.writeFileSync(path.join(dir, 'run.txt'), replay);
+  const player = process.env.PLAYER || path.join(__dirname, '../../../build/host/desktop/player');
+  return execFileSync(player, ['--headless', '--replay', path.join(dir, 'run.txt'), '--data-dir', dir],
+    { env: { ...process.env, SDL_AUDIODRIVER: 'dummy', SDL_VIDEODRIVER: 'dummy' }, encoding: 'utf8' });
+}
+
+// An init script (openGame's `before`): every replay_last.txt the page saves, in order, in
+// window.savedReplays, so that a run that follows cannot hide one.
+function keepSavedReplays() {
+  window.savedReplays = [];
+  const put = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function (value, key) {
+    if (key === 'replay_last.txt') window.savedReplays.push(new TextDecoder().decode(value));
+    return put.apply(this, arguments);
+  };
+}
+
+// The replay of the first run on `seed` the page saved (it keeps them: keepSavedReplays).
+async function savedRun(page, seed, timeout) {
+  const saved = await page.waitForFunction((s) => window.savedReplays.find((r) => r.includes(`\nseed ${s}\n`)),
+    seed, { timeout, polling: 100 }).catch(() => {
+    throw new Error(`no run on ${seed} saved; console said:\n${page.lines.join('\n')}`);
+  });
+  return saved.jsonValue();
+}
+
 module.exports = {
+  portraitContext, field, asRecorded, playNatively, keepSavedReplays, savedRun,
   site, checkBuilt, openGame, waitForFirstFrame, canvasBox, toCss, tap, look, waitForLook, near, assertColour,
   hostCalls, waitForCall, storedFiles, setHidden, frames,
 };
