@@ -1,7 +1,7 @@
 'use strict';
 // Runs played across platforms, the long ones included. The page runs many fixed steps to an
 // animation frame (the steps real time would give, only sooner, so the runs are the same):
-// the steady autopilot's first run on each of a few known seeds, one past two minutes of game
+// the steady autopilot's first run on each of a few known seeds, two past two minutes of game
 // time, plays as recorded in the native player; and the pinned native run, longer than two
 // minutes, watched in the browser ends at its recorded step.
 const test = require('node:test');
@@ -49,7 +49,7 @@ async function browserRun(seed) {
   }
 }
 
-test('runs the browser recorded on known seeds, one past two minutes, play as recorded natively',
+test('runs the browser recorded on known seeds, shorter and longer than two minutes, play as recorded natively',
   { timeout: 240000 }, async () => {
     const replays = await Promise.all(RUNS.map((r) => browserRun(r.seed)));
     RUNS.forEach(({ seed, overTwoMinutes }, i) => {
