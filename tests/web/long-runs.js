@@ -1,7 +1,7 @@
 'use strict';
 // Runs played across platforms, the long ones included. The page runs many fixed steps to an
-// animation frame (the steps real time would give, only sooner, so the runs are the same):
-// the steady autopilot's first run on each of a few known seeds, two past two minutes of game
+// animation frame (the steps real time would give, only sooner, so the runs are the same, as a
+// short run at both shows): the steady autopilot's first run on each of a few known seeds, two past two minutes of game
 // time, plays as recorded in the native player; and the pinned native run, longer than two
 // minutes, watched in the browser ends at its recorded step.
 const test = require('node:test');
@@ -35,12 +35,14 @@ test.after(async () => {
   await server?.close();
 });
 
-// The first run on `seed`, as the browser recorded it.
-async function browserRun(seed) {
+// The first run on `seed`, as the browser recorded it, in a page at `?run-seed=SEED&` + options;
+// `start` (given the page) starts it where the pilot does not.
+async function browserRun(seed, options, start) {
   const context = await g.portraitContext(browser);
   try {
     const page = await g.openGame(browser, server.url, { context, before: g.keepSavedReplays,
-      query: `?autoplay=steady&run-seed=${seed}&steps-per-frame=${STEPS_PER_FRAME}` });
+      query: `?run-seed=${seed}&${options}` });
+    if (start) await start(page);
     const replay = await g.savedRun(page, seed, 180000);
     assert.ok(!page.lines.some((l) => l.startsWith('pageerror')), page.lines.join('\n'));
     return replay;
@@ -51,7 +53,8 @@ async function browserRun(seed) {
 
 test('runs the browser recorded on known seeds, shorter and longer than two minutes, play as recorded natively',
   { timeout: 240000 }, async () => {
-    const replays = await Promise.all(RUNS.map((r) => browserRun(r.seed)));
+    const replays = await Promise.all(RUNS.map((r) =>
+      browserRun(r.seed, `autoplay=steady&steps-per-frame=${STEPS_PER_FRAME}`)));
     RUNS.forEach(({ seed, overTwoMinutes }, i) => {
       const replay = replays[i];
       const death = Number(g.field(replay, 'death'));
@@ -60,6 +63,16 @@ test('runs the browser recorded on known seeds, shorter and longer than two minu
       assert.match(g.playNatively(replay), new RegExp(`^${g.asRecorded(replay)}$`, 'm'), `the run on ${seed}`);
     });
   });
+
+test('a run played at many steps a frame is the run real time plays', { timeout: 120000 }, async () => {
+  // Taps lead to the run; the clumsy pilot's first tap starts it (about 7 s of game time) and no
+  // finger lands in it.
+  const seed = '000000005eed0003';
+  const [real, fast] = await Promise.all(['', `steps-per-frame=${STEPS_PER_FRAME}`].map((options) =>
+    browserRun(seed, `autoplay=clumsy&${options}`, g.toFirstRun)));
+  assert.ok(Number(g.field(real, 'death')) > 0, real);
+  assert.strictEqual(fast, real);
+});
 
 test('the pinned native run, past two minutes, watched in the browser ends at its recorded step',
   { timeout: 180000 }, async () => {
