@@ -1,10 +1,11 @@
 'use strict';
 // Runs played across platforms, the long ones included. The page runs many fixed steps to an
-// animation frame (the steps real time would give, only sooner, so the runs are the same, as a
-// short run at both shows): the steady autopilot's first run on each of a few known seeds, two past two minutes of game
-// time, plays as recorded in the native player; and the pinned native run, longer than two
-// minutes, watched in the browser ends at its recorded step.
-const test = require('node:test');
+// animation frame: the steps real time would give, only sooner, so the runs are the same (a
+// 42 s run played both ways shows it). The steady autopilot's first run on each of a few known
+// seeds, two of them past two minutes of game time, plays as recorded in the native player;
+// the pinned native run, longer than two minutes, watched in the browser ends at its recorded
+// step.
+const { describe, test, before, after } = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
@@ -18,31 +19,20 @@ const TWO_MINUTES = 120 * 60; // steps
 // game time. A change of the game's rules or of the autopilot's decisions moves these ends: then
 // pick new seeds (the page at ?autoplay=steady&run-seed=SEED&steps-per-frame=60 plays the run).
 const RUNS = [
-  { seed: '000000005eed0006', overTwoMinutes: false }, // 98 s
+  { seed: '000000005eed0049', overTwoMinutes: false }, // 42 s
   { seed: '000000005eed0005', overTwoMinutes: true }, // 150 s
   { seed: '000000005eed0014', overTwoMinutes: true }, // 179 s
 ];
 const PINNED = path.join(__dirname, '../fixtures/replay_pinned.txt');
 
 let server, browser;
-test.before(async () => {
-  g.checkBuilt();
-  server = await serve(g.site);
-  browser = await launch();
-});
-test.after(async () => {
-  await browser?.close();
-  await server?.close();
-});
 
-// The first run on `seed`, as the browser recorded it, in a page at `?run-seed=SEED&` + options;
-// `start` (given the page) starts it where the pilot does not.
-async function browserRun(seed, options, start) {
+// The first run on `seed`, as the browser recorded it, in a page at `?run-seed=SEED&` + options.
+async function browserRun(seed, options) {
   const context = await g.portraitContext(browser);
   try {
     const page = await g.openGame(browser, server.url, { context, before: g.keepSavedReplays,
       query: `?run-seed=${seed}&${options}` });
-    if (start) await start(page);
     const replay = await g.savedRun(page, seed, 180000);
     assert.ok(!page.lines.some((l) => l.startsWith('pageerror')), page.lines.join('\n'));
     return replay;
@@ -51,43 +41,53 @@ async function browserRun(seed, options, start) {
   }
 }
 
-test('runs the browser recorded on known seeds, shorter and longer than two minutes, play as recorded natively',
-  { timeout: 240000 }, async () => {
-    const replays = await Promise.all(RUNS.map((r) =>
-      browserRun(r.seed, `autoplay=steady&steps-per-frame=${STEPS_PER_FRAME}`)));
-    RUNS.forEach(({ seed, overTwoMinutes }, i) => {
-      const replay = replays[i];
-      const death = Number(g.field(replay, 'death'));
-      assert.strictEqual(death > TWO_MINUTES, overTwoMinutes,
-        `the run on ${seed} ended in step ${death}: ${overTwoMinutes ? 'not past' : 'past'} two minutes`);
-      assert.match(g.playNatively(replay), new RegExp(`^${g.asRecorded(replay)}$`, 'm'), `the run on ${seed}`);
+// Side by side: the real-time page waits on the clock, the others on the processor.
+describe('runs across platforms', { concurrency: true }, () => {
+  before(async () => {
+    g.checkBuilt();
+    server = await serve(g.site);
+    browser = await launch();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  test('runs the browser recorded on known seeds, shorter and longer than two minutes, play as recorded natively',
+    { timeout: 240000 }, async () => {
+      const replays = await Promise.all(RUNS.map((r) =>
+        browserRun(r.seed, `autoplay=steady&steps-per-frame=${STEPS_PER_FRAME}`)));
+      RUNS.forEach(({ seed, overTwoMinutes }, i) => {
+        const replay = replays[i];
+        const death = Number(g.field(replay, 'death'));
+        assert.strictEqual(death > TWO_MINUTES, overTwoMinutes,
+          `the run on ${seed} ended in step ${death}: ${overTwoMinutes ? 'not past' : 'past'} two minutes`);
+        assert.match(g.playNatively(replay), new RegExp(`^${g.asRecorded(replay)}$`, 'm'), `the run on ${seed}`);
+      });
     });
+
+  test('a run played at many steps a frame is the run real time plays', { timeout: 180000 }, async () => {
+    const { seed } = RUNS[0]; // 42 s of real time
+    const [real, fast] = await Promise.all(['', `&steps-per-frame=${STEPS_PER_FRAME}`].map((option) =>
+      browserRun(seed, `autoplay=steady${option}`)));
+    assert.strictEqual(fast, real);
   });
 
-test('a run played at many steps a frame is the run real time plays', { timeout: 120000 }, async () => {
-  // Taps lead to the run; the clumsy pilot's first tap starts it (about 7 s of game time) and no
-  // finger lands in it.
-  const seed = '000000005eed0003';
-  const [real, fast] = await Promise.all(['', `steps-per-frame=${STEPS_PER_FRAME}`].map((options) =>
-    browserRun(seed, `autoplay=clumsy&${options}`, g.toFirstRun)));
-  assert.ok(Number(g.field(real, 'death')) > 0, real);
-  assert.strictEqual(fast, real);
+  test('the pinned native run, past two minutes, watched in the browser ends at its recorded step',
+    { timeout: 180000 }, async () => {
+      const replay = fs.readFileSync(PINNED, 'utf8');
+      assert.ok(Number(g.field(replay, 'death')) > TWO_MINUTES, 'the pinned run is a long one');
+      const context = await g.portraitContext(browser);
+      try {
+        await context.route('**/pinned.txt', (route) => route.fulfill({ body: replay, contentType: 'text/plain' }));
+        const page = await g.openGame(browser, server.url,
+          { context, query: `?watch=/pinned.txt&steps-per-frame=${STEPS_PER_FRAME}` });
+        assert.strictEqual(await waitForLine(page, 'replay: ', 150000), g.asRecorded(replay));
+      } finally {
+        await context.close();
+      }
+    });
 });
-
-test('the pinned native run, past two minutes, watched in the browser ends at its recorded step',
-  { timeout: 180000 }, async () => {
-    const replay = fs.readFileSync(PINNED, 'utf8');
-    assert.ok(Number(g.field(replay, 'death')) > TWO_MINUTES, 'the pinned run is a long one');
-    const context = await g.portraitContext(browser);
-    try {
-      await context.route('**/pinned.txt', (route) => route.fulfill({ body: replay, contentType: 'text/plain' }));
-      const page = await g.openGame(browser, server.url,
-        { context, query: `?watch=/pinned.txt&steps-per-frame=${STEPS_PER_FRAME}` });
-      assert.strictEqual(await waitForLine(page, 'replay: ', 150000), g.asRecorded(replay));
-    } finally {
-      await context.close();
-    }
-  });
 
 async function waitForLine(page, start, timeout) {
   const until = Date.now() + timeout;

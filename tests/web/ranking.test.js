@@ -15,6 +15,7 @@ const g = require('./lib/game');
 
 const SERVER = process.env.SERVER;
 const skip = !SERVER || !fs.existsSync(SERVER) ? 'no leaderboard service in this build (SERVER)' : false;
+const titleStart = (h) => [40, h * 0.3 - 8];
 const scratch = () => fs.mkdtempSync(path.join(process.env.TEST_TMPDIR || os.tmpdir(), 'web-ranking-'));
 
 let service, browser;
@@ -54,12 +55,16 @@ async function portraitPage(query) {
   return g.openGame(browser, service.url + '/', { query, context: await g.portraitContext(browser) });
 }
 
-// Starts the first run by taps; the ring then falls untouched.
+// Taps through the title and the first run's help, and starts the run; the ring then falls
+// untouched.
 async function startRunByTaps(page) {
-  await g.toFirstRun(page);
-  await page.waitForTimeout(800);
   const box = await g.canvasBox(page);
-  await g.tap(page, 160, box.designHeight / 2);
+  await g.tap(page, ...titleStart(box.designHeight));
+  await g.waitForCall(page, 'onSceneEnter', [0]);
+  await page.waitForTimeout(1500);
+  await g.tap(page, 160, box.designHeight / 2); // closes the help
+  await page.waitForTimeout(800);
+  await g.tap(page, 160, box.designHeight / 2); // starts the run
 }
 
 test.before(async () => {

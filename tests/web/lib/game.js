@@ -158,16 +158,6 @@ function playNatively(replay) {
     { env: { ...process.env, SDL_AUDIODRIVER: 'dummy', SDL_VIDEODRIVER: 'dummy' }, encoding: 'utf8' });
 }
 
-// To a fresh store's first run by taps: the title's start, then the tap that closes the help.
-// The run then waits for its first tap (the pilot's, or the caller's).
-async function toFirstRun(page) {
-  const box = await canvasBox(page);
-  await tap(page, 40, box.designHeight * 0.3 - 8);
-  await waitForCall(page, 'onSceneEnter', [0]);
-  await page.waitForTimeout(1500);
-  await tap(page, 160, box.designHeight / 2);
-}
-
 // An init script (openGame's `before`): every replay_last.txt the page saves, in order, in
 // window.savedReplays, so that a run that follows cannot hide one.
 function keepSavedReplays() {
@@ -189,7 +179,7 @@ async function savedRun(page, seed, timeout) {
 }
 
 module.exports = {
-  portraitContext, field, asRecorded, playNatively, toFirstRun, keepSavedReplays, savedRun,
+  portraitContext, field, asRecorded, playNatively, keepSavedReplays, savedRun,
   site, checkBuilt, openGame, waitForFirstFrame, canvasBox, toCss, tap, look, waitForLook, near, assertColour,
   hostCalls, waitForCall, storedFiles, setHidden, frames,
 };
