@@ -1,6 +1,7 @@
 #include "Screens/TitleLayer.h"
 
 #include "Game/GameStore.h"
+#include "Platform/ArtArrival.h"
 #include "Platform/HostServices.h"
 #include "Platform/NativeBridge.h"
 #include "Platform/StoreLink.h"
@@ -252,9 +253,14 @@ void TitleLayer::allUpperIconMenuVisible(bool visible) {
 engine::Label* TitleLayer::getBestLabel() const { return dynamic_cast<engine::Label*>(getChildByTag(kTagBestLabel)); }
 
 void TitleLayer::gameStart(GameMode mode) {
-    auto next = GameScene::sceneWithGameMode(mode);
-    if (!next) return;
-    engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(0.8f, next));
+    // A tap made while the run's art is still on its way opens the run when it comes, if the
+    // title is still up then.
+    ArtArrival::whenReady([keep = RefPtr<TitleLayer>(this), mode] {
+        if (!keep->isRunning()) return;
+        auto next = GameScene::sceneWithGameMode(mode);
+        if (!next) return;
+        engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(0.8f, next));
+    });
 }
 
 void TitleLayer::startTouched(engine::Ref*) {
@@ -312,9 +318,12 @@ void TitleLayer::helpTouched(engine::Ref*) {
     buttonSound();
     reportFlurryWithEvent("T_HELP");
     // One help screen at a time; while it is up it takes every tap anyway.
-    if (!getChildByTag(kTagHelpLayer))
-        if (auto help = HelpLayer::create()) addChild(help, kTagHelpLayer, kTagHelpLayer);
-    allUpperIconMenuVisible(getIsNeedToDisplay());
+    ArtArrival::whenReady([keep = RefPtr<TitleLayer>(this)] {
+        if (!keep->isRunning()) return;
+        if (!keep->getChildByTag(kTagHelpLayer))
+            if (auto help = HelpLayer::create()) keep->addChild(help, kTagHelpLayer, kTagHelpLayer);
+        keep->allUpperIconMenuVisible(getIsNeedToDisplay());
+    });
 }
 
 void TitleLayer::twitterTouched(engine::Ref*) {

@@ -2,7 +2,7 @@
 // Figures of the web build in headless chromium on a phone (390x844 at scale 3): download
 // sizes (raw, gzip, and brotli as served), the time from navigation to the first drawn title
 // frame on loopback and throttled to mobile data (1.6 and 9 Mbit/s, 150 / 40 ms latency) with
-// the bytes that came before it, a start with the server stopped (from the service worker), and
+// the bytes that came before it (and when the other screens' art, fetched after it, was there), a start with the server stopped (from the service worker), and
 // the time the browser spends in each animation frame while the autopilot plays.
 //   node bench/web/measure.js [--loads N] [--seconds S] [--scale F] [--shots DIR]
 // (after scripts/web-build; WEB_BUILD_DIR as for the tests)
@@ -73,23 +73,30 @@ function timeFrames() {
 
   // Mobile data: a fresh context (no caches), the browser's own throttling.
   for (const [name, mbit, latency] of [['1.6 Mbit/s', 1.6, 150], ['9 Mbit/s', 9, 40]]) {
-    const context = await browser.newContext(phone);
-    const page = await context.newPage();
-    const cdp = await context.newCDPSession(page);
-    await cdp.send('Network.enable');
-    const bytes = mbit * 1e6 / 8;
-    await cdp.send('Network.emulateNetworkConditions',
-      { offline: false, latency, downloadThroughput: bytes, uploadThroughput: bytes / 4 });
-    await page.goto(server.url);
-    await g.waitForFirstFrame(page);
-    const { first, sent } = await page.evaluate(() => ({
-      first: Module.firstFrameAt,
-      sent: performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
-        .filter((e) => e.responseEnd <= Module.firstFrameAt).reduce((n, e) => n + e.transferSize, 0),
-    }));
-    console.log(`first title frame at ${name} (${latency} ms latency): ${(first / 1000).toFixed(2)} s, ` +
-      `${kib(sent)} over the network before it`);
-    await context.close();
+    const runs = [];
+    for (let i = 0; i < loads; ++i) {
+      const context = await browser.newContext(phone);
+      const page = await context.newPage();
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Network.enable');
+      const bytes = mbit * 1e6 / 8;
+      await cdp.send('Network.emulateNetworkConditions',
+        { offline: false, latency, downloadThroughput: bytes, uploadThroughput: bytes / 4 });
+      await page.goto(server.url);
+      await g.waitForFirstFrame(page);
+      await page.waitForFunction(() => Module.artArrivedAt, null, { timeout: 60000 });
+      runs.push(await page.evaluate(() => ({
+        first: Module.firstFrameAt,
+        art: Module.artArrivedAt,
+        sent: performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
+          .filter((e) => e.responseEnd <= Module.firstFrameAt).reduce((n, e) => n + e.transferSize, 0),
+      })));
+      await context.close();
+    }
+    const firsts = runs.map((r) => r.first / 1000), arts = runs.map((r) => r.art / 1000);
+    console.log(`first title frame at ${name} (${latency} ms latency, ${loads} loads): median ${median(firsts).toFixed(2)} s, ` +
+      `range ${Math.min(...firsts).toFixed(2)}..${Math.max(...firsts).toFixed(2)} s, ${kib(median(runs.map((r) => r.sent)))} ` +
+      `over the network before it; the other screens' art there at ${median(arts).toFixed(2)} s`);
   }
   {
     const offline = await serve(g.site);

@@ -7,7 +7,7 @@ const os = require('os');
 const path = require('path');
 const { execFileSync, spawnSync } = require('child_process');
 const { serve } = require('./lib/server');
-const { launch, PHONE } = require('./lib/browser');
+const { launch, phonePage, PHONE } = require('./lib/browser');
 const g = require('./lib/game');
 
 // Design points on a phone of this shape, as the desktop player draws the same screens at
@@ -317,6 +317,50 @@ test('sound waits for the first tap as a phone browser holds it, and that tap st
   await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null, { timeout: 5000 });
   await g.waitForCall(page, 'reportFlurryWithEvent', ['T_GAME_START'], 5000);
   await page.context().close();
+});
+
+// The title comes with what it needs; the art of the other screens after its first frame.
+test('a start or help tap made before the other screens\' art has come waits with the page\'s indicator and opens its screen, drawn, when it comes', async () => {
+  for (const [what, button, entered] of [
+    ['start', titleStart, [0]],
+    ['help', soundSwitch, null],
+  ]) {
+    const page = await phonePage(browser);
+    let release;
+    const held = new Promise((r) => { release = r; });
+    const asked = [];
+    await page.route('**/art/**', async (route) => {
+      asked.push(new URL(route.request().url()).pathname);
+      await held;
+      await route.continue();
+    });
+    await page.goto(server.url);
+    await g.waitForFirstFrame(page);
+    assert.ok(asked.some((p) => /main_gameimage\.png$/.test(p)), `${what}: the run's art is asked for after the first frame: ${asked}`);
+    const box = await g.canvasBox(page);
+    const busy = () => page.evaluate(() => !document.getElementById('busy').hidden);
+    assert.strictEqual(await busy(), false);
+    if (what === 'help') {
+      // The help icon is the third of the row that starts with the sound switch.
+      const [x, y] = button(box.designHeight);
+      await g.tap(page, x + 2 * 50, y);
+    } else {
+      await g.tap(page, ...button(box.designHeight));
+    }
+    await g.waitForCall(page, 'showIndicator', null, 5000);
+    assert.strictEqual(await busy(), true, `${what}: the indicator shows while the art is on its way`);
+    await page.waitForTimeout(1000);
+    assert.deepStrictEqual((await g.hostCalls(page)).filter((c) => c.method === 'onSceneEnter').map((c) => c.args[0]), [1],
+      `${what}: no screen opened without its art`);
+    release();
+    await g.waitForCall(page, 'hideIndicator');
+    assert.strictEqual(await busy(), false);
+    if (entered) await g.waitForCall(page, 'onSceneEnter', entered);
+    else await g.waitForCall(page, 'onSceneEnter', [3]);
+    await g.waitForLook(page, helpShown, `${what}: the help card, drawn`);
+    assert.deepStrictEqual(page.lines.filter((l) => /cannot|missing|could not/i.test(l)), [], `${what}: no line about missing art`);
+    await page.context().close();
+  }
 });
 
 // The title's share button as the desktop player serves it: the text it hands the host, and the
