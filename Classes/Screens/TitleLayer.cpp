@@ -32,6 +32,11 @@ std::function<time_t()>& clockFunction() {
     return clock;
 }
 
+std::string makerPageVersion() {
+    HostServices* host = HostServices::installed();
+    return host ? host->getMakerPageVersion() : "";
+}
+
 void buttonSound() { SoundManager::getInstance()->playSound(kButtonSound, false, 1.0f, 0.0f, 1.0f); }
 
 template <class F>
@@ -219,9 +224,14 @@ void TitleLayer::setNewBadge() {
     engine::Node* menu = getChildByTag(isPortrait ? kTagLowerMenu : kTagMainMenu);
     if (!menu) return;
 
+    // Where the host can tell what the maker's-apps button opens, it is new when that page has
+    // changed since the player last opened it. Elsewhere the dates decide; a clock set back
+    // before the last look gives a negative difference: not due.
+    const std::string page = makerPageVersion();
     const time_t lastView = PrivateUserDefault::getLastViewDateMoreApps();
-    // A clock set back before the last look gives a negative difference: not due.
-    const bool due = lastView < CommonFunction::getEntryReleaseDate() || now() - lastView > kNewBadgeAfterSeconds;
+    const bool due = page.empty()
+                         ? lastView < CommonFunction::getEntryReleaseDate() || now() - lastView > kNewBadgeAfterSeconds
+                         : PrivateUserDefault::getLastViewVersionMoreApps() != page;
     engine::Node* maker = menu->getChildByTag(kTagMakerApps);
     // Once per visit, however often the transition ends.
     if (due && maker && !getChildByTag(kTagNewBadge)) {
@@ -281,6 +291,7 @@ void TitleLayer::mireloMoreAppsTouched(engine::Ref*) {
     buttonSound();
     launchWebView("mirelo_appinfo");
     PrivateUserDefault::setLastViewDateMoreApps(static_cast<int>(now()));
+    if (const std::string page = makerPageVersion(); !page.empty()) PrivateUserDefault::setLastViewVersionMoreApps(page);
     GameStore::commit();
     removeChildByTag(kTagNewBadge);
     reportFlurryWithEvent("T_MIRELO_APPS");

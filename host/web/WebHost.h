@@ -34,6 +34,9 @@ public:
     void showIndicator() override;
     void hideIndicator() override;
     bool getCanShareImages() override;
+    // The maker's-apps button opens the about page, which is new with each version of the game.
+    std::string getMakerPageVersion() override { return kGameVersion; }
+    static constexpr const char* kGameVersion = RINGWIRE_VERSION;
 
     // "http://host:port" of the page: the world ranking's service unless the page names another.
     static std::string pageOrigin();
