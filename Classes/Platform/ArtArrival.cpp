@@ -52,8 +52,9 @@ bool ArtArrival::arrived() {
     std::function<void()> open = std::move(s.waiting);
     s.waiting = nullptr;
     if (const std::string missing = loadSheets(sheets()); !missing.empty()) {
-        engine::log("GameApp: cannot open a run or the help without the art of %s: missing or damaged (resources in \"%s\")",
-                    missing.c_str(), engine::FileUtils::getInstance()->getResourceRoot().c_str());
+        engine::log(
+            "GameApp: cannot open a run or the help without the art of %s: missing or damaged (resources in \"%s\")",
+            missing.c_str(), engine::FileUtils::getInstance()->getResourceRoot().c_str());
         if (waited) hideIndicator();
         return false;
     }

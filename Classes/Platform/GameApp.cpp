@@ -58,7 +58,8 @@ bool GameApp::applicationDidFinishLaunching() {
     // would show up without their buttons or their ring, and could be neither played nor left.
     // Where the art of the other screens comes later, its sheets are loaded when it has come.
     std::vector<std::string> sheets = {"title_gameimage.plist"};
-    if (!ArtArrival::getComesLater()) sheets.insert(sheets.end(), ArtArrival::sheets().begin(), ArtArrival::sheets().end());
+    if (!ArtArrival::getComesLater())
+        sheets.insert(sheets.end(), ArtArrival::sheets().begin(), ArtArrival::sheets().end());
     if (const std::string missing = ArtArrival::loadSheets(sheets); !missing.empty()) {
         log("GameApp: cannot start without the art of %s: missing or damaged (resources in \"%s\")", missing.c_str(),
             FileUtils::getInstance()->getResourceRoot().c_str());

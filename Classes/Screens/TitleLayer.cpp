@@ -291,7 +291,8 @@ void TitleLayer::mireloMoreAppsTouched(engine::Ref*) {
     buttonSound();
     launchWebView("mirelo_appinfo");
     PrivateUserDefault::setLastViewDateMoreApps(static_cast<int>(now()));
-    if (const std::string page = makerPageVersion(); !page.empty()) PrivateUserDefault::setLastViewVersionMoreApps(page);
+    if (const std::string page = makerPageVersion(); !page.empty())
+        PrivateUserDefault::setLastViewVersionMoreApps(page);
     GameStore::commit();
     removeChildByTag(kTagNewBadge);
     reportFlurryWithEvent("T_MIRELO_APPS");

@@ -53,7 +53,6 @@ public:
     void tapHelp() { tapNode(item(title(), TitleLayer::kTagUpperMenu, TitleLayer::kTagHelp)); }
 
 protected:
-
     fs::path root;
     std::vector<std::string> moved;
 };

@@ -342,7 +342,8 @@ TEST_F(TitleLayerTest, NewBadgeFollowsTheMakersPageVersionWhereTheHostTellsIt) {
     PageVersionHost host(*desktop);
     HostServices::install(&host);
     // Put back however the test ends, before `host` goes.
-    std::unique_ptr<HostServices, void (*)(HostServices*)> restore(desktop, [](HostServices* h) { HostServices::install(h); });
+    std::unique_ptr<HostServices, void (*)(HostServices*)> restore(desktop,
+                                                                   [](HostServices* h) { HostServices::install(h); });
     struct Visit {
         const char* what;
         const char* version;
