@@ -423,9 +423,14 @@ test('sharing: the share sheet with the page\'s address, the title\'s picture wh
   await context.close();
 });
 
-test('the maker\'s apps and "more games" open the game\'s own about page, with its version and licence; no line speaks of a desktop', async () => {
+test('the maker\'s apps and "more games" open the game\'s own about page, with its version and licence; no line speaks of a desktop; the "new" badge stays away once this version\'s page was seen', async () => {
   const page = await g.openGame(browser, server.url);
   const h = (await g.canvasBox(page)).designHeight;
+  // The "new" badge sits on the maker's-apps button's top right corner.
+  const BADGE = [292, h * 0.17 + 25];
+  await page.waitForTimeout(1000);
+  const fresh = patch(await g.look(page), BADGE, 8);
+  let version;
   for (const x of [85, 235]) {
     const tab = page.context().waitForEvent('page', { timeout: 5000 });
     await g.tap(page, x, h * 0.17);
@@ -435,6 +440,7 @@ test('the maker\'s apps and "more games" open the game\'s own about page, with i
     const text = await about.textContent('body');
     assert.match(text, /one-touch arcade game/);
     assert.match(await about.textContent('#version'), /^\d+\.\d+\.\d+ \(build [0-9a-f]{16}\)$/);
+    version = (await about.textContent('#version')).split(' ')[0];
     assert.match(text, /Licence/);
     assert.strictEqual((await fetch(new URL('font-licence.txt', server.url))).status, 200);
     await about.close();
@@ -442,6 +448,15 @@ test('the maker\'s apps and "more games" open the game\'s own about page, with i
   assert.deepStrictEqual((await g.hostCalls(page)).map((c) => c.method).filter((m) => /WebView|WallAd/.test(m)),
     ['showWallAd', 'launchWebView']);
   assert.deepStrictEqual(page.lines.filter((l) => /desktop/i.test(l)), []);
+  const seen = patch(await g.look(page), BADGE, 8);
+  assert.ok(differs(fresh, seen), 'the badge went when the maker\'s page was opened');
+  await page.waitForFunction(() => !Module.engineStorage.busy);
+  assert.match((await g.storedFiles(page))['settings.xml'] || '',
+    new RegExp(`key="Vexmond_LastViewVersionMoreApps" value="${version.replace(/\./g, '\\.')}"`));
+  await page.reload();
+  await g.waitForFirstFrame(page);
+  await page.waitForTimeout(1000);
+  assert.ok(!differs(seen, patch(await g.look(page), BADGE, 8)), 'no badge on the next visit');
   await page.context().close();
 });
 
