@@ -555,6 +555,11 @@ for (const [what, pattern, reply, reason] of [
     for (let i = 0; i < body.length; i += 7) body[i] ^= 0x5a;
     await route.fulfill({ status: 200, body, contentType: 'application/octet-stream' });
   }, /missing or damaged/],
+  ['game.wasm is damaged', '**/game.wasm*', (route) => route.fulfill({ status: 200, body: 'not wasm', contentType: 'application/wasm' }),
+    /game\.wasm could not be compiled/],
+  // After the title's first frame: nothing else could be opened.
+  ['the other screens\' art is damaged', '**/art/images/main_gameimage.plist*',
+    (route) => route.fulfill({ status: 200, body: 'not a sheet', contentType: 'text/plain' }), /art of its screens is missing or damaged/],
 ]) {
   test(`when ${what} the page says the game could not start, and why`, async () => {
     const context = await browser.newContext(PHONE);
