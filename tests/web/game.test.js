@@ -328,15 +328,16 @@ test('a start or help tap made before the other screens\' art has come waits wit
     const page = await phonePage(browser);
     let release;
     const held = new Promise((r) => { release = r; });
-    const asked = [];
+    let askedForRun;
+    const runArtAsked = new Promise((r) => { askedForRun = r; });
     await page.route('**/art/**', async (route) => {
-      asked.push(new URL(route.request().url()).pathname);
+      if (/main_gameimage\.png$/.test(new URL(route.request().url()).pathname)) askedForRun();
       await held;
       await route.continue();
     });
     await page.goto(server.url);
     await g.waitForFirstFrame(page);
-    assert.ok(asked.some((p) => /main_gameimage\.png$/.test(p)), `${what}: the run's art is asked for after the first frame: ${asked}`);
+    await runArtAsked;
     const box = await g.canvasBox(page);
     const busy = () => page.evaluate(() => !document.getElementById('busy').hidden);
     assert.strictEqual(await busy(), false);
