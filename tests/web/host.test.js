@@ -106,8 +106,8 @@ test('after one visit the page starts with the server stopped; a new version com
     await g.waitForFirstFrame(page);
     assert.strictEqual(await marked(), false, 'this start is the version kept');
     // The page looks for a new version in the background by itself, and the new version's files
-    // replace the old ones. Headless chromium takes about a minute over that update job here,
-    // whoever asks for it (a registration.update() of the test's own takes as long).
+    // replace the old ones. With the driver attached to its service workers, chromium takes about
+    // a minute over that update job, whoever asks for it (without a driver, about two seconds).
     const kept = () => page.evaluate(() => caches.keys());
     for (const end = Date.now() + 150000; JSON.stringify(await kept()) !== JSON.stringify([`game-${version}`]);) {
       assert.ok(Date.now() < end, `the caches are ${await kept()}, not only game-${version}`);
