@@ -10,7 +10,11 @@
 // the service, "?watch=ADDRESS" a replay file. For tests and tools, "?run-seed=HEX" (16 hex
 // digits) plays the first run on that seed, and the page then plays for no ranking (a seed of
 // its own is no ticket's); "?steps-per-frame=N" runs N fixed steps every animation frame, so a
-// run plays as in real time, only faster. The resources are the package the page preloads.
+// run plays as in real time, only faster. The resources are the package the page preloads
+// (what the title needs) and the art of the other screens, which the page writes into them after
+// the first frame and then tells of with game_web_art_arrived().
+#include <emscripten.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -20,6 +24,7 @@
 #include "Game/Autopilot.h"
 #include "Game/Replay.h"
 #include "Game/ReplayRun.h"
+#include "Platform/ArtArrival.h"
 #include "Platform/GameApp.h"
 #include "Platform/NativeBridge.h"
 #include "Utils/RandomHelper.h"
@@ -85,7 +90,7 @@ private:
                     std::printf("%s\n", watching->summary().c_str());
                     std::fflush(stdout);
                 });
-                watching->start();
+                ArtArrival::whenReady([this] { watching->start(); });
             }
         });
     }
@@ -94,9 +99,14 @@ private:
 };
 }  // namespace
 
+// The page wrote the art of the screens after the title into the resources; 0 when it is
+// missing or damaged (one line logged).
+extern "C" EMSCRIPTEN_KEEPALIVE int game_web_art_arrived() { return ArtArrival::arrived() ? 1 : 0; }
+
 int main(int argc, char** argv) {
     engine::logDebugTag("main", "starting the game");
     WebHost::install();
+    ArtArrival::setComesLater(true);
     // The page lives on after main returns, and so must the application.
     static WebGameApp app;
     for (int i = 1; i + 1 < argc; i += 2) {
