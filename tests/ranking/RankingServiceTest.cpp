@@ -127,6 +127,9 @@ TEST_F(RankingService, ADesktopRunAppearsOnTheBoardWithItsDistance) {
         if (runs.contains("runs") && !runs["runs"].empty()) entry = runs["runs"][0];
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
+    // The answer reaches the player a moment after the board has the run.
+    for (int i = 0; i < 100 && !entry.is_null() && stored("ranking_queue") != "[]"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     player.stop();
     ASSERT_FALSE(entry.is_null()) << player.log() << server.log();
     EXPECT_EQ(std::to_string(entry["distance"].get<long long>()), lastReplayField("distance")) << entry.dump();
