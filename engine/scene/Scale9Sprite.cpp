@@ -47,8 +47,22 @@ bool Scale9Sprite::initWithTexture(Texture* texture, const Rect& capInsets) {
     original_ = texture->getContentSize(Director::getInstance()->getContentScaleFactor());
     insets_ = capInsets;
     const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+    // Clear outer rows and columns; a filtered texture blends its edge with them, so it keeps them.
+    int top = 0, bottom = h, left = 0, right = w;
+    if (!texture->isSmooth()) {
+        while (top < h && texture->isClear(0, top, w, 1)) ++top;
+        while (bottom > top && texture->isClear(0, bottom - 1, w, 1)) --bottom;
+        while (left < w && texture->isClear(left, top, 1, bottom - top)) ++left;
+        while (right > left && texture->isClear(right - 1, top, 1, bottom - top)) --right;
+    }
+    if (top == bottom || left == right) top = left = 0, bottom = h, right = w;  // all clear: as it is
+    const float k = Director::getInstance()->getContentScaleFactor();
+    inked_ = Rect(static_cast<float>(left) / k, static_cast<float>(top) / k, static_cast<float>(right - left) / k,
+                  static_cast<float>(bottom - top) / k);
     uniformX_ = texture->isUniformAlongX(0, 0, w, h);
     uniformY_ = texture->isUniformAlongY(0, 0, w, h);
+    inkUniformX_ = texture->isUniformAlongX(left, top, right - left, bottom - top);
+    inkUniformY_ = texture->isUniformAlongY(left, top, right - left, bottom - top);
     Node::setContentSize(original_);
     layout();
     return true;
@@ -108,14 +122,42 @@ void Scale9Sprite::layOutNow() const {
     mergeSlices();
 }
 
+bool Scale9Sprite::trimToInk(Slice& s) const {
+    // Cut the source to the inked part; the destination loses the same share.
+    const float x0 = std::max(s.source.getMinX(), inked_.getMinX());
+    const float x1 = std::min(s.source.getMaxX(), inked_.getMaxX());
+    const float y0 = std::max(s.source.getMinY(), inked_.getMinY());
+    const float y1 = std::min(s.source.getMaxY(), inked_.getMaxY());
+    if (x0 >= x1 || y0 >= y1) return false;
+    const float sx = s.dest.size.width / s.source.size.width, sy = s.dest.size.height / s.source.size.height;
+    if (x0 != s.source.getMinX() || x1 != s.source.getMaxX()) {
+        const float left = s.dest.getMinX() + (x0 - s.source.getMinX()) * sx;
+        const float right = s.dest.getMaxX() - (s.source.getMaxX() - x1) * sx;
+        s.dest.origin.x = left;
+        s.dest.size.width = right - left;
+    }
+    if (y0 != s.source.getMinY() || y1 != s.source.getMaxY()) {
+        const float top = s.dest.getMaxY() - (y0 - s.source.getMinY()) * sy;  // source y runs down
+        const float bottom = s.dest.getMinY() + (s.source.getMaxY() - y1) * sy;
+        s.dest.origin.y = bottom;
+        s.dest.size.height = top - bottom;
+    }
+    s.source = Rect(x0, y0, x1 - x0, y1 - y0);
+    return true;
+}
+
 void Scale9Sprite::mergeSlices() const {
     std::array<Slice, 9> drawn;
     size_t count = 0;
+    // Unblended, clear pixels would show.
+    const bool trim = blend_ != BlendMode::Opaque;
+    const bool alongX = trim ? inkUniformX_ : uniformX_, alongY = trim ? inkUniformY_ : uniformY_;
     for (size_t n = 0; n < cutCount_; ++n) {
-        const Slice& s = cut_[n];
+        Slice s = cut_[n];
+        if (trim && !trimToInk(s)) continue;
         // Row by row from the left: the slice before is the left neighbour in the same row.
         Slice* left = count == 0 ? nullptr : &drawn[count - 1];
-        if (uniformX_ && left && left->dest.getMinY() == s.dest.getMinY() &&
+        if (alongX && left && left->dest.getMinY() == s.dest.getMinY() &&
             left->dest.size.height == s.dest.size.height) {
             left->dest.size.width = s.dest.getMaxX() - left->dest.getMinX();
             left->source.size.width = s.source.getMaxX() - left->source.getMinX();
@@ -123,7 +165,7 @@ void Scale9Sprite::mergeSlices() const {
         }
         drawn[count++] = s;
     }
-    if (uniformY_) {
+    if (alongY) {
         // Top to bottom: a slice joins the one above it in its column.
         size_t out = 0;
         for (size_t n = 0; n < count; ++n) {

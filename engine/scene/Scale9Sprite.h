@@ -31,7 +31,10 @@ public:
     // The image's own size in points.
     Size getOriginalSize() const { return original_; }
     Texture* getTexture() const { return texture_.get(); }
-    void setBlendMode(BlendMode m) { blend_ = m; }
+    void setBlendMode(BlendMode m) {
+        blend_ = m;
+        layout();
+    }
     BlendMode getBlendMode() const { return blend_; }
 
     // One piece: where it goes in the node (points, y up) and what it shows of the image
@@ -51,8 +54,11 @@ private:
     // and those off screen are never drawn.
     void layout() { dirty_ = true; }
     void layOutNow() const;
-    // Neighbouring slices of an image that does not change along an axis drawn as one.
+    // Slices cut to the image's inked part when blended, and neighbouring slices of an image that
+    // does not change along an axis drawn as one.
     void mergeSlices() const;
+    // Cuts a slice to inked_; false when nothing of it is left.
+    bool trimToInk(Slice& s) const;
     // A drawn slice with its texture coordinates (v0 at the top).
     struct Piece {
         Rect dest;
@@ -63,7 +69,11 @@ private:
     Rect insets_;
     Size original_;
     BlendMode blend_ = BlendMode::Normal;
-    bool uniformX_ = false, uniformY_ = false;  // rows (columns) of the image are one colour
+    // Rows (columns) of the whole image, and of the image inside its clear margins, are one colour.
+    bool uniformX_ = false, uniformY_ = false, inkUniformX_ = false, inkUniformY_ = false;
+    // The image inside its fully transparent outer rows and columns (points, y down), which
+    // blended drawing leaves out: they draw nothing.
+    Rect inked_;
     // Laid out into fixed arrays (at most nine pieces); the list getSlices() hands out is
     // made from them when asked for.
     mutable bool dirty_ = true, slicesListed_ = false;
