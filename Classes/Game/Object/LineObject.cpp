@@ -62,6 +62,31 @@ void drawUnblendedIfOpaque(Bar* bar) {
     Texture* t = bar->getTexture();
     if (t && t->isOpaque(0, 0, t->getPixelsWide(), t->getPixelsHigh())) bar->setBlendMode(BlendMode::Opaque);
 }
+
+// How far a joint may lie off the straight bar drawn in its place: far below a pixel on any
+// screen, so that only points in line (up to float rounding) are drawn through.
+constexpr float kInLine = 1.0f / 64;
+
+// The last point of the run of segments from `first` that one straight bar draws: every point
+// inside it within kInLine of the run's chord, and every segment going the chord's way (a wire
+// turning back on itself keeps its joint).
+size_t runEnd(const std::vector<Vec2>& p, size_t first) {
+    size_t end = first + 1;
+    if (p[end] == p[first]) return end;
+    while (end + 1 < p.size()) {
+        const Vec2 a = p[first], chord = p[end + 1] - a;
+        const float length = chord.length();
+        bool inLine = p[end + 1] != p[end];
+        for (size_t i = first + 1; inLine && i <= end; ++i) {
+            const Vec2 q = p[i] - a, step = p[i + 1] - p[i];
+            inLine = std::fabs(q.x * chord.y - q.y * chord.x) <= kInLine * length && step.dot(chord) > 0 &&
+                     (p[i] - p[i - 1]).dot(chord) > 0;
+        }
+        if (!inLine) break;
+        ++end;
+    }
+    return end;
+}
 }  // namespace
 
 void LineObject::layOut() {
@@ -100,13 +125,17 @@ void LineObject::layOut() {
 
     // The bars' lengths and angles change only with the points, not with the width.
     segments.resize(bars);
-    for (size_t i = 0; i < bars; ++i) {
-        const Vec2 a = localPoints[i], b = localPoints[i + 1];
+    joints.clear();
+    if (!localPoints.empty()) joints.push_back(localPoints.front());
+    for (size_t k = 0; k < bars;) {
+        const size_t end = runEnd(localPoints, k);
+        const Vec2 a = localPoints[k], b = localPoints[end];
         const Vec2 d = b - a;
-        Segment& s = segments[i];
+        Segment& s = segments[k];
         s.middle = (a + b) * 0.5f;
         s.length = 0;
         s.rotation = 0;
+        s.drawn = true;
         if (d == Vec2::zero()) {
             ENGINE_ASSERT(false, "LineObject::updateLineWidth: consecutive points must not equal");
         } else {
@@ -114,6 +143,9 @@ void LineObject::layOut() {
             // The engine turns clockwise for positive angles: this lays the bar's x axis along d.
             s.rotation = -std::atan2(d.y, d.x) * 57.29578f;
         }
+        for (size_t i = k + 1; i < end; ++i) segments[i] = {a, 0, 0, false};
+        joints.push_back(b);
+        k = end;
     }
     updateLineWidth();
 
@@ -138,6 +170,12 @@ void LineObject::updateLineWidth() {
     for (size_t i = 0; i + 1 < n && i < segments.size(); ++i) {
         const float length = segments[i].length, rotation = segments[i].rotation;
         const Vec2 middle = segments[i].middle;
+        if (!segments[i].drawn) {
+            if (i < centerSprites.size()) centerSprites[i]->setVisible(false);
+            if (i < outlineSprites1.size()) outlineSprites1[i]->setVisible(false);
+            if (i < outlineSprites2.size()) outlineSprites2[i]->setVisible(false);
+            continue;
+        }
         if (i < centerSprites.size()) {
             Sprite* bar = centerSprites[i];
             bar->setTextureRect(Rect(0, 0, length, wi));
@@ -164,7 +202,7 @@ void LineObject::updateLineWidth() {
                          inner = DrawNode::bytesOf(kInnerColor);
     lowerDots->clear();
     upperDots->clear();
-    for (const Vec2& p : localPoints) {
+    for (const Vec2& p : joints) {
         lowerDots->drawConvertedDot(p, w * 0.5f, outerRim);
         lowerDots->drawConvertedDot(p, std::max(w * 0.5f - 1, 0.0f), outer);
         upperDots->drawConvertedDot(p, wi * 0.5f, inner);

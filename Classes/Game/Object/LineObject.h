@@ -102,12 +102,17 @@ private:
     };
     std::vector<BlinkSequences> blinkSequences;
 
-    // Per segment of localPoints, for the bars' layout at any width.
+    // Per segment of localPoints, for the bars' layout at any width. Segments in line with the
+    // next (no point of the run off its chord by a 64th of a point) are drawn by the first one's bar over the whole
+    // run, with no dots at the joints inside it: the sine pieces' inflection points cost no triangles.
     struct Segment {
         engine::Vec2 middle;
         float length = 0, rotation = 0;
+        bool drawn = true;  // false: drawn by the bar of a segment before it
     };
     std::vector<Segment> segments;
+    // The points that get joint dots: every point but those inside a run drawn as one bar.
+    std::vector<engine::Vec2> joints;
 
     engine::DrawNode* lowerDots = nullptr;  // child, tag 0
     engine::DrawNode* upperDots = nullptr;  // child, tag 4
