@@ -71,7 +71,7 @@ bool Scale9Sprite::initWithTexture(Texture* texture, const Rect& capInsets) {
 void Scale9Sprite::setContentSize(const Size& size) {
     if (size == getContentSize()) return;
     Node::setContentSize(size);
-    layout();
+    dirty_ = true;  // the bands along an axis whose length is unchanged stay
 }
 
 void Scale9Sprite::setCapInsets(const Rect& capInsets) {
@@ -82,7 +82,13 @@ void Scale9Sprite::setCapInsets(const Rect& capInsets) {
 const std::vector<Scale9Sprite::Slice>& Scale9Sprite::getSlices() const {
     if (dirty_) layOutNow();
     if (!slicesListed_) {
-        slices_.assign(cut_.begin(), cut_.begin() + static_cast<std::ptrdiff_t>(cutCount_));
+        slices_.clear();
+        if (texture_)
+            for (const Band& r : rows_)
+                for (const Band& c : columns_)
+                    if (c.cut && r.cut)
+                        slices_.push_back({Rect(c.dest0, r.dest0, c.destSize, r.destSize),
+                                           Rect(c.source0, r.source0, c.sourceSize, r.sourceSize)});
         slicesListed_ = true;
     }
     return slices_;
@@ -91,79 +97,160 @@ const std::vector<Scale9Sprite::Slice>& Scale9Sprite::getSlices() const {
 void Scale9Sprite::layOutNow() const {
     dirty_ = false;
     slicesListed_ = false;
-    cutCount_ = pieceCount_ = 0;
+    pieceCount_ = 0;
     if (!texture_) return;
+    const Size& size = getContentSize();
+    if (bandsStale_ || !(size.width == columnsFor_)) {
+        layOutAxis(false, size.width, columns_);
+        columnsFor_ = size.width;
+    }
+    if (bandsStale_ || !(size.height == rowsFor_)) {
+        layOutAxis(true, size.height, rows_);
+        rowsFor_ = size.height;
+    }
+    bandsStale_ = false;
+    mergeSlices();
+}
+
+void Scale9Sprite::layOutAxis(bool vertical, float length, Band out[3]) const {
     float w = original_.width, h = original_.height;
     Rect c = insets_;
     if (c.size.width <= 0 && c.size.height <= 0) c = Rect(w / 3, h / 3, w / 3, h / 3);
     // Keep the centre inside the image whatever the caller passed.
-    float cx0 = std::clamp(c.getMinX(), 0.0f, w), cx1 = std::clamp(c.getMaxX(), cx0, w);
-    float cy0 = std::clamp(c.getMinY(), 0.0f, h), cy1 = std::clamp(c.getMaxY(), cy0, h);
-    const float srcX[4] = {0, cx0, cx1, w};
-    const float srcY[4] = {0, cy0, cy1, h};  // from the top
-
-    const Size& size = getContentSize();
-    float cols[3], rows[3];  // rows top to bottom
-    bands(cx0, w - cx1, std::max(size.width, 0.0f), cols);
-    bands(cy0, h - cy1, std::max(size.height, 0.0f), rows);
-    // Row by row from the top, each from the left.
-    float top = std::max(size.height, 0.0f);
-    for (int j = 0; j < 3; ++j) {
-        float x = 0;
-        for (int i = 0; i < 3; ++i) {
-            Rect src(srcX[i], srcY[j], srcX[i + 1] - srcX[i], srcY[j + 1] - srcY[j]);
-            Rect dst(x, top - rows[j], cols[i], rows[j]);
-            x += cols[i];
-            if (dst.size.width > 0 && dst.size.height > 0 && src.size.width > 0 && src.size.height > 0)
-                cut_[cutCount_++] = {dst, src};
+    const float extent = vertical ? h : w;
+    const float c0 = std::clamp(vertical ? c.getMinY() : c.getMinX(), 0.0f, extent);
+    const float c1 = std::clamp(vertical ? c.getMaxY() : c.getMaxX(), c0, extent);
+    const float source[4] = {0, c0, c1, extent};  // y from the top
+    float lengths[3];
+    bands(c0, extent - c1, std::max(length, 0.0f), lengths);
+    const float inkFrom = vertical ? inked_.getMinY() : inked_.getMinX();
+    const float inkTo = vertical ? inked_.getMaxY() : inked_.getMaxX();
+    // Columns from the left; rows from the top, each placed below the one before.
+    float at = vertical ? std::max(length, 0.0f) : 0;
+    for (int i = 0; i < 3; ++i) {
+        Band& b = out[i];
+        b.destSize = lengths[i];
+        if (vertical) {
+            b.dest0 = at - lengths[i];
+            at -= lengths[i];
+        } else {
+            b.dest0 = at;
+            at += lengths[i];
         }
-        top -= rows[j];
+        b.source0 = source[i];
+        b.sourceSize = source[i + 1] - source[i];
+        b.cut = b.destSize > 0 && b.sourceSize > 0;
+        // Cut the source to the inked part; the destination loses the same share.
+        const float sourceEnd = b.source0 + b.sourceSize, destEnd = b.dest0 + b.destSize;
+        const float s0 = std::max(b.source0, inkFrom), s1 = std::min(sourceEnd, inkTo);
+        b.inked = !(s0 >= s1);
+        const float k = b.destSize / b.sourceSize;
+        b.inkDest0 = b.dest0;
+        b.inkDestSize = b.destSize;
+        if (s0 != b.source0 || s1 != sourceEnd) {
+            if (vertical) {
+                const float top = destEnd - (s0 - b.source0) * k;  // source y runs down
+                const float bottom = b.dest0 + (sourceEnd - s1) * k;
+                b.inkDest0 = bottom;
+                b.inkDestSize = top - bottom;
+            } else {
+                const float left = b.dest0 + (s0 - b.source0) * k;
+                const float right = destEnd - (sourceEnd - s1) * k;
+                b.inkDest0 = left;
+                b.inkDestSize = right - left;
+            }
+        }
+        b.inkSource0 = s0;
+        b.inkSourceSize = s1 - s0;
     }
-    mergeSlices();
 }
 
-bool Scale9Sprite::trimToInk(Slice& s) const {
-    // Cut the source to the inked part; the destination loses the same share.
-    const float x0 = std::max(s.source.getMinX(), inked_.getMinX());
-    const float x1 = std::min(s.source.getMaxX(), inked_.getMaxX());
-    const float y0 = std::max(s.source.getMinY(), inked_.getMinY());
-    const float y1 = std::min(s.source.getMaxY(), inked_.getMaxY());
-    if (x0 >= x1 || y0 >= y1) return false;
-    const float sx = s.dest.size.width / s.source.size.width, sy = s.dest.size.height / s.source.size.height;
-    if (x0 != s.source.getMinX() || x1 != s.source.getMaxX()) {
-        const float left = s.dest.getMinX() + (x0 - s.source.getMinX()) * sx;
-        const float right = s.dest.getMaxX() - (s.source.getMaxX() - x1) * sx;
-        s.dest.origin.x = left;
-        s.dest.size.width = right - left;
+void Scale9Sprite::setPiece(size_t n, const Rect& dest, const Rect& source) const {
+    const float tw = static_cast<float>(texture_->getPixelsWide()), th = static_cast<float>(texture_->getPixelsHigh());
+    const float k = Director::getInstance()->getContentScaleFactor();
+    pieces_[n] = {dest, source.getMinX() * k / tw, source.getMinY() * k / th, source.getMaxX() * k / tw,
+                  source.getMaxY() * k / th};
+}
+
+namespace {
+// A band as drawn: cut to the ink or not.
+struct Drawn {
+    float dest0, destSize, source0, sourceSize;
+};
+template <class B>
+Drawn drawnOf(const B& b, bool ink) {
+    return ink ? Drawn{b.inkDest0, b.inkDestSize, b.inkSource0, b.inkSourceSize}
+               : Drawn{b.dest0, b.destSize, b.source0, b.sourceSize};
+}
+bool isNumber(float f) { return f == f; }
+}  // namespace
+
+bool Scale9Sprite::mergeUniformSlices(bool trim) const {
+    Drawn cols[3], rows[3];
+    size_t nc = 0, nr = 0;
+    for (const Band& b : columns_)
+        if (b.cut && (!trim || b.inked)) cols[nc++] = drawnOf(b, trim);
+    for (const Band& b : rows_)
+        if (b.cut && (!trim || b.inked)) rows[nr++] = drawnOf(b, trim);
+    pieceCount_ = 0;
+    if (nc == 0 || nr == 0) return true;
+    // Each row's slices join into one across all columns.
+    const Drawn& first = cols[0];
+    const Drawn& last = cols[nc - 1];
+    const float x = first.dest0, sx = first.source0;
+    const float w = nc == 1 ? first.destSize : (last.dest0 + last.destSize) - first.dest0;
+    const float sw = nc == 1 ? first.sourceSize : (last.source0 + last.sourceSize) - first.source0;
+    if (!isNumber(x) || !isNumber(w)) return false;
+    for (size_t j = 0; j < nr; ++j) {
+        if (!isNumber(rows[j].dest0) || !isNumber(rows[j].destSize)) return false;
+        // A row in the place of the one before would join it across the rows.
+        if (j > 0 && rows[j].dest0 == rows[j - 1].dest0 && rows[j].destSize == rows[j - 1].destSize) return false;
     }
-    if (y0 != s.source.getMinY() || y1 != s.source.getMaxY()) {
-        const float top = s.dest.getMaxY() - (y0 - s.source.getMinY()) * sy;  // source y runs down
-        const float bottom = s.dest.getMinY() + (s.source.getMaxY() - y1) * sy;
-        s.dest.origin.y = bottom;
-        s.dest.size.height = top - bottom;
+    // Top to bottom: a row joins the first drawn one whose bottom is its top.
+    Drawn out[3];
+    size_t n = 0;
+    for (size_t j = 0; j < nr; ++j) {
+        const Drawn& r = rows[j];
+        size_t above = 0;
+        while (above < n && !(out[above].dest0 == r.dest0 + r.destSize)) ++above;
+        if (above != n) {
+            Drawn& a = out[above];
+            a.destSize += r.destSize;
+            a.dest0 = r.dest0;
+            a.sourceSize = (r.source0 + r.sourceSize) - a.source0;
+        } else {
+            out[n++] = r;
+        }
     }
-    s.source = Rect(x0, y0, x1 - x0, y1 - y0);
+    for (size_t i = 0; i < n; ++i)
+        setPiece(i, Rect(x, out[i].dest0, w, out[i].destSize), Rect(sx, out[i].source0, sw, out[i].sourceSize));
+    pieceCount_ = n;
     return true;
 }
 
 void Scale9Sprite::mergeSlices() const {
-    std::array<Slice, 9> drawn;
-    size_t count = 0;
     // Unblended, clear pixels would show.
     const bool trim = blend_ != BlendMode::Opaque;
     const bool alongX = trim ? inkUniformX_ : uniformX_, alongY = trim ? inkUniformY_ : uniformY_;
-    for (size_t n = 0; n < cutCount_; ++n) {
-        Slice s = cut_[n];
-        if (trim && !trimToInk(s)) continue;
-        // Row by row from the left: the slice before is the left neighbour in the same row.
-        Slice* left = count == 0 ? nullptr : &drawn[count - 1];
-        if (alongX && left && left->dest.getMinY() == s.dest.getMinY() &&
-            left->dest.size.height == s.dest.size.height) {
-            left->dest.size.width = s.dest.getMaxX() - left->dest.getMinX();
-            left->source.size.width = s.source.getMaxX() - left->source.getMinX();
-            continue;
+    if (alongX && alongY && mergeUniformSlices(trim)) return;
+    std::array<Slice, 9> drawn;
+    size_t count = 0;
+    for (const Band& row : rows_) {
+        for (const Band& col : columns_) {
+            if (!col.cut || !row.cut || (trim && (!col.inked || !row.inked))) continue;
+            const Drawn c = drawnOf(col, trim), r = drawnOf(row, trim);
+            const Slice s{Rect(c.dest0, r.dest0, c.destSize, r.destSize),
+                          Rect(c.source0, r.source0, c.sourceSize, r.sourceSize)};
+            // Row by row from the left: the slice before is the left neighbour in the same row.
+            Slice* left = count == 0 ? nullptr : &drawn[count - 1];
+            if (alongX && left && left->dest.getMinY() == s.dest.getMinY() &&
+                left->dest.size.height == s.dest.size.height) {
+                left->dest.size.width = s.dest.getMaxX() - left->dest.getMinX();
+                left->source.size.width = s.source.getMaxX() - left->source.getMinX();
+                continue;
+            }
+            drawn[count++] = s;
         }
-        drawn[count++] = s;
     }
     if (alongY) {
         // Top to bottom: a slice joins the one above it in its column.
@@ -186,13 +273,7 @@ void Scale9Sprite::mergeSlices() const {
         }
         count = out;
     }
-    const float tw = static_cast<float>(texture_->getPixelsWide()), th = static_cast<float>(texture_->getPixelsHigh());
-    const float k = Director::getInstance()->getContentScaleFactor();
-    for (size_t n = 0; n < count; ++n) {
-        const Slice& d = drawn[n];
-        pieces_[n] = {d.dest, d.source.getMinX() * k / tw, d.source.getMinY() * k / th, d.source.getMaxX() * k / tw,
-                      d.source.getMaxY() * k / th};
-    }
+    for (size_t n = 0; n < count; ++n) setPiece(n, drawn[n].dest, drawn[n].source);
     pieceCount_ = count;
 }
 

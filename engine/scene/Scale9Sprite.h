@@ -52,18 +52,34 @@ public:
 private:
     // Laid out when next drawn or asked for: a wire's bars change size every frame of a pulse,
     // and those off screen are never drawn.
-    void layout() { dirty_ = true; }
+    void layout() {
+        dirty_ = true;
+        bandsStale_ = true;
+    }
     void layOutNow() const;
-    // Slices cut to the image's inked part when blended, and neighbouring slices of an image that
-    // does not change along an axis drawn as one.
+    // One band along an axis (x: left to right; y: top to bottom, placed from the top): where it
+    // goes in the node and what it shows of the image, as cut and as drawn blended (cut to the
+    // ink). A slice is a column band times a row band, so each axis is laid out apart, and only
+    // again when the content's length along it changes (a pulse changes only the height).
+    struct Band {
+        float dest0, destSize, source0, sourceSize;
+        bool cut;  // dest and source are not empty
+        float inkDest0, inkDestSize, inkSource0, inkSourceSize;
+        bool inked;  // something is left once cut to the ink
+    };
+    void layOutAxis(bool vertical, float length, Band out[3]) const;
+    // The drawn pieces from the bands: blended, cut to the image's inked part, and neighbouring
+    // slices of an image that does not change along an axis drawn as one.
     void mergeSlices() const;
-    // Cuts a slice to inked_; false when nothing of it is left.
-    bool trimToInk(Slice& s) const;
+    // The same for an image uniform along both axes, one row at a time; false where a merge
+    // across rows could differ from the general one (bands of equal place, NaN sizes).
+    bool mergeUniformSlices(bool trim) const;
     // A drawn slice with its texture coordinates (v0 at the top).
     struct Piece {
         Rect dest;
         float u0, v0, u1, v1;
     };
+    void setPiece(size_t n, const Rect& dest, const Rect& source) const;
 
     RefPtr<Texture> texture_;
     Rect insets_;
@@ -76,10 +92,10 @@ private:
     Rect inked_;
     // Laid out into fixed arrays (at most nine pieces); the list getSlices() hands out is
     // made from them when asked for.
-    mutable bool dirty_ = true, slicesListed_ = false;
-    mutable std::array<Slice, 9> cut_;
-    mutable size_t cutCount_ = 0;
-    mutable std::array<Piece, 9> pieces_;  // as drawn: merged where the image allows
+    mutable bool dirty_ = true, bandsStale_ = true, slicesListed_ = false;
+    mutable Band columns_[3], rows_[3];
+    mutable float columnsFor_ = 0, rowsFor_ = 0;  // the width and height they were laid out for
+    mutable std::array<Piece, 9> pieces_;         // as drawn: merged where the image allows
     mutable size_t pieceCount_ = 0;
     mutable std::vector<Slice> slices_;
 };
