@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <iterator>
 
 #include "engine/core/Director.h"
 #include "engine/render/Renderer.h"
@@ -102,10 +104,11 @@ void Scale9Sprite::layOutNow() const {
     const Size& size = getContentSize();
     if (bandsStale_ || !(size.width == columnsFor_)) {
         layOutAxis(false, size.width, columns_);
+        for (int t = 0; t < 2; ++t) spans_[t] = spanOf(columns_, t == 1);
         columnsFor_ = size.width;
     }
     if (bandsStale_ || !(size.height == rowsFor_)) {
-        layOutAxis(true, size.height, rows_);
+        layOutRows(size.height);
         rowsFor_ = size.height;
     }
     bandsStale_ = false;
@@ -173,58 +176,104 @@ void Scale9Sprite::setPiece(size_t n, const Rect& dest, const Rect& source) cons
 }
 
 namespace {
-// A band as drawn: cut to the ink or not.
-struct Drawn {
-    float dest0, destSize, source0, sourceSize;
-};
-template <class B>
-Drawn drawnOf(const B& b, bool ink) {
-    return ink ? Drawn{b.inkDest0, b.inkDestSize, b.inkSource0, b.inkSourceSize}
-               : Drawn{b.dest0, b.destSize, b.source0, b.sourceSize};
-}
 bool isNumber(float f) { return f == f; }
 }  // namespace
 
-bool Scale9Sprite::mergeUniformSlices(bool trim) const {
-    Drawn cols[3], rows[3];
-    size_t nc = 0, nr = 0;
-    for (const Band& b : columns_)
-        if (b.cut && (!trim || b.inked)) cols[nc++] = drawnOf(b, trim);
-    for (const Band& b : rows_)
-        if (b.cut && (!trim || b.inked)) rows[nr++] = drawnOf(b, trim);
-    pieceCount_ = 0;
-    if (nc == 0 || nr == 0) return true;
-    // Each row's slices join into one across all columns.
-    const Drawn& first = cols[0];
-    const Drawn& last = cols[nc - 1];
-    const float x = first.dest0, sx = first.source0;
-    const float w = nc == 1 ? first.destSize : (last.dest0 + last.destSize) - first.dest0;
-    const float sw = nc == 1 ? first.sourceSize : (last.source0 + last.sourceSize) - first.source0;
-    if (!isNumber(x) || !isNumber(w)) return false;
-    for (size_t j = 0; j < nr; ++j) {
-        if (!isNumber(rows[j].dest0) || !isNumber(rows[j].destSize)) return false;
+Scale9Sprite::Drawn Scale9Sprite::drawnOf(const Band& b, bool ink) {
+    return ink ? Drawn{b.inkDest0, b.inkDestSize, b.inkSource0, b.inkSourceSize}
+               : Drawn{b.dest0, b.destSize, b.source0, b.sourceSize};
+}
+
+Scale9Sprite::JoinedRows Scale9Sprite::joinRows(const Band (&bands)[3], bool trim) {
+    JoinedRows j;
+    Drawn rows[3];
+    for (const Band& b : bands)
+        if (b.cut && (!trim || b.inked)) rows[j.kept++] = drawnOf(b, trim);
+    for (size_t i = 0; i < j.kept; ++i) {
+        if (!isNumber(rows[i].dest0) || !isNumber(rows[i].destSize)) return j;
         // A row in the place of the one before would join it across the rows.
-        if (j > 0 && rows[j].dest0 == rows[j - 1].dest0 && rows[j].destSize == rows[j - 1].destSize) return false;
+        if (i > 0 && rows[i].dest0 == rows[i - 1].dest0 && rows[i].destSize == rows[i - 1].destSize) return j;
     }
     // Top to bottom: a row joins the first drawn one whose bottom is its top.
-    Drawn out[3];
-    size_t n = 0;
-    for (size_t j = 0; j < nr; ++j) {
-        const Drawn& r = rows[j];
+    for (size_t i = 0; i < j.kept; ++i) {
+        const Drawn& r = rows[i];
         size_t above = 0;
-        while (above < n && !(out[above].dest0 == r.dest0 + r.destSize)) ++above;
-        if (above != n) {
-            Drawn& a = out[above];
-            a.destSize += r.destSize;
-            a.dest0 = r.dest0;
-            a.sourceSize = (r.source0 + r.sourceSize) - a.source0;
+        while (above < j.count && !(j.out[above].dest0 == r.dest0 + r.destSize)) ++above;
+        if (above != j.count) {
+            Drawn& d = j.out[above];
+            d.destSize += r.destSize;
+            d.dest0 = r.dest0;
+            d.sourceSize = (r.source0 + r.sourceSize) - d.source0;
         } else {
-            out[n++] = r;
+            j.out[j.count++] = r;
         }
     }
-    for (size_t i = 0; i < n; ++i)
-        setPiece(i, Rect(x, out[i].dest0, w, out[i].destSize), Rect(sx, out[i].source0, sw, out[i].sourceSize));
-    pieceCount_ = n;
+    j.ok = true;
+    return j;
+}
+
+void Scale9Sprite::layOutRows(float height) const {
+    // The rows depend on the image's size, the insets, the ink and the height alone: every bar of
+    // a wire takes the same height in a frame of its pulse, so the last rows laid out serve the
+    // rest. Keys compare bit for bit.
+    struct Memo {
+        float key[11];
+        Band rows[3];
+        JoinedRows joined[2];
+    };
+    static Memo memo;
+    static bool filled = false;
+    const float key[11] = {original_.width,
+                           original_.height,
+                           insets_.origin.x,
+                           insets_.origin.y,
+                           insets_.size.width,
+                           insets_.size.height,
+                           inked_.origin.x,
+                           inked_.origin.y,
+                           inked_.size.width,
+                           inked_.size.height,
+                           height};
+    if (filled && std::memcmp(key, memo.key, sizeof key) == 0) {
+        std::copy(std::begin(memo.rows), std::end(memo.rows), rows_);
+        std::copy(std::begin(memo.joined), std::end(memo.joined), joined_);
+        return;
+    }
+    layOutAxis(true, height, rows_);
+    for (int t = 0; t < 2; ++t) joined_[t] = joinRows(rows_, t == 1);
+    std::memcpy(memo.key, key, sizeof key);
+    std::copy(rows_, rows_ + 3, memo.rows);
+    std::copy(joined_, joined_ + 2, memo.joined);
+    filled = true;
+}
+
+Scale9Sprite::Span Scale9Sprite::spanOf(const Band (&bands)[3], bool trim) {
+    Drawn cols[3];
+    Span span;
+    for (const Band& b : bands)
+        if (b.cut && (!trim || b.inked)) cols[span.kept++] = drawnOf(b, trim);
+    if (span.kept == 0) return span;
+    // Each row's slices join into one across all columns.
+    const Drawn& first = cols[0];
+    const Drawn& last = cols[span.kept - 1];
+    span.x = first.dest0;
+    span.sx = first.source0;
+    span.w = span.kept == 1 ? first.destSize : (last.dest0 + last.destSize) - first.dest0;
+    span.sw = span.kept == 1 ? first.sourceSize : (last.source0 + last.sourceSize) - first.source0;
+    return span;
+}
+
+bool Scale9Sprite::mergeUniformSlices(bool trim) const {
+    const Span& span = spans_[trim ? 1 : 0];
+    const JoinedRows& rows = joined_[trim ? 1 : 0];
+    pieceCount_ = 0;
+    if (span.kept == 0 || rows.kept == 0) return true;
+    if (!isNumber(span.x) || !isNumber(span.w) || !rows.ok) return false;
+    for (size_t i = 0; i < rows.count; ++i) {
+        const Drawn& r = rows.out[i];
+        setPiece(i, Rect(span.x, r.dest0, span.w, r.destSize), Rect(span.sx, r.source0, span.sw, r.sourceSize));
+    }
+    pieceCount_ = rows.count;
     return true;
 }
 

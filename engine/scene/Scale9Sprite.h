@@ -68,6 +68,27 @@ private:
         bool inked;  // something is left once cut to the ink
     };
     void layOutAxis(bool vertical, float length, Band out[3]) const;
+    // A band as drawn: cut to the ink or not.
+    struct Drawn {
+        float dest0, destSize, source0, sourceSize;
+    };
+    static Drawn drawnOf(const Band& b, bool ink);
+    // Rows of an image uniform along both axes, each as one slice across the columns, joined top
+    // to bottom; `ok` false where the general merge could differ.
+    struct JoinedRows {
+        size_t kept = 0, count = 0;
+        bool ok = false;
+        Drawn out[3];
+    };
+    static JoinedRows joinRows(const Band (&bands)[3], bool trim);
+    // The columns as one slice: where the rows of an image uniform along both axes go.
+    struct Span {
+        size_t kept = 0;
+        float x = 0, w = 0, sx = 0, sw = 0;
+    };
+    static Span spanOf(const Band (&bands)[3], bool trim);
+    // rows_ for a height, and joined_: the rows joined, drawn as they are and cut to the ink.
+    void layOutRows(float height) const;
     // The drawn pieces from the bands: blended, cut to the image's inked part, and neighbouring
     // slices of an image that does not change along an axis drawn as one.
     void mergeSlices() const;
@@ -95,7 +116,9 @@ private:
     mutable bool dirty_ = true, bandsStale_ = true, slicesListed_ = false;
     mutable Band columns_[3], rows_[3];
     mutable float columnsFor_ = 0, rowsFor_ = 0;  // the width and height they were laid out for
-    mutable std::array<Piece, 9> pieces_;         // as drawn: merged where the image allows
+    mutable JoinedRows joined_[2];                // drawn as they are, cut to the ink
+    mutable Span spans_[2];
+    mutable std::array<Piece, 9> pieces_;  // as drawn: merged where the image allows
     mutable size_t pieceCount_ = 0;
     mutable std::vector<Slice> slices_;
 };
