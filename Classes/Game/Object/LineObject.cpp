@@ -192,11 +192,32 @@ void LineObject::updateLineWidth() {
             bar->setRotation(rotation);
         }
     }
+    // Bars past the polyline are hidden; those past the last polyline are hidden already.
     const size_t used = n > 0 ? n - 1 : 0;
-    for (size_t i = used; i < centerSprites.size(); ++i) centerSprites[i]->setVisible(false);
-    for (size_t i = used; i < outlineSprites1.size(); ++i) outlineSprites1[i]->setVisible(false);
-    for (size_t i = used; i < outlineSprites2.size(); ++i) outlineSprites2[i]->setVisible(false);
+    for (size_t i = used; i < shownBars; ++i) {
+        if (i < centerSprites.size()) centerSprites[i]->setVisible(false);
+        if (i < outlineSprites1.size()) outlineSprites1[i]->setVisible(false);
+        if (i < outlineSprites2.size()) outlineSprites2[i]->setVisible(false);
+    }
+    shownBars = used;
+    drawJoints(w, wi);
+}
 
+void LineObject::updateWidthOnly() {
+    const float w = std::max(lineWidth, 0.0f);
+    const float wi = std::max(w - kOutlineRim, 0.0f);
+    const size_t n = localPoints.size();
+    for (size_t i = 0; i + 1 < n && i < segments.size(); ++i) {
+        if (!segments[i].drawn) continue;
+        const float length = segments[i].length;
+        if (i < centerSprites.size()) centerSprites[i]->setTextureRect(Rect(0, 0, length, wi));
+        if (i < outlineSprites1.size()) outlineSprites1[i]->setContentSize(Size(length, w));
+        if (i < outlineSprites2.size()) outlineSprites2[i]->setContentSize(Size(length, w));
+    }
+    drawJoints(w, wi);
+}
+
+void LineObject::drawJoints(float w, float wi) {
     // Laid out again at every frame of a width pulse: the colours are converted once.
     static const Color4B outerRim = DrawNode::bytesOf(kOuterRimColor), outer = DrawNode::bytesOf(kOuterColor),
                          inner = DrawNode::bytesOf(kInnerColor);
@@ -308,7 +329,8 @@ void LineObject::update(float dt) {
     animation->update(dt);
     if (isScaling) {
         lineWidth = animation->getCurrentValue();
-        updateLineWidth();
+        // The points have not changed since the bars were last laid out: only their widths do.
+        updateWidthOnly();
     }
     if (isBlinking) {
         const float v = animation->getCurrentValue();

@@ -72,6 +72,10 @@ public:
 private:
     // Bars, bounds and dots for localPoints as they now are.
     void layOut();
+    // updateLineWidth for a new width alone, the bars' places and angles as they were laid out.
+    void updateWidthOnly();
+    // The joint dots for the outline width w and the centre's wi.
+    void drawJoints(float w, float wi);
     // The animator that a new effect goes to: the running one when idle, else a fresh queued one
     // (the running one is told to stop).
     AnimationObject* prepareEffect(bool scaling);
@@ -113,6 +117,8 @@ private:
     std::vector<Segment> segments;
     // The points that get joint dots: every point but those inside a run drawn as one bar.
     std::vector<engine::Vec2> joints;
+    // Bars from this index on are hidden.
+    size_t shownBars = 0;
 
     engine::DrawNode* lowerDots = nullptr;  // child, tag 0
     engine::DrawNode* upperDots = nullptr;  // child, tag 4
