@@ -26,6 +26,7 @@ public:
     const Rect& getCullRect() const { return cull_; }
     // Whether a shape with these corners (world design points) may show on screen.
     bool mayShow(const Vertex* corners, int count) const;
+    bool mayShow(const Vec2* corners, int count) const;
 
     void beginFrame();
     // Positions in world design points; uv in 0..1 of the texture.

@@ -328,16 +328,14 @@ void Scale9Sprite::mergeSlices() const {
 
 void Scale9Sprite::draw(Renderer& renderer, const VisitState& state) {
     if (!texture_) return;
-    Color4B c = vertexColor(state);
-    if (c.a == 0) return;
     if (texture_->getPixelsWide() <= 0 || texture_->getPixelsHigh() <= 0) return;
     const AffineTransform& m = state.nodeToWorld;
     const Size& size = getContentSize();
-    const Vertex box[4] = {{m.apply(Vec2(0, 0)), c, {}},
-                           {m.apply(Vec2(size.width, 0)), c, {}},
-                           {m.apply(Vec2(0, size.height)), c, {}},
-                           {m.apply(Vec2(size.width, size.height)), c, {}}};
+    const Vec2 box[4] = {m.apply(Vec2(0, 0)), m.apply(Vec2(size.width, 0)), m.apply(Vec2(0, size.height)),
+                         m.apply(Vec2(size.width, size.height))};
     if (!renderer.mayShow(box, 4)) return;
+    Color4B c = vertexColor(state);
+    if (c.a == 0) return;
     if (dirty_) layOutNow();
     if (pieceCount_ == 0) return;
     const AffineTransform toPixels = renderer.getProjection() * m;
