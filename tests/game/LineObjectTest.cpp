@@ -5,6 +5,8 @@
 
 #include "Game/Object/LineObject.h"
 #include "WorldTestSupport.h"
+#include "engine/render/NullTarget.h"
+#include "engine/render/Renderer.h"
 
 using namespace engine;
 using Points = std::vector<Vec2>;
@@ -117,6 +119,32 @@ TEST_F(LineObjectTest, PointsInLineAreDrawnThroughByOneBar) {
     EXPECT_EQ(wire->getCenterSprites()[0]->getPosition(), Vec2(20, 10));
     EXPECT_NEAR(wire->getCenterSprites()[0]->getRotation(), -26.565051f, 1e-4);
     EXPECT_EQ(wire->getCenterSprites()[2]->getPosition(), Vec2(50, 20));
+}
+
+// Bars wholly off screen are left out of the frame; one whose middle is off screen but which
+// crosses it is drawn, and every bar is visible again after the frame.
+TEST_F(LineObjectTest, OnlyBarsOffScreenAreLeftOutOfAFrame) {
+    NullTarget target({640, 960});
+    Director::getInstance()->setRenderTarget(&target);
+    wire->setPolylinePoints({{10, 100}, {60, 100}, {2000, 300}, {2100, 100}});
+    struct Case {
+        const char* what;
+        Vec2 position;
+        int triangles;
+    };
+    // On screen: two bars (three quads each: outlines and centre) and the two first joints
+    // (three dots each); the last bar and joints are off to the right.
+    const Case cases[] = {{"in place", {0, 0}, 2 * 6 + 2 * 6}, {"moved off screen", {0, 2000}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wire->setPosition(c.position);
+        step();
+        EXPECT_EQ(Director::getInstance()->getRenderer()->getTriangleCount(), c.triangles);
+        EXPECT_EQ(visibleCount(wire->getCenterSprites()), 3u);
+        EXPECT_EQ(visibleCount(wire->getOutlineSprites1()), 3u);
+        EXPECT_EQ(visibleCount(wire->getOutlineSprites2()), 3u);
+    }
+    Director::getInstance()->setRenderTarget(nullptr);
 }
 
 TEST_F(LineObjectTest, PiecesAreAppendedShiftedToTheWiresEnd) {

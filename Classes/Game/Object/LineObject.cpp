@@ -5,6 +5,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
 using namespace engine;
@@ -200,6 +201,7 @@ void LineObject::updateLineWidth() {
         if (i < outlineSprites2.size()) outlineSprites2[i]->setVisible(false);
     }
     shownBars = used;
+    barWidth = w;
     drawJoints(w, wi);
 }
 
@@ -214,6 +216,7 @@ void LineObject::updateWidthOnly() {
         if (i < outlineSprites1.size()) outlineSprites1[i]->setContentSize(Size(length, w));
         if (i < outlineSprites2.size()) outlineSprites2[i]->setContentSize(Size(length, w));
     }
+    barWidth = w;
     drawJoints(w, wi);
 }
 
@@ -228,6 +231,34 @@ void LineObject::drawJoints(float w, float wi) {
         lowerDots->drawConvertedDot(p, std::max(w * 0.5f - 1, 0.0f), outer);
         upperDots->drawConvertedDot(p, wi * 0.5f, inner);
     }
+}
+
+void LineObject::visit(Renderer& renderer, const VisitState& parent) {
+    if (!isVisible()) return;
+    // A bar lies within half its length and half its width of its middle along either axis; a
+    // point more covers the rounding of its own transforms.
+    const AffineTransform m = parent.nodeToWorld * getNodeToParentTransform();
+    const float kx = std::fabs(m.a) + std::fabs(m.c), ky = std::fabs(m.b) + std::fabs(m.d);
+    const Rect& cull = renderer.getCullRect();
+    offScreen.clear();
+    for (size_t i = 0; i < segments.size() && i < shownBars; ++i) {
+        if (!segments[i].drawn) continue;
+        const float reach = segments[i].length * 0.5f + barWidth * 0.5f + 1;
+        const Vec2 c = m.apply(segments[i].middle);
+        const float rx = reach * kx + 1, ry = reach * ky + 1;
+        if (!(c.x + rx < cull.getMinX() || c.x - rx > cull.getMaxX() || c.y + ry < cull.getMinY() ||
+              c.y - ry > cull.getMaxY()))
+            continue;
+        for (Node* bar : {static_cast<Node*>(i < centerSprites.size() ? centerSprites[i].get() : nullptr),
+                          static_cast<Node*>(i < outlineSprites1.size() ? outlineSprites1[i].get() : nullptr),
+                          static_cast<Node*>(i < outlineSprites2.size() ? outlineSprites2[i].get() : nullptr)})
+            if (bar && bar->isVisible()) {
+                bar->setVisible(false);
+                offScreen.push_back(bar);
+            }
+    }
+    Node::visit(renderer, parent);
+    for (Node* bar : offScreen) bar->setVisible(true);
 }
 
 void LineObject::addPolyline(const std::vector<Vec2>& piece) {

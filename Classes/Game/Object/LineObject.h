@@ -54,6 +54,8 @@ public:
     // at the bottom and shows again.
     void startBlinking(int count, float blinkDuration, float hideTime, float showTime);
     void update(float dt) override;
+    // Bars wholly off screen are left out of the visit: each would have been culled when drawn.
+    void visit(engine::Renderer& renderer, const engine::VisitState& parent) override;
     // Drops a blink in progress and shows the wire.
     void appearIfNeeded();
 
@@ -119,6 +121,10 @@ private:
     std::vector<engine::Vec2> joints;
     // Bars from this index on are hidden.
     size_t shownBars = 0;
+    // The outline width the bars were last laid out at.
+    float barWidth = 0;
+    // Bars hidden for the length of one visit.
+    std::vector<engine::Node*> offScreen;
 
     engine::DrawNode* lowerDots = nullptr;  // child, tag 0
     engine::DrawNode* upperDots = nullptr;  // child, tag 4
