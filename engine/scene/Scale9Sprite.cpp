@@ -86,9 +86,9 @@ const std::vector<Scale9Sprite::Slice>& Scale9Sprite::getSlices() const {
     if (!slicesListed_) {
         slices_.clear();
         if (texture_)
-            for (const Band& r : rows_)
+            for (int j = 0; j < 3; ++j)
                 for (const Band& c : columns_)
-                    if (c.cut && r.cut)
+                    if (const Band& r = rowBands()[j]; c.cut && r.cut)
                         slices_.push_back({Rect(c.dest0, r.dest0, c.destSize, r.destSize),
                                            Rect(c.source0, r.source0, c.sourceSize, r.sourceSize)});
         slicesListed_ = true;
@@ -218,8 +218,7 @@ void Scale9Sprite::layOutRows(float height) const {
     // rest. Keys compare bit for bit.
     struct Memo {
         float key[11];
-        Band rows[3];
-        JoinedRows joined[2];
+        JoinedRows joined[2];  // drawn as they are, cut to the ink
     };
     static Memo memo;
     static bool filled = false;
@@ -234,17 +233,27 @@ void Scale9Sprite::layOutRows(float height) const {
                            inked_.size.width,
                            inked_.size.height,
                            height};
+    const int t = blend_ != BlendMode::Opaque ? 1 : 0;
     if (filled && std::memcmp(key, memo.key, sizeof key) == 0) {
-        std::copy(std::begin(memo.rows), std::end(memo.rows), rows_);
-        std::copy(std::begin(memo.joined), std::end(memo.joined), joined_);
+        // The bands themselves only when asked for (rowBands).
+        joined_ = memo.joined[t];
+        rowsKept_ = false;
         return;
     }
     layOutAxis(true, height, rows_);
-    for (int t = 0; t < 2; ++t) joined_[t] = joinRows(rows_, t == 1);
+    rowsKept_ = true;
     std::memcpy(memo.key, key, sizeof key);
-    std::copy(rows_, rows_ + 3, memo.rows);
-    std::copy(joined_, joined_ + 2, memo.joined);
+    for (int i = 0; i < 2; ++i) memo.joined[i] = joinRows(rows_, i == 1);
+    joined_ = memo.joined[t];
     filled = true;
+}
+
+const Scale9Sprite::Band* Scale9Sprite::rowBands() const {
+    if (!rowsKept_) {
+        layOutAxis(true, rowsFor_, rows_);
+        rowsKept_ = true;
+    }
+    return rows_;
 }
 
 Scale9Sprite::Span Scale9Sprite::spanOf(const Band (&bands)[3], bool trim) {
@@ -265,7 +274,7 @@ Scale9Sprite::Span Scale9Sprite::spanOf(const Band (&bands)[3], bool trim) {
 
 bool Scale9Sprite::mergeUniformSlices(bool trim) const {
     const Span& span = spans_[trim ? 1 : 0];
-    const JoinedRows& rows = joined_[trim ? 1 : 0];
+    const JoinedRows& rows = joined_;
     pieceCount_ = 0;
     if (span.kept == 0 || rows.kept == 0) return true;
     if (!isNumber(span.x) || !isNumber(span.w) || !rows.ok) return false;
@@ -284,7 +293,9 @@ void Scale9Sprite::mergeSlices() const {
     if (alongX && alongY && mergeUniformSlices(trim)) return;
     std::array<Slice, 9> drawn;
     size_t count = 0;
-    for (const Band& row : rows_) {
+    const Band* rows = rowBands();
+    for (int j = 0; j < 3; ++j) {
+        const Band& row = rows[j];
         for (const Band& col : columns_) {
             if (!col.cut || !row.cut || (trim && (!col.inked || !row.inked))) continue;
             const Drawn c = drawnOf(col, trim), r = drawnOf(row, trim);

@@ -87,8 +87,10 @@ private:
         float x = 0, w = 0, sx = 0, sw = 0;
     };
     static Span spanOf(const Band (&bands)[3], bool trim);
-    // rows_ for a height, and joined_: the rows joined, drawn as they are and cut to the ink.
+    // joined_ for a height, and rows_ unless another nine-slice laid the same rows out just before.
     void layOutRows(float height) const;
+    // rows_, laid out now if layOutRows left them.
+    const Band* rowBands() const;
     // The drawn pieces from the bands: blended, cut to the image's inked part, and neighbouring
     // slices of an image that does not change along an axis drawn as one.
     void mergeSlices() const;
@@ -116,7 +118,8 @@ private:
     mutable bool dirty_ = true, bandsStale_ = true, slicesListed_ = false;
     mutable Band columns_[3], rows_[3];
     mutable float columnsFor_ = 0, rowsFor_ = 0;  // the width and height they were laid out for
-    mutable JoinedRows joined_[2];                // drawn as they are, cut to the ink
+    mutable JoinedRows joined_;                   // for the blend mode
+    mutable bool rowsKept_ = false;
     mutable Span spans_[2];
     mutable std::array<Piece, 9> pieces_;  // as drawn: merged where the image allows
     mutable size_t pieceCount_ = 0;
