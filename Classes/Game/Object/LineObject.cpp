@@ -127,6 +127,7 @@ void LineObject::layOut() {
     // The bars' lengths and angles change only with the points, not with the width.
     segments.resize(bars);
     joints.clear();
+    jointsDrawn = false;
     if (!localPoints.empty()) joints.push_back(localPoints.front());
     for (size_t k = 0; k < bars;) {
         const size_t end = runEnd(localPoints, k);
@@ -224,6 +225,10 @@ void LineObject::drawJoints(float w, float wi) {
     // Laid out again at every frame of a width pulse: the colours are converted once.
     static const Color4B outerRim = DrawNode::bytesOf(kOuterRimColor), outer = DrawNode::bytesOf(kOuterColor),
                          inner = DrawNode::bytesOf(kInnerColor);
+    const float lower[2] = {w * 0.5f, std::max(w * 0.5f - 1, 0.0f)}, upper[1] = {wi * 0.5f};
+    // The same joints as the last time: only the radii change (a pulse).
+    if (jointsDrawn && lowerDots->setDotRadii(lower) && upperDots->setDotRadii(upper)) return;
+    jointsDrawn = true;
     lowerDots->clear();
     upperDots->clear();
     for (const Vec2& p : joints) {

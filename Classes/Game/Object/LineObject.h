@@ -119,6 +119,7 @@ private:
     std::vector<Segment> segments;
     // The points that get joint dots: every point but those inside a run drawn as one bar.
     std::vector<engine::Vec2> joints;
+    bool jointsDrawn = false;  // the dots stand at the joints as they are
     // Bars from this index on are hidden.
     size_t shownBars = 0;
     // The outline width the bars were last laid out at.
