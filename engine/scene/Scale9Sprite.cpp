@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/render/Renderer.h"
@@ -66,6 +68,7 @@ bool Scale9Sprite::initWithTexture(Texture* texture, const Rect& capInsets) {
     inkUniformX_ = texture->isUniformAlongX(left, top, right - left, bottom - top);
     inkUniformY_ = texture->isUniformAlongY(left, top, right - left, bottom - top);
     Node::setContentSize(original_);
+    numberShape();
     layout();
     return true;
 }
@@ -78,6 +81,7 @@ void Scale9Sprite::setContentSize(const Size& size) {
 
 void Scale9Sprite::setCapInsets(const Rect& capInsets) {
     insets_ = capInsets;
+    numberShape();
     layout();
 }
 
@@ -212,29 +216,33 @@ Scale9Sprite::JoinedRows Scale9Sprite::joinRows(const Band (&bands)[3], bool tri
     return j;
 }
 
+void Scale9Sprite::numberShape() {
+    // Bit for bit: equal numbers lay out equal rows.
+    const float f[10] = {original_.width,    original_.height,    insets_.origin.x, insets_.origin.y,
+                         insets_.size.width, insets_.size.height, inked_.origin.x,  inked_.origin.y,
+                         inked_.size.width,  inked_.size.height};
+    std::array<uint32_t, 10> key;
+    std::memcpy(key.data(), f, sizeof f);
+    static std::vector<std::array<uint32_t, 10>> shapes;
+    auto it = std::find(shapes.begin(), shapes.end(), key);
+    if (it == shapes.end()) it = shapes.insert(shapes.end(), key);
+    shape_ = static_cast<int>(it - shapes.begin());
+}
+
 void Scale9Sprite::layOutRows(float height) const {
     // The rows depend on the image's size, the insets, the ink and the height alone: every bar of
     // a wire takes the same height in a frame of its pulse, so the last rows laid out serve the
-    // rest. Keys compare bit for bit.
+    // rest.
     struct Memo {
-        float key[11];
+        int shape = -1;
+        uint32_t height = 0;
         JoinedRows joined[2];  // drawn as they are, cut to the ink
     };
     static Memo memo;
-    static bool filled = false;
-    const float key[11] = {original_.width,
-                           original_.height,
-                           insets_.origin.x,
-                           insets_.origin.y,
-                           insets_.size.width,
-                           insets_.size.height,
-                           inked_.origin.x,
-                           inked_.origin.y,
-                           inked_.size.width,
-                           inked_.size.height,
-                           height};
+    uint32_t bits;
+    std::memcpy(&bits, &height, sizeof bits);
     const int t = blend_ != BlendMode::Opaque ? 1 : 0;
-    if (filled && std::memcmp(key, memo.key, sizeof key) == 0) {
+    if (memo.shape == shape_ && memo.height == bits) {
         // The bands themselves only when asked for (rowBands).
         joined_ = memo.joined[t];
         rowsKept_ = false;
@@ -242,10 +250,33 @@ void Scale9Sprite::layOutRows(float height) const {
     }
     layOutAxis(true, height, rows_);
     rowsKept_ = true;
-    std::memcpy(memo.key, key, sizeof key);
-    for (int i = 0; i < 2; ++i) memo.joined[i] = joinRows(rows_, i == 1);
+    memo.shape = shape_;
+    memo.height = bits;
+    const float k = Director::getInstance()->getContentScaleFactor();
+    for (int i = 0; i < 2; ++i) {
+        memo.joined[i] = joinRows(rows_, i == 1);
+        memo.joined[i].setV(k, static_cast<float>(texture_->getPixelsHigh()));
+    }
     joined_ = memo.joined[t];
-    filled = true;
+}
+
+void Scale9Sprite::JoinedRows::setV(float k, float th) {
+    // As setPiece works them out.
+    for (size_t i = 0; i < count; ++i) {
+        v0[i] = out[i].source0 * k / th;
+        v1[i] = (out[i].source0 + out[i].sourceSize) * k / th;
+    }
+    vFor[0] = k;
+    vFor[1] = th;
+    vSet = true;
+}
+
+void Scale9Sprite::Span::setU(float k, float tw) {
+    u0 = sx * k / tw;
+    u1 = (sx + sw) * k / tw;
+    uFor[0] = k;
+    uFor[1] = tw;
+    uSet = true;
 }
 
 const Scale9Sprite::Band* Scale9Sprite::rowBands() const {
@@ -273,14 +304,18 @@ Scale9Sprite::Span Scale9Sprite::spanOf(const Band (&bands)[3], bool trim) {
 }
 
 bool Scale9Sprite::mergeUniformSlices(bool trim) const {
-    const Span& span = spans_[trim ? 1 : 0];
-    const JoinedRows& rows = joined_;
+    Span& span = spans_[trim ? 1 : 0];
+    JoinedRows& rows = joined_;
     pieceCount_ = 0;
     if (span.kept == 0 || rows.kept == 0) return true;
     if (!isNumber(span.x) || !isNumber(span.w) || !rows.ok) return false;
+    const float k = Director::getInstance()->getContentScaleFactor();
+    const float tw = static_cast<float>(texture_->getPixelsWide()), th = static_cast<float>(texture_->getPixelsHigh());
+    if (!(span.uSet && span.uFor[0] == k && span.uFor[1] == tw)) span.setU(k, tw);
+    if (!(rows.vSet && rows.vFor[0] == k && rows.vFor[1] == th)) rows.setV(k, th);
     for (size_t i = 0; i < rows.count; ++i) {
         const Drawn& r = rows.out[i];
-        setPiece(i, Rect(span.x, r.dest0, span.w, r.destSize), Rect(span.sx, r.source0, span.sw, r.sourceSize));
+        pieces_[i] = {Rect(span.x, r.dest0, span.w, r.destSize), span.u0, rows.v0[i], span.u1, rows.v1[i]};
     }
     pieceCount_ = rows.count;
     return true;

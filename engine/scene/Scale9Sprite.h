@@ -79,12 +79,21 @@ private:
         size_t kept = 0, count = 0;
         bool ok = false;
         Drawn out[3];
+        // Texture coordinates of each row, for the scale factor and texture height they hold.
+        float vFor[2] = {0, 0};
+        bool vSet = false;
+        float v0[3], v1[3];
+        void setV(float k, float th);
     };
     static JoinedRows joinRows(const Band (&bands)[3], bool trim);
     // The columns as one slice: where the rows of an image uniform along both axes go.
     struct Span {
         size_t kept = 0;
         float x = 0, w = 0, sx = 0, sw = 0;
+        float uFor[2] = {0, 0};  // the scale factor and texture width of u0 and u1
+        bool uSet = false;
+        float u0 = 0, u1 = 0;
+        void setU(float k, float tw);
     };
     static Span spanOf(const Band (&bands)[3], bool trim);
     // joined_ for a height, and rows_ unless another nine-slice laid the same rows out just before.
@@ -113,6 +122,9 @@ private:
     // The image inside its fully transparent outer rows and columns (points, y down), which
     // blended drawing leaves out: they draw nothing.
     Rect inked_;
+    // Nine-slices of equal image size, insets and ink share this number (the row memo's key).
+    int shape_ = -1;
+    void numberShape();
     // Laid out into fixed arrays (at most nine pieces); the list getSlices() hands out is
     // made from them when asked for.
     mutable bool dirty_ = true, bandsStale_ = true, slicesListed_ = false;
