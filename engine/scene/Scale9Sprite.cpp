@@ -111,10 +111,10 @@ void Scale9Sprite::layOutNow() const {
         for (int t = 0; t < 2; ++t) spans_[t] = spanOf(columns_, t == 1);
         columnsFor_ = size.width;
     }
-    if (bandsStale_ || !(size.height == rowsFor_)) {
-        layOutRows(size.height);
-        rowsFor_ = size.height;
-    }
+    // The joined rows live in a memo that the next nine-slice may take over: looked up again at
+    // every layout (a hit is two compares).
+    rowsFor_ = size.height;
+    layOutRows(size.height);
     bandsStale_ = false;
     mergeSlices();
 }
@@ -242,9 +242,9 @@ void Scale9Sprite::layOutRows(float height) const {
     uint32_t bits;
     std::memcpy(&bits, &height, sizeof bits);
     const int t = blend_ != BlendMode::Opaque ? 1 : 0;
+    joined_ = &memo.joined[t];
     if (memo.shape == shape_ && memo.height == bits) {
         // The bands themselves only when asked for (rowBands).
-        joined_ = memo.joined[t];
         rowsKept_ = false;
         return;
     }
@@ -257,7 +257,6 @@ void Scale9Sprite::layOutRows(float height) const {
         memo.joined[i] = joinRows(rows_, i == 1);
         memo.joined[i].setV(k, static_cast<float>(texture_->getPixelsHigh()));
     }
-    joined_ = memo.joined[t];
 }
 
 void Scale9Sprite::JoinedRows::setV(float k, float th) {
@@ -305,7 +304,7 @@ Scale9Sprite::Span Scale9Sprite::spanOf(const Band (&bands)[3], bool trim) {
 
 bool Scale9Sprite::mergeUniformSlices(bool trim) const {
     Span& span = spans_[trim ? 1 : 0];
-    JoinedRows& rows = joined_;
+    JoinedRows& rows = *joined_;
     pieceCount_ = 0;
     if (span.kept == 0 || rows.kept == 0) return true;
     if (!isNumber(span.x) || !isNumber(span.w) || !rows.ok) return false;

@@ -96,7 +96,8 @@ private:
         void setU(float k, float tw);
     };
     static Span spanOf(const Band (&bands)[3], bool trim);
-    // joined_ for a height, and rows_ unless another nine-slice laid the same rows out just before.
+    // joined_ for a height (in a memo the next nine-slice may take over), and rows_ unless another
+    // nine-slice laid the same rows out just before.
     void layOutRows(float height) const;
     // rows_, laid out now if layOutRows left them.
     const Band* rowBands() const;
@@ -130,7 +131,7 @@ private:
     mutable bool dirty_ = true, bandsStale_ = true, slicesListed_ = false;
     mutable Band columns_[3], rows_[3];
     mutable float columnsFor_ = 0, rowsFor_ = 0;  // the width and height they were laid out for
-    mutable JoinedRows joined_;                   // for the blend mode
+    mutable JoinedRows* joined_ = nullptr;        // in the row memo, for the blend mode; valid within a layout
     mutable bool rowsKept_ = false;
     mutable Span spans_[2];
     mutable std::array<Piece, 9> pieces_;  // as drawn: merged where the image allows
