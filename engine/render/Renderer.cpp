@@ -48,11 +48,9 @@ bool Renderer::mayShow(const Vec2* p, int count) const {
     return boundsMeet<Vec2>(cull_, p, count, [](const Vec2& x) { return x; });
 }
 
-void Renderer::joinBatch(Texture* texture, BlendMode mode) {
-    if (batches_.empty() || batches_.back().texture != texture || batches_.back().mode != mode) {
-        batches_.push_back({texture, mode, vertices_.size(), indices_.size()});
-        if (texture) keepAlive_.emplace_back(texture);
-    }
+void Renderer::startBatch(Texture* texture, BlendMode mode) {
+    batches_.push_back({texture, mode, vertices_.size(), indices_.size()});
+    if (texture) keepAlive_.emplace_back(texture);
 }
 
 Vertex* Renderer::appendQuads(Texture* texture, BlendMode mode, int quads) {
