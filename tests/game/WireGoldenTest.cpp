@@ -37,7 +37,8 @@ protected:
         return frameOf(scene);
     }
     // The ripples of the course file's sine pieces, whose points at the inflections lie in line
-    // with their neighbours, at three widths, appended as the game appends pieces.
+    // with their neighbours, at three widths, appended as the game appends pieces; all three
+    // inside the 320x480 design area.
     SDL_Surface* drawRipples() {
         auto scene = Scene::create();
         scene->addChild(LayerColor::create({40, 60, 90, 255}), -1);
@@ -52,7 +53,7 @@ protected:
             wire->setLineWidth(widths[i]);
             wire->setPolylinePoints({{0, 0}, {37, 0}});
             wire->addPolyline(ripple);
-            wire->setPosition(-13.25f, 800 - 250.0f * static_cast<float>(i));
+            wire->setPosition(-13.25f, 400 - 140.0f * static_cast<float>(i));
             scene->addChild(wire);
         }
         return frameOf(scene);
