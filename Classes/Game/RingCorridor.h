@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "Game/RunRules.h"
@@ -66,6 +67,7 @@ public:
     void closeGaps(float gap);
 
 private:
+    friend class Corridor;
     void addBelow(float lo, float hi);
     std::vector<Span> spans;
 };
@@ -102,7 +104,11 @@ public:
 
     // For a corridor worked out again every frame: the motion once, then the frame count and
     // each frame's band in place, then solve(). Storage is kept from one use to the next.
-    void setMotion(RingMotion m) { motion = std::move(m); }
+    void setMotion(RingMotion m) {
+        motion = std::move(m);
+        chainDrop.clear();
+        chainTapShift.clear();
+    }
     void setFrameCount(int frames);
     HeightSet& safeAt(int frame) { return safe[static_cast<std::size_t>(frame)]; }
 
@@ -127,6 +133,10 @@ public:
 
 private:
     void chainGood(int frame, int k, HeightSet& result) const;
+    // solve() for bands of one interval each: chainGood's single-band chain with its sums looked
+    // up and the bands read from flat arrays; the same float operations in the same order.
+    void solveSingleBands();
+
 
     RingMotion motion;
     std::vector<HeightSet> safe;
@@ -136,4 +146,12 @@ private:
     bool singleBands = false;  // every band one interval (or none), as a wire's bands are
     // Working sets of chainGood, kept for their storage.
     mutable HeightSet run, part, narrowed;
+    // For a chain started by a tap, j frames on: its fall so far (the running sum of rises, as
+    // chainGood adds them) and the shift that brings a tap in the next frame back to its start.
+    std::vector<float> chainDrop, chainTapShift;
+    // The bands' ends; an empty band as (inf, -inf), which clips every run to nothing.
+    std::vector<float> bandLo, bandHi;
+    // afterTap flat: each frame's span count, and its span where it has one.
+    std::vector<float> tapLo, tapHi;
+    std::vector<uint32_t> tapCount;
 };
