@@ -1,5 +1,7 @@
 #include "Game/RunRules.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 using engine::Vec2;
@@ -90,6 +92,27 @@ bool RunRules::passesWire(const std::vector<Vec2>& points, const Vec2 circles[2]
 bool RunRules::hitsWire(const std::vector<Vec2>& points, const Vec2 circles[2], float radius, float halfWidth, float x,
                         Vec2* contact) {
     return touchesWire(points, circles, radius, halfWidth, contact) || passesWire(points, circles, x, contact);
+}
+
+bool RunRules::hitsWireNoContact(const std::vector<Vec2>& points, const Vec2 circles[2], float radius, float halfWidth,
+                                 float x) {
+    // Without the contact the bars may be tried in any order. The circle test holds only within
+    // sqrt(r^2 + reach^2) of a bar (inside the circle around its middle, and within reach of its
+    // line); a bar whose box is farther than that, and a point more, from a circle is skipped.
+    const float reach = radius + halfWidth;
+    const float far = std::sqrt(radius * radius + reach * reach) + 1;
+    Vec2 contact;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const Vec2 a = points[i - 1], b = points[i];
+        const float left = std::min(a.x, b.x) - far, right = std::max(a.x, b.x) + far;
+        const float bottom = std::min(a.y, b.y) - far, top = std::max(a.y, b.y) + far;
+        for (int j = 0; j < 2; ++j) {
+            const Vec2& c = circles[j];
+            if (c.x < left || c.x > right || c.y < bottom || c.y > top) continue;
+            if (checkColiBetweenCircleAndSegment(c, radius, a, b, halfWidth, contact)) return true;
+        }
+    }
+    return passesWire(points, circles, x);
 }
 
 bool RunRules::wireHeightAt(const std::vector<Vec2>& points, float x, float& y) {
