@@ -124,7 +124,7 @@ private:
         s.reachesEnd = false;
         float h = y;
         for (int t = frame;; ++t) {
-            if (t > frame && !c->getSafe(t).contains(h)) break;
+            if (t > frame && !c->bandContains(t, h)) break;
             s.heights.push_back(h);
             if (t == last) {
                 s.reachesEnd = true;

@@ -157,6 +157,7 @@ void Corridor::setFrameCount(int frames) {
     if (safe.size() < static_cast<size_t>(frames)) safe.resize(static_cast<size_t>(frames));
     frameCount = frames;
     solved = false;
+    flat = false;
 }
 
 void Corridor::chainGood(int frame, int k, HeightSet& result) const {
@@ -216,6 +217,7 @@ void Corridor::solve() {
     else
         for (int f = frameCount - 1; f >= 0; --f) chainGood(f, 1, afterTap[static_cast<size_t>(f)]);
     solved = true;
+    flat = singleBands;
 }
 
 void Corridor::solveSingleBands() {
@@ -332,10 +334,6 @@ HeightSet Corridor::goodFrom(int frame, int k) const {
     return good;
 }
 
-bool Corridor::tapWorks(int frame, float y) const {
-    if (frame + 1 >= getFrameCount()) return false;
-    return afterTap[static_cast<size_t>(frame) + 1].contains(y + motion.rise(1));
-}
 
 bool Corridor::chooseTap(int frame, int k, float y) const {
     if (frame + 1 >= getFrameCount()) return false;

@@ -110,7 +110,10 @@ public:
         chainTapShift.clear();
     }
     void setFrameCount(int frames);
-    HeightSet& safeAt(int frame) { return safe[static_cast<std::size_t>(frame)]; }
+    HeightSet& safeAt(int frame) {
+        flat = false;  // the band may change: the flat copies no longer hold
+        return safe[static_cast<std::size_t>(frame)];
+    }
 
     int getFrameCount() const { return frameCount; }
     const HeightSet& getSafe(int frame) const { return safe[static_cast<std::size_t>(frame)]; }
@@ -126,7 +129,19 @@ public:
     const HeightSet& goodAfterTap(int frame) const { return afterTap[static_cast<std::size_t>(frame)]; }
 
     // Whether tapping in frame f + 1 works for a ring at height y in frame f (k-th frame since a tap).
-    bool tapWorks(int frame, float y) const;
+    bool tapWorks(int frame, float y) const {
+        if (frame + 1 >= frameCount) return false;
+        const size_t next = static_cast<size_t>(frame) + 1;
+        const float landing = y + motion.rise(1);
+        // The flat copy of a set of one span, as HeightSet::contains reads it.
+        if (flat && tapCount[next] <= 1) return tapCount[next] == 1 && landing <= tapHi[next] && tapLo[next] <= landing;
+        return afterTap[next].contains(landing);
+    }
+    // getSafe(frame).contains(y), quicker after solve().
+    bool bandContains(int frame, float y) const {
+        const size_t f = static_cast<size_t>(frame);
+        return flat ? y <= bandHi[f] && bandLo[f] <= y : safe[f].contains(y);
+    }
     // A frame's choice for a ring in the set goodFrom(frame, k): true to tap in the next frame.
     // Prefers not tapping when both work.
     bool chooseTap(int frame, int k, float y) const;
@@ -144,6 +159,7 @@ private:
     int frameCount = 0;
     bool solved = false;
     bool singleBands = false;  // every band one interval (or none), as a wire's bands are
+    bool flat = false;         // solved by solveSingleBands: its flat arrays hold
     // Working sets of chainGood, kept for their storage.
     mutable HeightSet run, part, narrowed;
     // For a chain started by a tap, j frames on: its fall so far (the running sum of rises, as

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <random>
 #include <string>
 
@@ -154,6 +155,21 @@ TEST(Corridor, TheSolvedSetsAreThePlainChainsExactly) {
                 const Pairs solved = pairs(c.goodAfterTap(f));
                 ASSERT_EQ(solved, pairs(c.goodFrom(f, 1))) << "frame " << f;
                 if (solved.size() > 1) ++multiSpanFrames;
+                // The quick lookups read the sets as contains() does, at their very ends too.
+                std::vector<float> heights = {0, 240, 1000};
+                for (const HeightSet* set : {&c.goodAfterTap(f), &c.getSafe(f)})
+                    for (const HeightSet::Span& span : set->getSpans())
+                        for (float end : {span.lo, span.hi})
+                            for (float y : {std::nextafter(end, -INFINITY), end, std::nextafter(end, INFINITY)})
+                                heights.push_back(y);
+                for (float y : heights) {
+                    ASSERT_EQ(c.bandContains(f, y), c.getSafe(f).contains(y)) << "frame " << f << " at " << y;
+                    if (f == 0) continue;
+                    // A ring at this height before the tap's rise.
+                    const float before = y - m.rise(1);
+                    ASSERT_EQ(c.tapWorks(f - 1, before), c.goodAfterTap(f).contains(before + m.rise(1)))
+                        << "frame " << f << " at " << y;
+                }
             }
         }
     }
