@@ -267,6 +267,7 @@ void Autopilot::reset() {
     windowStart = -1;
     lastHorizon = 0;
     wire.clear();
+    wireRunsRight = false;
     knownUpTo = 0;
     scrolled = 0;
     step = 2;
@@ -376,9 +377,18 @@ bool Autopilot::bandFor(int ahead, HeightSet& band) {
     // cut by the edge is taken to run straight on, which judges it no more kindly than the real one.
     near.clear();
     bool cutBar = false;
-    for (size_t i = 0; i + 1 < wire.size(); ++i) {
+    size_t from = 0;
+    if (wireRunsRight && wire.size() > 2) {
+        // Bars wholly left of the stretch (the last bar never) are skipped at once: their ends,
+        // shifted alike, keep their order.
+        const auto first = std::partition_point(wire.begin() + 1, wire.end() - 1,
+                                                [&](const Vec2& p) { return p.x - shift < ringX - kNear; });
+        from = static_cast<size_t>(first - wire.begin()) - 1;
+    }
+    for (size_t i = from; i + 1 < wire.size(); ++i) {
         const float a = wire[i].x - shift, b = wire[i + 1].x - shift;
         const bool last = i + 2 == wire.size();
+        if (wireRunsRight && a > ringX + kNear) break;  // and so is every bar after it
         if ((b < ringX - kNear && !last) || a > ringX + kNear) continue;
         if (near.empty()) near.push_back({a, wire[i].y});
         Vec2 end(b, wire[i + 1].y);
@@ -576,6 +586,8 @@ void Autopilot::playRun(GameLayer* layer) {
             break;
         }
         knownUpTo = win.width + scrolled;
+        wireRunsRight = true;
+        for (size_t i = 1; i < wire.size(); ++i) wireRunsRight = wireRunsRight && wire[i - 1].x <= wire[i].x;
         ++guessGeneration;
         drawnWidth = line->getLineWidth();
         widthSeenAt = runFrame;

@@ -41,8 +41,10 @@ RingRims RunRules::collisionPoints(engine::Size ringSize, float radius) {
             Vec2(static_cast<float>(w * 0.5 - 2), static_cast<float>(h - r * 0.5 - 6))};
 }
 
-bool RunRules::checkColiBetweenCircleAndSegment(const Vec2& centre, float radius, const Vec2& from, const Vec2& to,
-                                                float halfWidth, Vec2& contact) {
+namespace {
+// The circle-against-segment test, inlined into the loops that run it for many bars.
+[[gnu::always_inline]] inline bool circleTouchesSegment(const Vec2& centre, float radius, const Vec2& from,
+                                                        const Vec2& to, float halfWidth, Vec2& contact) {
     const Vec2 v = centre - from;
     const Vec2 s = to - from;
     const float ss = s.dot(s);
@@ -57,6 +59,12 @@ bool RunRules::checkColiBetweenCircleAndSegment(const Vec2& centre, float radius
         return true;
     }
     return false;
+}
+}  // namespace
+
+bool RunRules::checkColiBetweenCircleAndSegment(const Vec2& centre, float radius, const Vec2& from, const Vec2& to,
+                                                float halfWidth, Vec2& contact) {
+    return circleTouchesSegment(centre, radius, from, to, halfWidth, contact);
 }
 
 bool RunRules::touchesWire(const std::vector<Vec2>& points, const Vec2 circles[2], float radius, float halfWidth,
@@ -109,7 +117,7 @@ bool RunRules::hitsWireNoContact(const std::vector<Vec2>& points, const Vec2 cir
         for (int j = 0; j < 2; ++j) {
             const Vec2& c = circles[j];
             if (c.x < left || c.x > right || c.y < bottom || c.y > top) continue;
-            if (checkColiBetweenCircleAndSegment(c, radius, a, b, halfWidth, contact)) return true;
+            if (circleTouchesSegment(c, radius, a, b, halfWidth, contact)) return true;
         }
     }
     return passesWire(points, circles, x);
