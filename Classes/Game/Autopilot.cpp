@@ -117,6 +117,21 @@ private:
     // The ring's fall from a state, and the frames along it in which a tap could land; the scan
     // of the current depth.
     const Scan& walk(int frame, int k, float y) {
+        const Corridor::Flat flat = c->getFlat();
+        if (!flat.bandLo)
+            return walkBy(frame, k, y, [&](int t, float h) { return c->bandContains(t, h); },
+                          [&](int t, float h) { return c->tapWorks(t, h); });
+        // The same lookups on the corridor's flat copies, read straight from its arrays.
+        const float rise1 = c->getMotion().rise(1);
+        return walkBy(
+            frame, k, y, [&](int t, float h) { return flat.bandHas(static_cast<size_t>(t), h); },
+            [&](int t, float h) {
+                const size_t next = static_cast<size_t>(t) + 1;
+                return flat.tapCount[next] > 1 ? c->tapWorks(t, h) : flat.tapSetHas(next, h + rise1);
+            });
+    }
+    template <class InBand, class TapWorks>
+    const Scan& walkBy(int frame, int k, float y, InBand inBand, TapWorks tapWorks) {
         Scan& s = scans[static_cast<size_t>(depth)];
         s.from = frame;
         s.heights.clear();
@@ -124,13 +139,13 @@ private:
         s.reachesEnd = false;
         float h = y;
         for (int t = frame;; ++t) {
-            if (t > frame && !c->bandContains(t, h)) break;
+            if (t > frame && !inBand(t, h)) break;
             s.heights.push_back(h);
             if (t == last) {
                 s.reachesEnd = true;
                 break;
             }
-            if (c->tapWorks(t, h)) {
+            if (tapWorks(t, h)) {
                 if (!s.windows.empty() && s.windows.back().end == t) {
                     s.windows.back().end = t + 1;
                 } else {

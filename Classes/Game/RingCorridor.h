@@ -133,14 +133,29 @@ public:
         if (frame + 1 >= frameCount) return false;
         const size_t next = static_cast<size_t>(frame) + 1;
         const float landing = y + motion.rise(1);
-        // The flat copy of a set of one span, as HeightSet::contains reads it.
-        if (flat && tapCount[next] <= 1) return tapCount[next] == 1 && landing <= tapHi[next] && tapLo[next] <= landing;
+        if (flat && tapCount[next] <= 1) return getFlat().tapSetHas(next, landing);
         return afterTap[next].contains(landing);
+    }
+    // After solve(), where every band and tap set is one span or none: their ends as arrays by
+    // frame (an empty band as inf..-inf), and each tap set's span count (its ends hold where it
+    // is 1). contains(y) on such a set is lo <= y && y <= hi. Null pointers where not solved so.
+    struct Flat {
+        const float *bandLo = nullptr, *bandHi = nullptr, *tapLo = nullptr, *tapHi = nullptr;
+        const uint32_t* tapCount = nullptr;
+        bool bandHas(size_t frame, float y) const { return y <= bandHi[frame] && bandLo[frame] <= y; }
+        // For a tap set of one span or none (tapCount <= 1).
+        bool tapSetHas(size_t frame, float y) const {
+            return tapCount[frame] == 1 && y <= tapHi[frame] && tapLo[frame] <= y;
+        }
+    };
+    Flat getFlat() const {
+        if (!flat) return {};
+        return {bandLo.data(), bandHi.data(), tapLo.data(), tapHi.data(), tapCount.data()};
     }
     // getSafe(frame).contains(y), quicker after solve().
     bool bandContains(int frame, float y) const {
         const size_t f = static_cast<size_t>(frame);
-        return flat ? y <= bandHi[f] && bandLo[f] <= y : safe[f].contains(y);
+        return flat ? getFlat().bandHas(f, y) : safe[f].contains(y);
     }
     // A frame's choice for a ring in the set goodFrom(frame, k): true to tap in the next frame.
     // Prefers not tapping when both work.
