@@ -1,7 +1,6 @@
 #include "Game/RunRules.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 using engine::Vec2;
@@ -106,9 +105,10 @@ bool RunRules::hitsWireNoContact(const std::vector<Vec2>& points, const Vec2 cir
                                  float x) {
     // Without the contact the bars may be tried in any order. The circle test holds only within
     // sqrt(r^2 + reach^2) of a bar (inside the circle around its middle, and within reach of its
-    // line); a bar whose box is farther than that, and a point more, from a circle is skipped.
+    // line), so within r + reach; a bar whose box is farther than that, and a point more, from a
+    // circle is skipped. (No square root: the run's rules call no C library function.)
     const float reach = radius + halfWidth;
-    const float far = std::sqrt(radius * radius + reach * reach) + 1;
+    const float far = radius + reach + 1;
     Vec2 contact;
     for (size_t i = 1; i < points.size(); ++i) {
         const Vec2 a = points[i - 1], b = points[i];
