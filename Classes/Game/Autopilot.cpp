@@ -119,8 +119,9 @@ private:
     const Scan& walk(int frame, int k, float y) {
         const Corridor::Flat flat = c->getFlat();
         if (!flat.bandLo)
-            return walkBy(frame, k, y, [&](int t, float h) { return c->bandContains(t, h); },
-                          [&](int t, float h) { return c->tapWorks(t, h); });
+            return walkBy(
+                frame, k, y, [&](int t, float h) { return c->bandContains(t, h); },
+                [&](int t, float h) { return c->tapWorks(t, h); });
         // The same lookups on the corridor's flat copies, read straight from its arrays.
         const float rise1 = c->getMotion().rise(1);
         return walkBy(

@@ -334,7 +334,6 @@ HeightSet Corridor::goodFrom(int frame, int k) const {
     return good;
 }
 
-
 bool Corridor::chooseTap(int frame, int k, float y) const {
     if (frame + 1 >= getFrameCount()) return false;
     const int next = motion.clampIndex(k + 1);

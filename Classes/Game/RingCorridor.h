@@ -167,7 +167,6 @@ private:
     // up and the bands read from flat arrays; the same float operations in the same order.
     void solveSingleBands();
 
-
     RingMotion motion;
     std::vector<HeightSet> safe;
     std::vector<HeightSet> afterTap;

@@ -99,10 +99,28 @@ TEST_F(AutopilotTest, PlaysEachSeedAsRecorded) {
         {"flawless", {}, 158, 7152, -1},
         {"late", {.reactionFrames = 12}, 157, 7190, -1},
         {"clumsy 1", AutopilotSkill::clumsy(), 16, 700, 717},
-        {"clumsy 2", [] { auto s = AutopilotSkill::clumsy(); s.seed = 2; return s; }(), 6, 235, 249},
+        {"clumsy 2",
+         [] {
+             auto s = AutopilotSkill::clumsy();
+             s.seed = 2;
+             return s;
+         }(),
+         6, 235, 249},
         {"human 1", human, 102, 4658, 4709},
-        {"human 2", [&] { auto s = human; s.seed = 2; return s; }(), 21, 932, 950},
-        {"human 3", [&] { auto s = human; s.seed = 3; return s; }(), 6, 251, 251},
+        {"human 2",
+         [&] {
+             auto s = human;
+             s.seed = 2;
+             return s;
+         }(),
+         21, 932, 950},
+        {"human 3",
+         [&] {
+             auto s = human;
+             s.seed = 3;
+             return s;
+         }(),
+         6, 251, 251},
         {"quick", {.reactionFrames = 4, .timingSpread = 1, .seed = 5}, 167, 7178, -1},
     };
     for (const Case& c : cases) {

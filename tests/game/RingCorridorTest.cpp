@@ -129,11 +129,8 @@ TEST(Corridor, TheSolvedSetsAreThePlainChainsExactly) {
         float emptyChance;                 // of a frame with no band at all
     };
     const Kind kinds[] = {
-        {"wire-like", 91, 50, 80, 3, 0},
-        {"narrow", 91, 25, 45, 4, 0},
-        {"broken", 91, 40, 70, 3, 0.05f},
-        {"steep", 91, 35, 60, 12, 0},
-        {"long", 300, 30, 75, 6, 0.01f},
+        {"wire-like", 91, 50, 80, 3, 0}, {"narrow", 91, 25, 45, 4, 0},    {"broken", 91, 40, 70, 3, 0.05f},
+        {"steep", 91, 35, 60, 12, 0},    {"long", 300, 30, 75, 6, 0.01f},
     };
     int multiSpanFrames = 0;
     for (const Kind& kind : kinds) {

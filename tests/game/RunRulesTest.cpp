@@ -91,7 +91,7 @@ TEST(RunRules, TheHitTestWithoutContactAnswersAsTheFullOne) {
                 const float x = x0 + static_cast<float>(i) * shape.stepX;
                 wire.push_back({x, 300 + shape.amplitude * std::sin(phase + x / shape.period * 6.2832f)});
             }
-            if (variant == 1) wire.insert(wire.begin() + 1, wire[1]);                       // a bar of no length
+            if (variant == 1) wire.insert(wire.begin() + 1, wire[1]);                      // a bar of no length
             if (variant == 2) wire.insert(wire.begin() + 2, {wire[1].x, wire[1].y + 25});  // a vertical one
             const float halfWidth = 2 + unit(gen) * 12, radius = 8;
             const float ringX = x0 + shape.stepX * static_cast<float>(shape.points) * unit(gen) * 0.5f;

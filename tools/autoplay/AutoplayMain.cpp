@@ -349,7 +349,9 @@ int main(int argc, char** argv) {
                 ranking.sceneEntered(false);
             }
             std::printf("run %zu: %lld m (%s%s)\n", distances.size(), scene->getScore(), piece.c_str(), saved.c_str());
-            if (log) std::fprintf(log.get(), "run %zu ends in frame %ld: %lld m\n", distances.size(), frames, scene->getScore());
+            if (log)
+                std::fprintf(log.get(), "run %zu ends in frame %ld: %lld m\n", distances.size(), frames,
+                             scene->getScore());
             for (const std::string& line : recent) std::printf("  %s\n", line.c_str());
             recent.clear();
             std::fflush(stdout);
