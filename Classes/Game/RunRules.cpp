@@ -104,22 +104,19 @@ bool RunRules::hitsWire(const std::vector<Vec2>& points, const Vec2 circles[2], 
 bool RunRules::hitsWireNoContact(const std::vector<Vec2>& points, const Vec2 circles[2], float radius, float halfWidth,
                                  float x) {
     // Without the contact the bars may be tried in any order. The circle test holds only within
-    // R = sqrt(r^2 + reach^2) of a bar (inside the circle around its middle, and within reach of
-    // its line). A circle farther than R + 1 from a bar's box is skipped: as R <= r + reach,
-    // farther than that means a squared distance over R^2 + 2 (r + reach) + 1 (no square root:
-    // the run's rules call no C library function).
+    // sqrt(r^2 + reach^2) of a bar (inside the circle around its middle, and within reach of its
+    // line), so within r + reach; a bar whose box is farther than that, and a point more, from a
+    // circle is skipped. (No square root: the run's rules call no C library function.)
     const float reach = radius + halfWidth;
-    const float beyond = radius * radius + reach * reach + 2 * (radius + reach) + 1;
+    const float far = radius + reach + 1;
     Vec2 contact;
     for (size_t i = 1; i < points.size(); ++i) {
         const Vec2 a = points[i - 1], b = points[i];
-        const float left = std::min(a.x, b.x), right = std::max(a.x, b.x);
-        const float bottom = std::min(a.y, b.y), top = std::max(a.y, b.y);
+        const float left = std::min(a.x, b.x) - far, right = std::max(a.x, b.x) + far;
+        const float bottom = std::min(a.y, b.y) - far, top = std::max(a.y, b.y) + far;
         for (int j = 0; j < 2; ++j) {
             const Vec2& c = circles[j];
-            const float dx = c.x < left ? left - c.x : c.x > right ? c.x - right : 0;
-            const float dy = c.y < bottom ? bottom - c.y : c.y > top ? c.y - top : 0;
-            if (dx * dx + dy * dy > beyond) continue;
+            if (c.x < left || c.x > right || c.y < bottom || c.y > top) continue;
             if (circleTouchesSegment(c, radius, a, b, halfWidth, contact)) return true;
         }
     }
