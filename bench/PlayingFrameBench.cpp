@@ -423,8 +423,6 @@ void BM_PlayingFrameFloorRatio(benchmark::State& state) {
         double game = 0, floor = 0, gameWall = 0, floorWall = 0;
         long frames = 0;
         if (!run.started()) state.SkipWithError("could not start a run");
-        // Rounds alternate which side goes first: whichever follows the other on GL pays for the
-        // switch (up to twice the time on this machine), so each side pays it equally often.
         auto playGame = [&] {
             recorder.frames.clear();
             recorder.recording = true;
@@ -447,18 +445,26 @@ void BM_PlayingFrameFloorRatio(benchmark::State& state) {
             floor += processSeconds() - t0;
             floorWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
         };
-        long round = 0;
+        // The warm-up's frames may still wait for the rasteriser (nothing read them back), and
+        // each side's first frames compile shader variants and upload textures: one round
+        // settles all that before anything is counted. Unsettled, the first round's game took
+        // six times a steady one and put the GL window at 1.4-2x its floor.
+        if (window && run.started()) finish(target->getSdlRenderer());
+        if (run.started()) {
+            playGame();
+            recorded = recorder.frames;
+            playFloor();
+            game = floor = gameWall = floorWall = 0;
+            frames = 0;
+        }
+        // Each round the floor replays the very frames the game has just drawn. (Rounds that let
+        // the floor go first replayed the round before's frames instead; the wire's pulse takes
+        // two rounds, so the floor only ever saw the thin half of it.)
         for (auto _ : state) {
             if (!run.started()) break;
-            if (round++ % 2 == 0) {
-                playGame();
-                recorded = recorder.frames;
-                playFloor();
-            } else {
-                playFloor();  // the last round's frames
-                playGame();
-                recorded = recorder.frames;
-            }
+            playGame();
+            recorded = recorder.frames;
+            playFloor();
         }
         for (auto& [texture, copy] : textures) SDL_DestroyTexture(copy.first);
         if (frames > 0) {
