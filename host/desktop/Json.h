@@ -39,5 +39,5 @@ private:
     std::vector<std::pair<std::string, JsonValue>> members_;
 };
 
-// s as a JSON string, quoted and escaped.
+// s as a JSON string, quoted and escaped (see appendJsonString).
 std::string jsonString(std::string_view s);
