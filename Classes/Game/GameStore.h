@@ -14,7 +14,9 @@ enum class GameMode : int32_t;
 namespace StoreKey {
 inline constexpr const char* kPlayCount = "Vexmond_playCount";                        // int: results shown
 inline constexpr const char* kLastViewDateMoreApps = "Vexmond_LastViewDateMoreApps";  // int: seconds since 1970
-inline constexpr const char* kNormalBestFormat = "Vexmond_BestScore_Point_%d";        // int: rank 1..3, metres
+// string: the host's version of the maker's page when the player last opened it
+inline constexpr const char* kLastViewVersionMoreApps = "Vexmond_LastViewVersionMoreApps";
+inline constexpr const char* kNormalBestFormat = "Vexmond_BestScore_Point_%d";  // int: rank 1..3, metres
 inline constexpr const char* kPremiumBestFormat = "Vexmond_BestScore_Premium_Point_%d";
 inline constexpr const char* kSoundOff = "sound_state";  // bool: the switches of the pause screen
 inline constexpr const char* kMusicOff = "music_state";

@@ -2,6 +2,7 @@
 
 #include "Game/GameScene.h"
 #include "Game/Replay.h"
+#include "Platform/ArtArrival.h"
 #include "Platform/NativeBridge.h"
 #include "Screens/TitleLayer.h"
 #include "Utils/SoundManager.h"
@@ -55,12 +56,11 @@ bool GameApp::applicationDidFinishLaunching() {
 
     // Every sprite of the title and of a run is cut from these: without one of them the screens
     // would show up without their buttons or their ring, and could be neither played nor left.
-    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    std::string missing;
-    for (const char* sheet : {"main_gameimage.plist", "title_gameimage.plist", "help_gameimage.plist"})
-        if (!frames->addSpriteFramesWithFile(sheet))
-            missing += std::string(missing.empty() ? "" : ", ") + "\"" + sheet + "\"";
-    if (!missing.empty()) {
+    // Where the art of the other screens comes later, its sheets are loaded when it has come.
+    std::vector<std::string> sheets = {"title_gameimage.plist"};
+    if (!ArtArrival::getComesLater())
+        sheets.insert(sheets.end(), ArtArrival::sheets().begin(), ArtArrival::sheets().end());
+    if (const std::string missing = ArtArrival::loadSheets(sheets); !missing.empty()) {
         log("GameApp: cannot start without the art of %s: missing or damaged (resources in \"%s\")", missing.c_str(),
             FileUtils::getInstance()->getResourceRoot().c_str());
         return false;

@@ -19,6 +19,7 @@ public:
     // `services` (not owned) serves the calls after they are written to `sink`.
     HostCallLog(HostServices& services, Sink sink) : services_(services), sink_(std::move(sink)) {}
     bool getCanShareImages() override { return services_.getCanShareImages(); }
+    std::string getMakerPageVersion() override { return services_.getMakerPageVersion(); }
 
     // The JSON line of one call, without a line break. Strings are made valid UTF-8 first;
     // floats keep nine significant digits, so they read back exactly.

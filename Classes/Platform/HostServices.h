@@ -20,6 +20,10 @@ public:
 
     // Not a host call: whether a share may carry a picture, so that none is captured in vain.
     virtual bool getCanShareImages() { return true; }
+    // Not a host call: the version of what the maker's-apps button opens, which changes when
+    // that page has something new; "" where the host cannot tell (the title's "new" badge then
+    // goes by its dates).
+    virtual std::string getMakerPageVersion() { return ""; }
 
 #define HOST_CALL_OPERATION(result, name, params, args) virtual result name params = 0;
     RINGWIRE_HOST_CALLS(HOST_CALL_OPERATION)

@@ -1,6 +1,7 @@
 #include "Screens/TitleLayer.h"
 
 #include "Game/GameStore.h"
+#include "Platform/ArtArrival.h"
 #include "Platform/HostServices.h"
 #include "Platform/NativeBridge.h"
 #include "Platform/StoreLink.h"
@@ -29,6 +30,11 @@ constexpr const char* kMusic = "BGM_Title.mp3";
 std::function<time_t()>& clockFunction() {
     static std::function<time_t()> clock;
     return clock;
+}
+
+std::string makerPageVersion() {
+    HostServices* host = HostServices::installed();
+    return host ? host->getMakerPageVersion() : "";
 }
 
 void buttonSound() { SoundManager::getInstance()->playSound(kButtonSound, false, 1.0f, 0.0f, 1.0f); }
@@ -218,9 +224,14 @@ void TitleLayer::setNewBadge() {
     engine::Node* menu = getChildByTag(isPortrait ? kTagLowerMenu : kTagMainMenu);
     if (!menu) return;
 
+    // Where the host can tell what the maker's-apps button opens, it is new when that page has
+    // changed since the player last opened it. Elsewhere the dates decide; a clock set back
+    // before the last look gives a negative difference: not due.
+    const std::string page = makerPageVersion();
     const time_t lastView = PrivateUserDefault::getLastViewDateMoreApps();
-    // A clock set back before the last look gives a negative difference: not due.
-    const bool due = lastView < CommonFunction::getEntryReleaseDate() || now() - lastView > kNewBadgeAfterSeconds;
+    const bool due = page.empty()
+                         ? lastView < CommonFunction::getEntryReleaseDate() || now() - lastView > kNewBadgeAfterSeconds
+                         : PrivateUserDefault::getLastViewVersionMoreApps() != page;
     engine::Node* maker = menu->getChildByTag(kTagMakerApps);
     // Once per visit, however often the transition ends.
     if (due && maker && !getChildByTag(kTagNewBadge)) {
@@ -252,9 +263,14 @@ void TitleLayer::allUpperIconMenuVisible(bool visible) {
 engine::Label* TitleLayer::getBestLabel() const { return dynamic_cast<engine::Label*>(getChildByTag(kTagBestLabel)); }
 
 void TitleLayer::gameStart(GameMode mode) {
-    auto next = GameScene::sceneWithGameMode(mode);
-    if (!next) return;
-    engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(0.8f, next));
+    // A tap made while the run's art is still on its way opens the run when it comes, if the
+    // title is still up then.
+    ArtArrival::whenReady([keep = RefPtr<TitleLayer>(this), mode] {
+        if (!keep->isRunning()) return;
+        auto next = GameScene::sceneWithGameMode(mode);
+        if (!next) return;
+        engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(0.8f, next));
+    });
 }
 
 void TitleLayer::startTouched(engine::Ref*) {
@@ -275,6 +291,8 @@ void TitleLayer::mireloMoreAppsTouched(engine::Ref*) {
     buttonSound();
     launchWebView("mirelo_appinfo");
     PrivateUserDefault::setLastViewDateMoreApps(static_cast<int>(now()));
+    if (const std::string page = makerPageVersion(); !page.empty())
+        PrivateUserDefault::setLastViewVersionMoreApps(page);
     GameStore::commit();
     removeChildByTag(kTagNewBadge);
     reportFlurryWithEvent("T_MIRELO_APPS");
@@ -312,9 +330,12 @@ void TitleLayer::helpTouched(engine::Ref*) {
     buttonSound();
     reportFlurryWithEvent("T_HELP");
     // One help screen at a time; while it is up it takes every tap anyway.
-    if (!getChildByTag(kTagHelpLayer))
-        if (auto help = HelpLayer::create()) addChild(help, kTagHelpLayer, kTagHelpLayer);
-    allUpperIconMenuVisible(getIsNeedToDisplay());
+    ArtArrival::whenReady([keep = RefPtr<TitleLayer>(this)] {
+        if (!keep->isRunning()) return;
+        if (!keep->getChildByTag(kTagHelpLayer))
+            if (auto help = HelpLayer::create()) keep->addChild(help, kTagHelpLayer, kTagHelpLayer);
+        keep->allUpperIconMenuVisible(getIsNeedToDisplay());
+    });
 }
 
 void TitleLayer::twitterTouched(engine::Ref*) {

@@ -47,6 +47,12 @@ int PrivateUserDefault::getLastViewDateMoreApps() { return getValue(std::string(
 void PrivateUserDefault::setLastViewDateMoreApps(int seconds) {
     setValue(std::string(StoreKey::kLastViewDateMoreApps), seconds);
 }
+std::string PrivateUserDefault::getLastViewVersionMoreApps() {
+    return getValue(std::string(StoreKey::kLastViewVersionMoreApps), std::string());
+}
+void PrivateUserDefault::setLastViewVersionMoreApps(const std::string& version) {
+    setValue(std::string(StoreKey::kLastViewVersionMoreApps), version);
+}
 long long PrivateUserDefault::getNormalBestScore(int slot) { return GameStore::getBest(GameMode::Normal, slot); }
 void PrivateUserDefault::setNormalBestScore(int slot, long long score) {
     setValue(getKeyName("BestScore_Point_%d", slot), score);

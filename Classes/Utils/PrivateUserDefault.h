@@ -26,6 +26,8 @@ public:
     static void setPlayCount(int count);
     static int getLastViewDateMoreApps();
     static void setLastViewDateMoreApps(int secondsSinceEpoch);
+    static std::string getLastViewVersionMoreApps();
+    static void setLastViewVersionMoreApps(const std::string& version);
     static long long getNormalBestScore(int slot);
     static void setNormalBestScore(int slot, long long score);
     static long long getPremiumBestScore(int slot);

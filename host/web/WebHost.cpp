@@ -13,6 +13,7 @@ void web_host_open_tab(const char* url);
 int web_host_share_sheet(const char* text, const char* imagePath);
 int web_host_can_share_files();
 int web_host_is_online();
+void web_host_indicator(int shown);
 void web_host_fetch(int id, const char* url, const char* method, const char* body, const char* bearer);
 char* web_host_fetch_next();
 char* web_host_page_origin();
@@ -94,4 +95,6 @@ void WebHost::oauthLaunchTwitterWithImage(const std::string& message, const std:
 }
 
 bool WebHost::getIsConnected() { return web_host_is_online() != 0; }
+void WebHost::showIndicator() { web_host_indicator(1); }
+void WebHost::hideIndicator() { web_host_indicator(0); }
 bool WebHost::getCanShareImages() { return web_host_can_share_files() != 0; }

@@ -8,7 +8,8 @@
 // logged), except: a share goes to the browser's share sheet with the page's address (and its
 // picture, where the browser can share files), and where there is no sheet for it, the share
 // page opens in a new tab; the maker's other apps and every web view open the game's own about
-// page; addresses open in a new tab, and the network state is the browser's. Installed, every
+// page; addresses open in a new tab, the network state is the browser's, and the indicator is
+// the page's. Installed, every
 // call is also a console line in the form of host-calls.jsonl and an object in the page's
 // Module.hostCalls array.
 class WebHost : public DesktopHost {
@@ -29,7 +30,13 @@ public:
     void oauthLaunchTwitterWithMessage(const std::string& message) override;
     void oauthLaunchTwitterWithImage(const std::string& message, const std::string& imagePath) override;
     bool getIsConnected() override;
+    // The page's own "Loading" box over the game.
+    void showIndicator() override;
+    void hideIndicator() override;
     bool getCanShareImages() override;
+    // The maker's-apps button opens the about page, which is new with each version of the game.
+    std::string getMakerPageVersion() override { return kGameVersion; }
+    static constexpr const char* kGameVersion = RINGWIRE_VERSION;
 
     // "http://host:port" of the page: the world ranking's service unless the page names another.
     static std::string pageOrigin();

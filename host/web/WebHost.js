@@ -94,4 +94,8 @@ mergeInto(LibraryManager.library, {
   web_host_is_online: function() {
     return navigator.onLine ? 1 : 0;
   },
+
+  web_host_indicator: function(shown) {
+    if (Module.indicator) Module.indicator(!!shown);
+  },
 });

@@ -6,13 +6,18 @@
 // Runs are played for the world ranking of the service at the page's own origin
 // ("?leaderboard=URL" names another, "?leaderboard=off" none; where no service answers, the game
 // plays as without one); "?daily" plays the day's course; "?watch=RUN" plays a ranked run from
-// the service, "?watch=ADDRESS" a replay file. The resources are the package the page preloads.
+// the service, "?watch=ADDRESS" a replay file. The resources are the package the page preloads
+// (what the title needs) and the art of the other screens, which the page writes into them after
+// the first frame and then tells of with game_web_art_arrived().
+#include <emscripten.h>
+
 #include <cstdio>
 #include <string>
 
 #include "Game/Autopilot.h"
 #include "Game/Replay.h"
 #include "Game/ReplayRun.h"
+#include "Platform/ArtArrival.h"
 #include "Platform/GameApp.h"
 #include "Platform/NativeBridge.h"
 #include "engine/base/Log.h"
@@ -71,7 +76,7 @@ private:
                     std::printf("%s\n", watching->summary().c_str());
                     std::fflush(stdout);
                 });
-                watching->start();
+                ArtArrival::whenReady([this] { watching->start(); });
             }
         });
     }
@@ -80,9 +85,14 @@ private:
 };
 }  // namespace
 
+// The page wrote the art of the screens after the title into the resources; 0 when it is
+// missing or damaged (one line logged).
+extern "C" EMSCRIPTEN_KEEPALIVE int game_web_art_arrived() { return ArtArrival::arrived() ? 1 : 0; }
+
 int main(int argc, char** argv) {
     engine::logDebugTag("main", "starting the game");
     WebHost::install();
+    ArtArrival::setComesLater(true);
     // The page lives on after main returns, and so must the application.
     static WebGameApp app;
     for (int i = 1; i + 1 < argc; i += 2) {

@@ -3,7 +3,8 @@
 //   node site.js PAGE_DIR SITE_DIR [GAME_VERSION]
 // index.html gets each download's size and digest (its address is name?v=digest, so that an
 // address never changes content and may be cached for ever); sw.js gets the version and the files
-// to keep for starting offline; every file that compresses gets .gz and .br copies beside it
+// to keep for starting offline (the art and the music the page fetches after the first frame
+// included); every file that compresses gets .gz and .br copies beside it
 // for servers that send precompressed files; about.html gets the game's version and the build.
 const fs = require('fs');
 const path = require('path');
@@ -19,7 +20,7 @@ if (!pageDir || !siteDir) {
 // What the page downloads itself (its loading bar counts them); the rest are the page's own.
 const DOWNLOADS = ['game.js', 'game.wasm', 'game.data'];
 const TEMPLATES = ['index.html', 'sw.js', 'about.html'];
-const COMPRESSED = /\.(html|js|wasm|data|webmanifest|svg|json|css|txt)$/;
+const COMPRESSED = /\.(html|js|wasm|data|webmanifest|svg|json|css|txt|plist)$/;
 
 const digest = (body) => crypto.createHash('sha256').update(body).digest('hex').slice(0, 16);
 const fill = (text, name, value) => {
@@ -28,10 +29,14 @@ const fill = (text, name, value) => {
   return text.replace(marker, () => `/*${name}*/${value}/*end*/`);
 };
 
-const music = fs.existsSync(path.join(siteDir, 'music'))
-  ? fs.readdirSync(path.join(siteDir, 'music')).filter((n) => n.endsWith('.mp3')).sort().map((n) => `music/${n}`) : [];
+// The files of a folder of the site and its folders, by their names in the site.
+const walk = (dir) => !fs.existsSync(path.join(siteDir, dir)) ? [] : fs.readdirSync(path.join(siteDir, dir), { withFileTypes: true })
+  .flatMap((e) => e.isDirectory() ? walk(`${dir}/${e.name}`) : [`${dir}/${e.name}`]).sort();
+// What the page fetches after the first frame: the art of the other screens, and the music.
+const art = walk('art').filter((n) => !/\.(gz|br)$/.test(n));
+const music = walk('music').filter((n) => n.endsWith('.mp3'));
 const files = {};
-for (const name of [...DOWNLOADS, ...music]) {
+for (const name of [...DOWNLOADS, ...art, ...music]) {
   const body = fs.readFileSync(path.join(siteDir, name));
   files[name] = { bytes: body.length, hash: digest(body) };
 }
@@ -42,7 +47,7 @@ fs.writeFileSync(path.join(siteDir, 'index.html'), index);
 const pageFiles = fs.readdirSync(siteDir).filter((name) =>
   !TEMPLATES.includes(name) && !DOWNLOADS.includes(name) && !/\.(gz|br)$/.test(name) && !name.startsWith('.') &&
   fs.statSync(path.join(siteDir, name)).isFile()).sort();
-const keep = ['./', 'about.html', ...pageFiles, ...[...DOWNLOADS, ...music].map((name) => `${name}?v=${files[name].hash}`)];
+const keep = ['./', 'about.html', ...pageFiles, ...[...DOWNLOADS, ...art, ...music].map((name) => `${name}?v=${files[name].hash}`)];
 const version = digest(index + ['about.html', 'sw.js'].map((t) => fs.readFileSync(path.join(pageDir, t), 'utf8')).join() + pageFiles.map((name) => digest(fs.readFileSync(path.join(siteDir, name)))).join());
 let worker = fs.readFileSync(path.join(pageDir, 'sw.js'), 'utf8');
 worker = fill(fill(worker, 'site-version', JSON.stringify(version)), 'site-files', JSON.stringify(keep));
@@ -52,7 +57,7 @@ let about = fs.readFileSync(path.join(pageDir, 'about.html'), 'utf8');
 about = fill(fill(about, 'site-game-version', gameVersion), 'site-version', version).replace(/\/\*site-[a-z-]+\*\/|\/\*end\*\//g, '');
 fs.writeFileSync(path.join(siteDir, 'about.html'), about);
 
-for (const name of fs.readdirSync(siteDir)) {
+for (const name of [...fs.readdirSync(siteDir), ...art]) {
   const file = path.join(siteDir, name);
   if (!COMPRESSED.test(name) || !fs.statSync(file).isFile()) continue;
   const body = fs.readFileSync(file);

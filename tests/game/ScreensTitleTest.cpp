@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "Platform/HostServices.h"
 #include "Platform/StoreLink.h"
 #include "Screens/HelpLayer.h"
 #include "Screens/MenuItemSpriteFrame.h"
@@ -317,6 +318,55 @@ TEST_F(TitleLayerTest, NewBadgeShowsWhenTheLastLookWasBeforeTheRelease) {
     PrivateUserDefault::setLastViewDateMoreApps(static_cast<int>(CommonFunction::getEntryReleaseDate()));
     open();
     EXPECT_EQ(title->getChildByTag(TitleLayer::kTagNewBadge), nullptr);
+}
+
+// A host that tells the version of the maker's page, passing every call on to the one installed.
+class PageVersionHost : public HostServices {
+public:
+    explicit PageVersionHost(HostServices& inner) : inner_(inner) {}
+    std::string getMakerPageVersion() override { return version; }
+#define HOST_CALL_FORWARD(result, name, params, args) \
+    result name params override { return inner_.name args; }
+    RINGWIRE_HOST_CALLS(HOST_CALL_FORWARD)
+#undef HOST_CALL_FORWARD
+    std::string version;
+
+private:
+    HostServices& inner_;
+};
+
+// Where the host tells what the maker's page is, "new" is that page changed since it was last
+// opened, however long ago: the dates no longer decide.
+TEST_F(TitleLayerTest, NewBadgeFollowsTheMakersPageVersionWhereTheHostTellsIt) {
+    HostServices* desktop = HostServices::installed();
+    PageVersionHost host(*desktop);
+    HostServices::install(&host);
+    // Put back however the test ends, before `host` goes.
+    std::unique_ptr<HostServices, void (*)(HostServices*)> restore(desktop,
+                                                                   [](HostServices* h) { HostServices::install(h); });
+    struct Visit {
+        const char* what;
+        const char* version;
+        time_t at;
+        bool badge, open;
+    };
+    constexpr time_t kYear = 365 * 86400;
+    for (const Visit& v : {Visit{"never opened", "1.4.0", kNow, true, true},
+                           Visit{"opened, a year later", "1.4.0", kNow + kYear, false, false},
+                           Visit{"a new version of the page", "1.5.0", kNow + kYear, true, false},
+                           Visit{"no version told, ten days on: the dates", "", kNow + 864000, true, false},
+                           Visit{"no version told, a day on: the dates", "", kNow + 86400, false, false}}) {
+        SCOPED_TRACE(v.what);
+        clock = v.at;
+        host.version = v.version;
+        open();
+        EXPECT_EQ(title->getChildByTag(TitleLayer::kTagNewBadge) != nullptr, v.badge);
+        if (v.open) {
+            tapItem(8, 18);
+            EXPECT_EQ(title->getChildByTag(TitleLayer::kTagNewBadge), nullptr);
+            EXPECT_EQ(PrivateUserDefault::getLastViewVersionMoreApps(), v.version);
+        }
+    }
 }
 
 TEST_F(TitleLayerTest, MoreAppsBadgeIsAddedTransparentAndPulsing) {

@@ -7,7 +7,7 @@ const os = require('os');
 const path = require('path');
 const { execFileSync, spawnSync } = require('child_process');
 const { serve } = require('./lib/server');
-const { launch, PHONE } = require('./lib/browser');
+const { launch, phonePage, PHONE } = require('./lib/browser');
 const g = require('./lib/game');
 
 // Design points on a phone of this shape, as the desktop player draws the same screens at
@@ -319,6 +319,51 @@ test('sound waits for the first tap as a phone browser holds it, and that tap st
   await page.context().close();
 });
 
+// The title comes with what it needs; the art of the other screens after its first frame.
+test('a start or help tap made before the other screens\' art has come waits with the page\'s indicator and opens its screen, drawn, when it comes', async () => {
+  for (const [what, button, entered] of [
+    ['start', titleStart, [0]],
+    ['help', soundSwitch, null],
+  ]) {
+    const page = await phonePage(browser);
+    let release;
+    const held = new Promise((r) => { release = r; });
+    let askedForRun;
+    const runArtAsked = new Promise((r) => { askedForRun = r; });
+    await page.route('**/art/**', async (route) => {
+      if (/main_gameimage\.png$/.test(new URL(route.request().url()).pathname)) askedForRun();
+      await held;
+      await route.continue();
+    });
+    await page.goto(server.url);
+    await g.waitForFirstFrame(page);
+    await runArtAsked;
+    const box = await g.canvasBox(page);
+    const busy = () => page.evaluate(() => !document.getElementById('busy').hidden);
+    assert.strictEqual(await busy(), false);
+    if (what === 'help') {
+      // The help icon is the third of the row that starts with the sound switch.
+      const [x, y] = button(box.designHeight);
+      await g.tap(page, x + 2 * 50, y);
+    } else {
+      await g.tap(page, ...button(box.designHeight));
+    }
+    await g.waitForCall(page, 'showIndicator', null, 5000);
+    assert.strictEqual(await busy(), true, `${what}: the indicator shows while the art is on its way`);
+    await page.waitForTimeout(1000);
+    assert.deepStrictEqual((await g.hostCalls(page)).filter((c) => c.method === 'onSceneEnter').map((c) => c.args[0]), [1],
+      `${what}: no screen opened without its art`);
+    release();
+    await g.waitForCall(page, 'hideIndicator');
+    assert.strictEqual(await busy(), false);
+    if (entered) await g.waitForCall(page, 'onSceneEnter', entered);
+    else await g.waitForCall(page, 'onSceneEnter', [3]);
+    await g.waitForLook(page, helpShown, `${what}: the help card, drawn`);
+    assert.deepStrictEqual(page.lines.filter((l) => /cannot|missing|could not/i.test(l)), [], `${what}: no line about missing art`);
+    await page.context().close();
+  }
+});
+
 // The title's share button as the desktop player serves it: the text it hands the host, and the
 // share page it opens (logged, as a headless player opens no browser).
 function desktopShare() {
@@ -379,9 +424,14 @@ test('sharing: the share sheet with the page\'s address, the title\'s picture wh
   await context.close();
 });
 
-test('the maker\'s apps and "more games" open the game\'s own about page, with its version and licence; no line speaks of a desktop', async () => {
+test('the maker\'s apps and "more games" open the game\'s own about page, with its version and licence; no line speaks of a desktop; the "new" badge stays away once this version\'s page was seen', async () => {
   const page = await g.openGame(browser, server.url);
   const h = (await g.canvasBox(page)).designHeight;
+  // The "new" badge sits on the maker's-apps button's top right corner.
+  const BADGE = [292, h * 0.17 + 25];
+  await page.waitForTimeout(1000);
+  const fresh = patch(await g.look(page), BADGE, 8);
+  let version;
   for (const x of [85, 235]) {
     const tab = page.context().waitForEvent('page', { timeout: 5000 });
     await g.tap(page, x, h * 0.17);
@@ -391,6 +441,7 @@ test('the maker\'s apps and "more games" open the game\'s own about page, with i
     const text = await about.textContent('body');
     assert.match(text, /one-touch arcade game/);
     assert.match(await about.textContent('#version'), /^\d+\.\d+\.\d+ \(build [0-9a-f]{16}\)$/);
+    version = (await about.textContent('#version')).split(' ')[0];
     assert.match(text, /Licence/);
     assert.strictEqual((await fetch(new URL('font-licence.txt', server.url))).status, 200);
     await about.close();
@@ -398,6 +449,15 @@ test('the maker\'s apps and "more games" open the game\'s own about page, with i
   assert.deepStrictEqual((await g.hostCalls(page)).map((c) => c.method).filter((m) => /WebView|WallAd/.test(m)),
     ['showWallAd', 'launchWebView']);
   assert.deepStrictEqual(page.lines.filter((l) => /desktop/i.test(l)), []);
+  const seen = patch(await g.look(page), BADGE, 8);
+  assert.ok(differs(fresh, seen), 'the badge went when the maker\'s page was opened');
+  await page.waitForFunction(() => !Module.engineStorage.busy);
+  assert.match((await g.storedFiles(page))['settings.xml'] || '',
+    new RegExp(`key="Vexmond_LastViewVersionMoreApps" value="${version.replace(/\./g, '\\.')}"`));
+  await page.reload();
+  await g.waitForFirstFrame(page);
+  await page.waitForTimeout(1000);
+  assert.ok(!differs(seen, patch(await g.look(page), BADGE, 8)), 'no badge on the next visit');
   await page.context().close();
 });
 
@@ -496,6 +556,11 @@ for (const [what, pattern, reply, reason] of [
     for (let i = 0; i < body.length; i += 7) body[i] ^= 0x5a;
     await route.fulfill({ status: 200, body, contentType: 'application/octet-stream' });
   }, /missing or damaged/],
+  ['game.wasm is damaged', '**/game.wasm*', (route) => route.fulfill({ status: 200, body: 'not wasm', contentType: 'application/wasm' }),
+    /game\.wasm could not be compiled/],
+  // After the title's first frame: nothing else could be opened.
+  ['the other screens\' art is damaged', '**/art/images/main_gameimage.plist*',
+    (route) => route.fulfill({ status: 200, body: 'not a sheet', contentType: 'text/plain' }), /art of its screens is missing or damaged/],
 ]) {
   test(`when ${what} the page says the game could not start, and why`, async () => {
     const context = await browser.newContext(PHONE);

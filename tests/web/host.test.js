@@ -105,14 +105,13 @@ test('after one visit the page starts with the server stopped; a new version com
     await page.reload();
     await g.waitForFirstFrame(page);
     assert.strictEqual(await marked(), false, 'this start is the version kept');
-    // The look for a new version that the page makes in the background, made here at once (the
-    // page's own did not reliably come within the test's time in headless chromium).
-    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
-    // The new version's files replace the old ones.
+    // The page looks for a new version in the background by itself, and the new version's files
+    // replace the old ones. With the driver attached to its service workers, chromium takes about
+    // a minute over that update job, whoever asks for it (without a driver, about two seconds).
     const kept = () => page.evaluate(() => caches.keys());
-    for (const end = Date.now() + 20000; JSON.stringify(await kept()) !== JSON.stringify([`game-${version}`]);) {
+    for (const end = Date.now() + 150000; JSON.stringify(await kept()) !== JSON.stringify([`game-${version}`]);) {
       assert.ok(Date.now() < end, `the caches are ${await kept()}, not only game-${version}`);
-      await page.waitForTimeout(100);
+      await page.waitForTimeout(250);
     }
     await page.reload();
     await g.waitForFirstFrame(page);
