@@ -51,14 +51,26 @@ public:
                    std::span<const int> indices) override {
         ++batches;
         triangles += indices.size() / 3;
+        if (hashes) {
+            mix(vertices.data(), vertices.size_bytes());
+            mix(indices.data(), indices.size_bytes());
+            mix(&mode, sizeof mode);
+        }
         inner_.drawBatch(texture, mode, vertices, indices);
     }
     void end() override { inner_.end(); }
     bool saveLastFrame(const std::string& path) override { return inner_.saveLastFrame(path); }
     bool drawsPixels() const override { return inner_.drawsPixels(); }
     uint64_t batches = 0, triangles = 0;
+    // FNV-1a over every vertex, index and blend mode handed on, when asked for: a change that
+    // should draw the same leaves it as it was.
+    bool hashes = false;
+    uint64_t hash = 1469598103934665603ull;
 
 private:
+    void mix(const void* data, size_t n) {
+        for (size_t i = 0; i < n; ++i) hash = (hash ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+    }
     RenderTarget& inner_;
 };
 
@@ -203,16 +215,18 @@ void playingFrames(benchmark::State& state, RenderTarget& inner) {
 }
 
 // The most triangles any one frame hands the target, over 6000 frames of the seed's course;
-// the budget holds for every frame, not on average.
+// the budget holds for every frame, not on average. The label is a hash of all the geometry of
+// those frames: equal on two builds, they drew the same.
 void BM_PlayingFrameMaxTriangles(benchmark::State& state) {
     NullTarget null({640, 960});
-    uint64_t most = 0, over = 0, frames = 0, all = 0;
+    uint64_t most = 0, over = 0, frames = 0, all = 0, hashOut = 0;
     for (auto _ : state) {
         HeldRun run(null, static_cast<uint32_t>(state.range(0)));
         if (!run.started()) {
             state.SkipWithError("could not start a run");
             return;
         }
+        run.target.hashes = true;
         for (int i = 0; i < 6000; ++i) {
             const uint64_t before = run.target.triangles;
             run.step();
@@ -222,10 +236,12 @@ void BM_PlayingFrameMaxTriangles(benchmark::State& state) {
             all += t;
             ++frames;
         }
+        hashOut = run.target.hash;
     }
     state.counters["max_triangles"] = static_cast<double>(most);
     state.counters["mean_triangles"] = static_cast<double>(all) / static_cast<double>(frames);
     state.counters["over_400"] = static_cast<double>(over) / static_cast<double>(frames);
+    state.SetLabel("geometry " + std::to_string(hashOut));
 }
 
 void BM_PlayingFrameNull(benchmark::State& state) {
@@ -407,8 +423,6 @@ void BM_PlayingFrameFloorRatio(benchmark::State& state) {
         double game = 0, floor = 0, gameWall = 0, floorWall = 0;
         long frames = 0;
         if (!run.started()) state.SkipWithError("could not start a run");
-        // Rounds alternate which side goes first: whichever follows the other on GL pays for the
-        // switch (up to twice the time on this machine), so each side pays it equally often.
         auto playGame = [&] {
             recorder.frames.clear();
             recorder.recording = true;
@@ -431,18 +445,26 @@ void BM_PlayingFrameFloorRatio(benchmark::State& state) {
             floor += processSeconds() - t0;
             floorWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
         };
-        long round = 0;
+        // The warm-up's frames may still wait for the rasteriser (nothing read them back), and
+        // each side's first frames compile shader variants and upload textures: one round
+        // settles all that before anything is counted. Unsettled, the first round's game took
+        // six times a steady one and put the GL window at 1.4-2x its floor.
+        if (window && run.started()) finish(target->getSdlRenderer());
+        if (run.started()) {
+            playGame();
+            recorded = recorder.frames;
+            playFloor();
+            game = floor = gameWall = floorWall = 0;
+            frames = 0;
+        }
+        // Each round the floor replays the very frames the game has just drawn. (Rounds that let
+        // the floor go first replayed the round before's frames instead; the wire's pulse takes
+        // two rounds, so the floor only ever saw the thin half of it.)
         for (auto _ : state) {
             if (!run.started()) break;
-            if (round++ % 2 == 0) {
-                playGame();
-                recorded = recorder.frames;
-                playFloor();
-            } else {
-                playFloor();  // the last round's frames
-                playGame();
-                recorded = recorder.frames;
-            }
+            playGame();
+            recorded = recorder.frames;
+            playFloor();
         }
         for (auto& [texture, copy] : textures) SDL_DestroyTexture(copy.first);
         if (frames > 0) {

@@ -117,6 +117,22 @@ private:
     // The ring's fall from a state, and the frames along it in which a tap could land; the scan
     // of the current depth.
     const Scan& walk(int frame, int k, float y) {
+        const Corridor::Flat flat = c->getFlat();
+        if (!flat.bandLo)
+            return walkBy(
+                frame, k, y, [&](int t, float h) { return c->bandContains(t, h); },
+                [&](int t, float h) { return c->tapWorks(t, h); });
+        // The same lookups on the corridor's flat copies, read straight from its arrays.
+        const float rise1 = c->getMotion().rise(1);
+        return walkBy(
+            frame, k, y, [&](int t, float h) { return flat.bandHas(static_cast<size_t>(t), h); },
+            [&](int t, float h) {
+                const size_t next = static_cast<size_t>(t) + 1;
+                return flat.tapCount[next] > 1 ? c->tapWorks(t, h) : flat.tapSetHas(next, h + rise1);
+            });
+    }
+    template <class InBand, class TapWorks>
+    const Scan& walkBy(int frame, int k, float y, InBand inBand, TapWorks tapWorks) {
         Scan& s = scans[static_cast<size_t>(depth)];
         s.from = frame;
         s.heights.clear();
@@ -124,13 +140,13 @@ private:
         s.reachesEnd = false;
         float h = y;
         for (int t = frame;; ++t) {
-            if (t > frame && !c->getSafe(t).contains(h)) break;
+            if (t > frame && !inBand(t, h)) break;
             s.heights.push_back(h);
             if (t == last) {
                 s.reachesEnd = true;
                 break;
             }
-            if (c->tapWorks(t, h)) {
+            if (tapWorks(t, h)) {
                 if (!s.windows.empty() && s.windows.back().end == t) {
                     s.windows.back().end = t + 1;
                 } else {
@@ -267,6 +283,7 @@ void Autopilot::reset() {
     windowStart = -1;
     lastHorizon = 0;
     wire.clear();
+    wireRunsRight = false;
     knownUpTo = 0;
     scrolled = 0;
     step = 2;
@@ -353,7 +370,7 @@ float Autopilot::widthAhead(int ahead) const {
 
 bool Autopilot::hitsAt(const std::vector<Vec2>& points, float y, float halfWidth) const {
     const Vec2 circles[2] = {{ringX + rimShift, y + lowerRim}, {ringX + rimShift, y + upperRim}};
-    return RunRules::hitsWire(points, circles, rimRadius, halfWidth, ringX);
+    return RunRules::hitsWireNoContact(points, circles, rimRadius, halfWidth, ringX);
 }
 
 bool Autopilot::bandFor(int ahead, HeightSet& band) {
@@ -376,9 +393,18 @@ bool Autopilot::bandFor(int ahead, HeightSet& band) {
     // cut by the edge is taken to run straight on, which judges it no more kindly than the real one.
     near.clear();
     bool cutBar = false;
-    for (size_t i = 0; i + 1 < wire.size(); ++i) {
+    size_t from = 0;
+    if (wireRunsRight && wire.size() > 2) {
+        // Bars wholly left of the stretch (the last bar never) are skipped at once: their ends,
+        // shifted alike, keep their order.
+        const auto first = std::partition_point(wire.begin() + 1, wire.end() - 1,
+                                                [&](const Vec2& p) { return p.x - shift < ringX - kNear; });
+        from = static_cast<size_t>(first - wire.begin()) - 1;
+    }
+    for (size_t i = from; i + 1 < wire.size(); ++i) {
         const float a = wire[i].x - shift, b = wire[i + 1].x - shift;
         const bool last = i + 2 == wire.size();
+        if (wireRunsRight && a > ringX + kNear) break;  // and so is every bar after it
         if ((b < ringX - kNear && !last) || a > ringX + kNear) continue;
         if (near.empty()) near.push_back({a, wire[i].y});
         Vec2 end(b, wire[i + 1].y);
@@ -576,6 +602,8 @@ void Autopilot::playRun(GameLayer* layer) {
             break;
         }
         knownUpTo = win.width + scrolled;
+        wireRunsRight = true;
+        for (size_t i = 1; i < wire.size(); ++i) wireRunsRight = wireRunsRight && wire[i - 1].x <= wire[i].x;
         ++guessGeneration;
         drawnWidth = line->getLineWidth();
         widthSeenAt = runFrame;

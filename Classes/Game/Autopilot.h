@@ -121,9 +121,10 @@ private:
 
     // The wire as remembered, in course coordinates (screen x plus the distance scrolled).
     std::vector<engine::Vec2> wire;
-    float knownUpTo = 0;  // course x up to which the wire has been seen
-    float scrolled = 0;   // distance scrolled since the run began
-    float step = 2;       // scroll per frame, as last measured
+    float knownUpTo = 0;         // course x up to which the wire has been seen
+    bool wireRunsRight = false;  // no point of the remembered wire left of the one before
+    float scrolled = 0;          // distance scrolled since the run began
+    float step = 2;              // scroll per frame, as last measured
     std::vector<engine::Vec2> lastSeen;
     float drawnWidth = 0;    // as last seen
     int widthSeenAt = 0;     // run frame of that look

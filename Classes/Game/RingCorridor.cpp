@@ -157,6 +157,7 @@ void Corridor::setFrameCount(int frames) {
     if (safe.size() < static_cast<size_t>(frames)) safe.resize(static_cast<size_t>(frames));
     frameCount = frames;
     solved = false;
+    flat = false;
 }
 
 void Corridor::chainGood(int frame, int k, HeightSet& result) const {
@@ -164,6 +165,7 @@ void Corridor::chainGood(int frame, int k, HeightSet& result) const {
     result.clear();
     if (singleBands) {
         // The same chain as below, with the run kept as one interval.
+        if (safe[static_cast<size_t>(frame)].empty()) return;
         float lo = safe[static_cast<size_t>(frame)].lowest(), hi = safe[static_cast<size_t>(frame)].highest();
         float offset = 0;
         for (int g = frame;; ++g) {
@@ -210,19 +212,126 @@ void Corridor::solve() {
     singleBands = true;
     for (int f = 0; f < frameCount; ++f)
         singleBands = singleBands && safe[static_cast<size_t>(f)].getSpans().size() <= 1;
-    for (int f = frameCount - 1; f >= 0; --f) chainGood(f, 1, afterTap[static_cast<size_t>(f)]);
+    if (singleBands)
+        solveSingleBands();
+    else
+        for (int f = frameCount - 1; f >= 0; --f) chainGood(f, 1, afterTap[static_cast<size_t>(f)]);
     solved = true;
+    flat = singleBands;
+}
+
+void Corridor::solveSingleBands() {
+    const size_t n = static_cast<size_t>(frameCount);
+    if (chainDrop.size() < n + 1) {
+        chainDrop.resize(n + 1);
+        chainTapShift.resize(n + 1);
+        float offset = 0;
+        for (size_t j = 0; j <= n; ++j) {
+            chainDrop[j] = offset;
+            chainTapShift[j] = -(offset + motion.rise(1));
+            offset += motion.rise(1 + static_cast<int>(j) + 1);
+        }
+    }
+    bandLo.resize(n);
+    bandHi.resize(n);
+    for (size_t f = 0; f < n; ++f) {
+        const HeightSet& band = safe[f];
+        bandLo[f] = band.empty() ? INFINITY : band.lowest();
+        bandHi[f] = band.empty() ? -INFINITY : band.highest();
+    }
+    tapLo.resize(n);
+    tapHi.resize(n);
+    tapCount.resize(n);
+    const float* const drop = chainDrop.data();
+    const float* const tapShift = chainTapShift.data();
+    for (size_t f = n; f-- > 0;) {
+        float lo = bandLo[f], hi = bandHi[f];
+        // Frame f + 1 + j, the j-th step of the chain, for j < steps; then the last frame.
+        const size_t steps = n - 1 - f;
+        const float* const nextLo = tapLo.data() + f + 1;
+        const float* const nextHi = tapHi.data() + f + 1;
+        const uint32_t* const nextCount = tapCount.data() + f + 1;
+        const float* const bandNextLo = bandLo.data() + f + 1;
+        const float* const bandNextHi = bandHi.data() + f + 1;
+        // The chain's good heights, as one span (rlo, rhi) while they are one and every frame
+        // read has at most one; a step that would end that is done again on the sets below.
+        bool one = false, done = false, spill = false;
+        float rlo = 0, rhi = 0;
+        // HeightSet::add for a set of at most one span; false where it would make a second.
+        auto addToOne = [&](float plo, float phi) {
+            if (!(plo <= phi)) return true;
+            if (!one) {
+                rlo = plo;
+                rhi = phi;
+                one = true;
+            } else if (plo > rhi) {
+                return false;
+            } else if (plo >= rlo) {
+                if (phi > rhi) rhi = phi;
+            } else if (phi >= rlo) {
+                rlo = plo;
+                rhi = std::max(phi, rhi);
+            } else {
+                return false;
+            }
+            return true;
+        };
+        size_t j = 0;
+        for (; j < steps; ++j) {
+            const uint32_t count = nextCount[j];
+            if (count > 1) {
+                spill = true;
+                break;
+            }
+            if (count == 1) {
+                if (!addToOne(std::max(lo, nextLo[j] + tapShift[j]), std::min(hi, nextHi[j] + tapShift[j]))) {
+                    spill = true;
+                    break;
+                }
+                if (one && rlo <= lo && rhi >= hi) {
+                    done = true;
+                    break;
+                }
+            }
+            lo = std::max(lo, bandNextLo[j] - drop[j + 1]);
+            hi = std::min(hi, bandNextHi[j] - drop[j + 1]);
+            if (lo > hi) {
+                done = true;
+                break;
+            }
+        }
+        if (!done && !spill) spill = !addToOne(lo, hi);
+        HeightSet& result = afterTap[f];
+        result.spans.clear();
+        if (one) result.spans.push_back({rlo, rhi});
+        if (spill) {
+            // chainGood's single-band chain from step j on.
+            for (;; ++j) {
+                if (j == steps) {
+                    result.add(lo, hi);
+                    break;
+                }
+                const std::vector<HeightSet::Span>& next = afterTap[f + 1 + j].getSpans();
+                const float dy = tapShift[j];
+                for (const HeightSet::Span& s : next) result.add(std::max(lo, s.lo + dy), std::min(hi, s.hi + dy));
+                if (!next.empty() && result.covers(HeightSet::Span{lo, hi})) break;
+                lo = std::max(lo, bandNextLo[j] - drop[j + 1]);
+                hi = std::min(hi, bandNextHi[j] - drop[j + 1]);
+                if (lo > hi) break;
+            }
+        }
+        tapCount[f] = static_cast<uint32_t>(result.spans.size());
+        if (tapCount[f] == 1) {
+            tapLo[f] = result.spans[0].lo;
+            tapHi[f] = result.spans[0].hi;
+        }
+    }
 }
 
 HeightSet Corridor::goodFrom(int frame, int k) const {
     HeightSet good;
     if (solved && frame >= 0 && frame < frameCount) chainGood(frame, k, good);
     return good;
-}
-
-bool Corridor::tapWorks(int frame, float y) const {
-    if (frame + 1 >= getFrameCount()) return false;
-    return afterTap[static_cast<size_t>(frame) + 1].contains(y + motion.rise(1));
 }
 
 bool Corridor::chooseTap(int frame, int k, float y) const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "Game/RunRules.h"
@@ -66,6 +67,7 @@ public:
     void closeGaps(float gap);
 
 private:
+    friend class Corridor;
     void addBelow(float lo, float hi);
     std::vector<Span> spans;
 };
@@ -102,9 +104,16 @@ public:
 
     // For a corridor worked out again every frame: the motion once, then the frame count and
     // each frame's band in place, then solve(). Storage is kept from one use to the next.
-    void setMotion(RingMotion m) { motion = std::move(m); }
+    void setMotion(RingMotion m) {
+        motion = std::move(m);
+        chainDrop.clear();
+        chainTapShift.clear();
+    }
     void setFrameCount(int frames);
-    HeightSet& safeAt(int frame) { return safe[static_cast<std::size_t>(frame)]; }
+    HeightSet& safeAt(int frame) {
+        flat = false;  // the band may change: the flat copies no longer hold
+        return safe[static_cast<std::size_t>(frame)];
+    }
 
     int getFrameCount() const { return frameCount; }
     const HeightSet& getSafe(int frame) const { return safe[static_cast<std::size_t>(frame)]; }
@@ -120,13 +129,43 @@ public:
     const HeightSet& goodAfterTap(int frame) const { return afterTap[static_cast<std::size_t>(frame)]; }
 
     // Whether tapping in frame f + 1 works for a ring at height y in frame f (k-th frame since a tap).
-    bool tapWorks(int frame, float y) const;
+    bool tapWorks(int frame, float y) const {
+        if (frame + 1 >= frameCount) return false;
+        const size_t next = static_cast<size_t>(frame) + 1;
+        const float landing = y + motion.rise(1);
+        if (flat && tapCount[next] <= 1) return getFlat().tapSetHas(next, landing);
+        return afterTap[next].contains(landing);
+    }
+    // After solve(), where every band and tap set is one span or none: their ends as arrays by
+    // frame (an empty band as inf..-inf), and each tap set's span count (its ends hold where it
+    // is 1). contains(y) on such a set is lo <= y && y <= hi. Null pointers where not solved so.
+    struct Flat {
+        const float *bandLo = nullptr, *bandHi = nullptr, *tapLo = nullptr, *tapHi = nullptr;
+        const uint32_t* tapCount = nullptr;
+        bool bandHas(size_t frame, float y) const { return y <= bandHi[frame] && bandLo[frame] <= y; }
+        // For a tap set of one span or none (tapCount <= 1).
+        bool tapSetHas(size_t frame, float y) const {
+            return tapCount[frame] == 1 && y <= tapHi[frame] && tapLo[frame] <= y;
+        }
+    };
+    Flat getFlat() const {
+        if (!flat) return {};
+        return {bandLo.data(), bandHi.data(), tapLo.data(), tapHi.data(), tapCount.data()};
+    }
+    // getSafe(frame).contains(y), quicker after solve().
+    bool bandContains(int frame, float y) const {
+        const size_t f = static_cast<size_t>(frame);
+        return flat ? getFlat().bandHas(f, y) : safe[f].contains(y);
+    }
     // A frame's choice for a ring in the set goodFrom(frame, k): true to tap in the next frame.
     // Prefers not tapping when both work.
     bool chooseTap(int frame, int k, float y) const;
 
 private:
     void chainGood(int frame, int k, HeightSet& result) const;
+    // solve() for bands of one interval each: chainGood's single-band chain with its sums looked
+    // up and the bands read from flat arrays; the same float operations in the same order.
+    void solveSingleBands();
 
     RingMotion motion;
     std::vector<HeightSet> safe;
@@ -134,6 +173,15 @@ private:
     int frameCount = 0;
     bool solved = false;
     bool singleBands = false;  // every band one interval (or none), as a wire's bands are
+    bool flat = false;         // solved by solveSingleBands: its flat arrays hold
     // Working sets of chainGood, kept for their storage.
     mutable HeightSet run, part, narrowed;
+    // For a chain started by a tap, j frames on: its fall so far (the running sum of rises, as
+    // chainGood adds them) and the shift that brings a tap in the next frame back to its start.
+    std::vector<float> chainDrop, chainTapShift;
+    // The bands' ends; an empty band as (inf, -inf), which clips every run to nothing.
+    std::vector<float> bandLo, bandHi;
+    // afterTap flat: each frame's span count, and its span where it has one.
+    std::vector<float> tapLo, tapHi;
+    std::vector<uint32_t> tapCount;
 };

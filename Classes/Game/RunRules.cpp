@@ -1,5 +1,6 @@
 #include "Game/RunRules.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using engine::Vec2;
@@ -39,8 +40,10 @@ RingRims RunRules::collisionPoints(engine::Size ringSize, float radius) {
             Vec2(static_cast<float>(w * 0.5 - 2), static_cast<float>(h - r * 0.5 - 6))};
 }
 
-bool RunRules::checkColiBetweenCircleAndSegment(const Vec2& centre, float radius, const Vec2& from, const Vec2& to,
-                                                float halfWidth, Vec2& contact) {
+namespace {
+// The circle-against-segment test, inlined into the loops that run it for many bars.
+[[gnu::always_inline]] inline bool circleTouchesSegment(const Vec2& centre, float radius, const Vec2& from,
+                                                        const Vec2& to, float halfWidth, Vec2& contact) {
     const Vec2 v = centre - from;
     const Vec2 s = to - from;
     const float ss = s.dot(s);
@@ -55,6 +58,12 @@ bool RunRules::checkColiBetweenCircleAndSegment(const Vec2& centre, float radius
         return true;
     }
     return false;
+}
+}  // namespace
+
+bool RunRules::checkColiBetweenCircleAndSegment(const Vec2& centre, float radius, const Vec2& from, const Vec2& to,
+                                                float halfWidth, Vec2& contact) {
+    return circleTouchesSegment(centre, radius, from, to, halfWidth, contact);
 }
 
 bool RunRules::touchesWire(const std::vector<Vec2>& points, const Vec2 circles[2], float radius, float halfWidth,
@@ -90,6 +99,28 @@ bool RunRules::passesWire(const std::vector<Vec2>& points, const Vec2 circles[2]
 bool RunRules::hitsWire(const std::vector<Vec2>& points, const Vec2 circles[2], float radius, float halfWidth, float x,
                         Vec2* contact) {
     return touchesWire(points, circles, radius, halfWidth, contact) || passesWire(points, circles, x, contact);
+}
+
+bool RunRules::hitsWireNoContact(const std::vector<Vec2>& points, const Vec2 circles[2], float radius, float halfWidth,
+                                 float x) {
+    // Without the contact the bars may be tried in any order. The circle test holds only within
+    // sqrt(r^2 + reach^2) of a bar (inside the circle around its middle, and within reach of its
+    // line), so within r + reach; a bar whose box is farther than that, and a point more, from a
+    // circle is skipped. (No square root: the run's rules call no C library function.)
+    const float reach = radius + halfWidth;
+    const float far = radius + reach + 1;
+    Vec2 contact;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const Vec2 a = points[i - 1], b = points[i];
+        const float left = std::min(a.x, b.x) - far, right = std::max(a.x, b.x) + far;
+        const float bottom = std::min(a.y, b.y) - far, top = std::max(a.y, b.y) + far;
+        for (int j = 0; j < 2; ++j) {
+            const Vec2& c = circles[j];
+            if (c.x < left || c.x > right || c.y < bottom || c.y > top) continue;
+            if (circleTouchesSegment(c, radius, a, b, halfWidth, contact)) return true;
+        }
+    }
+    return passesWire(points, circles, x);
 }
 
 bool RunRules::wireHeightAt(const std::vector<Vec2>& points, float x, float& y) {

@@ -23,23 +23,34 @@ void Renderer::beginFrame() {
     keepAlive_.clear();
 }
 
-bool Renderer::mayShow(const Vertex* v, int count) const {
+namespace {
+template <class Point>
+bool boundsMeet(const Rect& cull, const Point* p, int count, Vec2 (*at)(const Point&)) {
     if (count <= 0) return false;
-    float x0 = v[0].pos.x, x1 = x0, y0 = v[0].pos.y, y1 = y0;
+    const Vec2 first = at(p[0]);
+    float x0 = first.x, x1 = x0, y0 = first.y, y1 = y0;
     for (int i = 1; i < count; ++i) {
-        x0 = std::min(x0, v[i].pos.x);
-        x1 = std::max(x1, v[i].pos.x);
-        y0 = std::min(y0, v[i].pos.y);
-        y1 = std::max(y1, v[i].pos.y);
+        const Vec2 q = at(p[i]);
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
     }
-    return x1 >= cull_.getMinX() && x0 <= cull_.getMaxX() && y1 >= cull_.getMinY() && y0 <= cull_.getMaxY();
+    return x1 >= cull.getMinX() && x0 <= cull.getMaxX() && y1 >= cull.getMinY() && y0 <= cull.getMaxY();
+}
+}  // namespace
+
+bool Renderer::mayShow(const Vertex* v, int count) const {
+    return boundsMeet<Vertex>(cull_, v, count, [](const Vertex& x) { return x.pos; });
 }
 
-void Renderer::joinBatch(Texture* texture, BlendMode mode) {
-    if (batches_.empty() || batches_.back().texture != texture || batches_.back().mode != mode) {
-        batches_.push_back({texture, mode, vertices_.size(), indices_.size()});
-        if (texture) keepAlive_.emplace_back(texture);
-    }
+bool Renderer::mayShow(const Vec2* p, int count) const {
+    return boundsMeet<Vec2>(cull_, p, count, [](const Vec2& x) { return x; });
+}
+
+void Renderer::startBatch(Texture* texture, BlendMode mode) {
+    batches_.push_back({texture, mode, vertices_.size(), indices_.size()});
+    if (texture) keepAlive_.emplace_back(texture);
 }
 
 Vertex* Renderer::appendQuads(Texture* texture, BlendMode mode, int quads) {

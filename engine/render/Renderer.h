@@ -26,6 +26,7 @@ public:
     const Rect& getCullRect() const { return cull_; }
     // Whether a shape with these corners (world design points) may show on screen.
     bool mayShow(const Vertex* corners, int count) const;
+    bool mayShow(const Vec2* corners, int count) const;
 
     void beginFrame();
     // Positions in world design points; uv in 0..1 of the texture.
@@ -84,7 +85,12 @@ private:
         std::unique_ptr<T[]> data_;
         size_t size_ = 0, capacity_ = 0;
     };
-    void joinBatch(Texture* texture, BlendMode mode);
+    // Most quads join the batch before them: that test is inline.
+    void joinBatch(Texture* texture, BlendMode mode) {
+        if (batches_.empty() || batches_.back().texture != texture || batches_.back().mode != mode)
+            startBatch(texture, mode);
+    }
+    void startBatch(Texture* texture, BlendMode mode);
     static constexpr size_t kReservedVertices = 8192;
     struct Batch {
         Texture* texture = nullptr;

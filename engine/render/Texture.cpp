@@ -165,6 +165,14 @@ bool Texture::isOpaque(int x, int y, int w, int h) const {
     });
 }
 
+bool Texture::isClear(int x, int y, int w, int h) const {
+    return everyRow(getSurface(), x, y, w, h, [](const uint32_t* p, int x0, int x1) {
+        for (int i = x0; i < x1; ++i)
+            if (reinterpret_cast<const uint8_t*>(p + i)[3] != 0) return false;
+        return true;
+    });
+}
+
 bool Texture::isUniformAlongX(int x, int y, int w, int h) const {
     return everyRow(getSurface(), x, y, w, h, [](const uint32_t* p, int x0, int x1) {
         for (int i = x0 + 1; i < x1; ++i)

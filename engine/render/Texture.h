@@ -51,6 +51,8 @@ public:
     bool isSmooth() const { return smooth_; }
     // Whether every pixel of the rectangle (pixels, y down) is fully opaque.
     bool isOpaque(int x, int y, int w, int h) const;
+    // Whether every pixel of the rectangle is fully transparent.
+    bool isClear(int x, int y, int w, int h) const;
     // Whether every row of the rectangle is one colour, so it can be stretched along x freely.
     bool isUniformAlongX(int x, int y, int w, int h) const;
     // Whether every column of the rectangle is one colour.

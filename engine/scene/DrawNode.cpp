@@ -25,6 +25,17 @@ void DrawNode::drawConvertedDot(Vec2 c, float radius, Color4B color) {
 
 void DrawNode::drawSolidRect(Vec2 o, Vec2 d, const Color4F& color) { shapes_.push_back({o, d, bytesOf(color), false}); }
 
+bool DrawNode::setDotRadii(std::span<const float> radii) {
+    if (radii.empty() || dots_ != shapes_.size() || shapes_.size() % radii.size() != 0) return false;
+    for (float r : radii)
+        if (!(r > 0)) return false;
+    for (size_t k = 0; k < shapes_.size(); ++k) {
+        if (!shapes_[k].dot) return false;
+    }
+    for (size_t k = 0, i = 0; k < shapes_.size(); ++k, i = i + 1 == radii.size() ? 0 : i + 1) shapes_[k].b.x = radii[i];
+    return true;
+}
+
 void DrawNode::clear() {
     shapes_.clear();
     dots_ = 0;
@@ -50,7 +61,9 @@ void DrawNode::draw(Renderer& renderer, const VisitState& state) {
     const float worldScale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
     const Rect& cull = renderer.getCullRect();
     const Vec2 solid = atlas.getSolidUv();
-    float lastRadius = -1;
+    // The last two radii's discs: the wire's lower dots take two radii in turn.
+    float lastRadius[2] = {-1, -1};
+    const DiscAtlas::Cell* lastCell[2] = {nullptr, nullptr};
     const DiscAtlas::Cell* cell = nullptr;
     Vertex* v = out;
     for (const Shape& s : shapes_) {
@@ -69,9 +82,16 @@ void DrawNode::draw(Renderer& renderer, const VisitState& state) {
         if (centre.x + reach < cull.getMinX() || centre.x - reach > cull.getMaxX() ||
             centre.y + reach < cull.getMinY() || centre.y - reach > cull.getMaxY())
             continue;
-        if (r != lastRadius) {
+        if (r == lastRadius[0]) {
+            cell = lastCell[0];
+        } else if (r == lastRadius[1]) {
+            cell = lastCell[1];
+        } else {
             cell = &atlas.cellFor(r * pixelScale);
-            lastRadius = r;
+            lastRadius[1] = lastRadius[0];
+            lastCell[1] = lastCell[0];
+            lastRadius[0] = r;
+            lastCell[0] = cell;
         }
         const float h = r * cell->halfPerRadius;
         const Vec2 o = px.apply(s.a), ex(px.a * h, px.b * h), ey(px.c * h, px.d * h);

@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <vector>
 
 #include "engine/render/RenderTarget.h"
@@ -19,6 +20,11 @@ public:
     // A colour as drawDot and drawSolidRect convert it: each channel clamped to 0..1, rounded.
     static Color4B bytesOf(const Color4F& color);
     void drawSolidRect(Vec2 origin, Vec2 destination, const Color4F& color);
+    // New radii for the dots held, the k-th taking radii[k % radii.size()], as if cleared and
+    // drawn again: only when the node holds dots alone, as many as a whole number of turns, and
+    // every radius is positive (a dot of none would not be held). False, and nothing changed,
+    // otherwise.
+    bool setDotRadii(std::span<const float> radii);
     void clear();
     size_t getDotCount() const { return dots_; }
     void draw(Renderer& renderer, const VisitState& state) override;

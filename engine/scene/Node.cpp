@@ -266,6 +266,10 @@ void Node::visit(Renderer& renderer, const VisitState& parent) {
                                            : Color3B{static_cast<uint8_t>(parent.color.r * color_.r / 255),
                                                      static_cast<uint8_t>(parent.color.g * color_.g / 255),
                                                      static_cast<uint8_t>(parent.color.b * color_.b / 255)};
+    if (children_.empty()) {  // most drawn nodes are leaves
+        draw(renderer, own);
+        return;
+    }
     // Children of a node that does not cascade start afresh.
     VisitState forChildren = own;
     if (!cascadeOpacity_) forChildren.opacity = 1;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -209,4 +210,60 @@ TEST_F(RenderTest, OpaqueTilesThatCoverTheScreenSkipTheClearAndFadedOnesBlend) {
         ASSERT_EQ(target.modes.size(), 1u);
         EXPECT_EQ(target.modes[0], c.mode);
     }
+}
+
+namespace {
+// Keeps the vertices of the last frame.
+class VertexRecorder : public NullTarget {
+public:
+    VertexRecorder() : NullTarget({640, 960}) {}
+    void begin(std::optional<Color4B> clear) override {
+        NullTarget::begin(clear);
+        vertices.clear();
+    }
+    void drawBatch(Texture* t, BlendMode m, std::span<const Vertex> v, std::span<const int> i) override {
+        NullTarget::drawBatch(t, m, v, i);
+        for (const Vertex& x : v) vertices.push_back({x.pos.x, x.pos.y, x.uv.x, x.uv.y});
+    }
+    std::vector<std::array<float, 4>> vertices;
+};
+}  // namespace
+
+// New radii for the dots of a node draw what clearing it and drawing them again would, and are
+// refused where the dots held do not follow the turn of radii.
+TEST_F(RenderTest, DotsTakeNewRadiiAsIfDrawnAgain) {
+    VertexRecorder target;
+    Director::getInstance()->setRenderTarget(&target);
+    auto scene = Scene::create();
+    auto dots = DrawNode::create();
+    scene->addChild(dots);
+    runScene(scene);
+    const Vec2 at[4] = {{40, 40}, {80, 60}, {120, 40}, {160, 60}};
+    auto drawAll = [&](float a, float b) {
+        dots->clear();
+        for (Vec2 p : at) {
+            dots->drawDot(p, a, {0.5f, 0.5f, 0.5f, 1});
+            dots->drawDot(p, b, {1, 1, 1, 1});
+        }
+    };
+    drawAll(10, 9);
+    const float radii[2] = {6.5f, 5.25f};
+    ASSERT_TRUE(dots->setDotRadii(radii));
+    step();
+    const auto updated = target.vertices;
+    drawAll(6.5f, 5.25f);
+    step();
+    EXPECT_EQ(updated, target.vertices);
+    EXPECT_EQ(updated.size(), 32u);
+
+    const float withNone[2] = {6, 0}, three[3] = {1, 2, 3};
+    EXPECT_FALSE(dots->setDotRadii(withNone)) << "a dot of no radius is not held";
+    EXPECT_FALSE(dots->setDotRadii(three)) << "eight dots are not whole turns of three radii";
+    drawAll(10, 0);  // the white dots are not held: the turn of two radii is broken
+    EXPECT_FALSE(dots->setDotRadii(radii));
+    drawAll(10, 9);
+    dots->drawSolidRect({0, 0}, {5, 5}, {1, 0, 0, 1});
+    const float one[1] = {4};
+    EXPECT_FALSE(dots->setDotRadii(one)) << "a rectangle has no radius";
+    Director::getInstance()->setRenderTarget(nullptr);
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/render/Renderer.h"
 #include "engine/render/SdlTarget.h"
 #include "engine/resources/TextureCache.h"
 #include "engine/scene/Scale9Sprite.h"
@@ -120,6 +121,59 @@ TEST_F(Scale9SpriteTest, DrawsNinePiecesInOneBatchWithCornersUnstretched) {
     px = target->readPixels();
     EXPECT_EQ(at(30, 20), (Color4B{0, 255, 0, 255}));
     SDL_FreeSurface(px);
+    Director::getInstance()->setRenderTarget(nullptr);
+}
+
+// An image of one white colour with clear outer rows and columns (a wire outline's): blended, the
+// clear margins are left out, so its bands join into one quad that covers only the white; drawn
+// unblended, the margins would show, so they stay.
+TEST_F(Scale9SpriteTest, ClearMarginsAreLeftOutWhenBlended) {
+    // 16x8 points at the fixture's two pixels a point.
+    SDL_Surface* img = SDL_CreateRGBSurfaceWithFormat(0, 32, 16, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(img, nullptr);
+    SDL_FillRect(img, nullptr, 0);
+    const SDL_Rect ink{4, 2, 24, 12};  // 2 clear columns each side, 1 clear row each
+    SDL_FillRect(img, &ink, SDL_MapRGBA(img->format, 255, 255, 255, 255));
+    RefPtr<Texture> tex = Texture::createWithSurface(img);
+    ASSERT_TRUE(tex);
+    auto target = SdlTarget::createOffscreen(640, 960);
+    ASSERT_TRUE(target);
+    Director::getInstance()->setRenderTarget(target.get());
+    auto scene = Scene::create();
+    scene->addChild(LayerColor::create({0, 0, 0, 255}), -1);
+    runScene(scene);
+    // Insets 3..13 x 3..5: the clear rows fall in the top and bottom bands, the clear columns in
+    // the side bands.
+    auto s = Scale9Sprite::createWithTexture(tex, Rect(3, 3, 10, 2));
+    ASSERT_TRUE(s);
+    s->setAnchorPoint({0, 0});
+    s->setPosition(10, 10);
+    s->setContentSize({60, 20});
+    scene->addChild(s);
+    struct Case {
+        BlendMode mode;
+        int triangles;
+    };
+    for (const Case c : {Case{BlendMode::Normal, 2}, Case{BlendMode::Opaque, 18}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        s->setBlendMode(c.mode);
+        step();
+        // The backdrop's two triangles, then the bar's.
+        EXPECT_EQ(Director::getInstance()->getRenderer()->getTriangleCount() - 2, c.triangles);
+        SDL_Surface* px = target->readPixels();
+        ASSERT_NE(px, nullptr);
+        // Design point (x, y) is pixel (2x, 960 - 2y); the white spans x 12..68, y 11..29.
+        auto at = [&](float x, float y) { return pixelAt(px, static_cast<int>(2 * x), static_cast<int>(960 - 2 * y)); };
+        const Color4B white{255, 255, 255, 255};
+        EXPECT_EQ(at(12.2f, 20), white);
+        EXPECT_EQ(at(67.8f, 11.2f), white);
+        EXPECT_EQ(at(40, 28.8f), white);
+        const Color4B margin = c.mode == BlendMode::Opaque ? Color4B{0, 0, 0, 0} : Color4B{0, 0, 0, 255};
+        EXPECT_EQ(at(11.8f, 20), margin);
+        EXPECT_EQ(at(40, 29.2f), margin);
+        EXPECT_EQ(at(68.2f, 10.8f), margin);
+        SDL_FreeSurface(px);
+    }
     Director::getInstance()->setRenderTarget(nullptr);
 }
 

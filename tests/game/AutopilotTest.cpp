@@ -84,3 +84,64 @@ TEST_F(AutopilotTest, SeeingLateCostsLittleButTimingNoiseEndsRuns) {
         EXPECT_TRUE(dead());
     }
 }
+
+// How the autopilot plays, pinned: each player on its seed, against the taps and the frame of death
+// recorded when the table was written. Other tools pick seeds by its play and replays depend on it,
+// so a faster plan must play exactly alike; a change meant to play otherwise writes the table anew.
+TEST_F(AutopilotTest, PlaysEachSeedAsRecorded) {
+    struct Case {
+        const char* name;
+        AutopilotSkill skill;
+        int taps, lastTapFrame, deathFrame;  // deathFrame -1: alive after the frames played
+    };
+    const AutopilotSkill human{.reactionFrames = 12, .timingSpread = 2, .swellFactor = 1};
+    const Case cases[] = {
+        {"flawless", {}, 158, 7152, -1},
+        {"late", {.reactionFrames = 12}, 157, 7190, -1},
+        {"clumsy 1", AutopilotSkill::clumsy(), 16, 700, 717},
+        {"clumsy 2",
+         [] {
+             auto s = AutopilotSkill::clumsy();
+             s.seed = 2;
+             return s;
+         }(),
+         6, 235, 249},
+        {"human 1", human, 102, 4658, 4709},
+        {"human 2",
+         [&] {
+             auto s = human;
+             s.seed = 2;
+             return s;
+         }(),
+         21, 932, 950},
+        {"human 3",
+         [&] {
+             auto s = human;
+             s.seed = 3;
+             return s;
+         }(),
+         6, 251, 251},
+        {"quick", {.reactionFrames = 4, .timingSpread = 1, .seed = 5}, 167, 7178, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        pilot = Autopilot::create(c.skill);
+        pilot->attach();
+        int lastTapFrame = -1, deathFrame = -1, taps = 0;
+        for (int frame = 0; frame < 60 * 120; ++frame) {
+            step();
+            if (pilot->getTapCount() != taps) {
+                taps = pilot->getTapCount();
+                lastTapFrame = frame;
+            }
+            if (dead()) {
+                deathFrame = frame;
+                break;
+            }
+        }
+        EXPECT_TRUE(taps == c.taps && lastTapFrame == c.lastTapFrame && deathFrame == c.deathFrame)
+            << "plays as {" << taps << ", " << lastTapFrame << ", " << deathFrame << "}";
+    }
+}

@@ -5,6 +5,8 @@
 
 #include "Game/Object/LineObject.h"
 #include "WorldTestSupport.h"
+#include "engine/render/NullTarget.h"
+#include "engine/render/Renderer.h"
 
 using namespace engine;
 using Points = std::vector<Vec2>;
@@ -83,6 +85,66 @@ TEST_F(LineObjectTest, BarsLieAlongTheirSegmentsAtTheLineWidth) {
     EXPECT_LT(outline->getLocalZOrder(), flat->getLocalZOrder());
     EXPECT_LT(wire->getLowerDots()->getLocalZOrder(), wire->getOutlineSprites2()[0]->getLocalZOrder());
     EXPECT_GT(wire->getUpperDots()->getLocalZOrder(), flat->getLocalZOrder());
+}
+
+// Segments in line are drawn as one bar over the run, with no dots inside it; the polyline the
+// collision test reads keeps every point.
+TEST_F(LineObjectTest, PointsInLineAreDrawnThroughByOneBar) {
+    struct Case {
+        const char* what;
+        Points points;
+        size_t bars, joints;
+        float firstLength;
+    };
+    const Case cases[] = {
+        {"a point in line", {{0, 0}, {20, 10}, {40, 20}, {60, 20}}, 2, 3, 44.72136f},
+        {"two in a row", {{0, 0}, {10, 0}, {25, 0}, {40, 0}, {50, 10}}, 2, 3, 40},
+        {"off the chord by a 100th of a point", {{0, 0}, {20, 0.01f}, {40, 0}}, 1, 2, 40},
+        {"off by a 20th", {{0, 0}, {20, 0.05f}, {40, 0}}, 2, 3, 20.0000625f},
+        {"turning back along the line", {{0, 0}, {40, 0}, {20, 0}}, 2, 3, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wire->setPolylinePoints(c.points);
+        EXPECT_EQ(wire->getLocalPoints(), c.points);
+        EXPECT_EQ(visibleCount(wire->getCenterSprites()), c.bars);
+        EXPECT_EQ(visibleCount(wire->getOutlineSprites1()), c.bars);
+        EXPECT_EQ(visibleCount(wire->getOutlineSprites2()), c.bars);
+        EXPECT_EQ(wire->getLowerDots()->getDotCount(), 2 * c.joints);
+        EXPECT_EQ(wire->getUpperDots()->getDotCount(), c.joints);
+        EXPECT_NEAR(wire->getOutlineSprites1()[0]->getContentSize().width, c.firstLength, 1e-4);
+    }
+    // The run's bar lies along its chord.
+    wire->setPolylinePoints(cases[0].points);
+    EXPECT_EQ(wire->getCenterSprites()[0]->getPosition(), Vec2(20, 10));
+    EXPECT_NEAR(wire->getCenterSprites()[0]->getRotation(), -26.565051f, 1e-4);
+    EXPECT_EQ(wire->getCenterSprites()[2]->getPosition(), Vec2(50, 20));
+}
+
+// Bars wholly off screen are left out of the frame; one whose middle is off screen but which
+// crosses it is drawn, and every bar is visible again after the frame.
+TEST_F(LineObjectTest, OnlyBarsOffScreenAreLeftOutOfAFrame) {
+    NullTarget target({640, 960});
+    Director::getInstance()->setRenderTarget(&target);
+    wire->setPolylinePoints({{10, 100}, {60, 100}, {2000, 300}, {2100, 100}});
+    struct Case {
+        const char* what;
+        Vec2 position;
+        int triangles;
+    };
+    // On screen: two bars (three quads each: outlines and centre) and the two first joints
+    // (three dots each); the last bar and joints are off to the right.
+    const Case cases[] = {{"in place", {0, 0}, 2 * 6 + 2 * 6}, {"moved off screen", {0, 2000}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wire->setPosition(c.position);
+        step();
+        EXPECT_EQ(Director::getInstance()->getRenderer()->getTriangleCount(), c.triangles);
+        EXPECT_EQ(visibleCount(wire->getCenterSprites()), 3u);
+        EXPECT_EQ(visibleCount(wire->getOutlineSprites1()), 3u);
+        EXPECT_EQ(visibleCount(wire->getOutlineSprites2()), 3u);
+    }
+    Director::getInstance()->setRenderTarget(nullptr);
 }
 
 TEST_F(LineObjectTest, PiecesAreAppendedShiftedToTheWiresEnd) {

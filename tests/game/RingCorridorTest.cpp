@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <cmath>
+#include <random>
+#include <string>
 
 #include "Game/RingCorridor.h"
 
@@ -111,4 +114,61 @@ TEST(Corridor, AWayFoundFromAnyGoodHeightPlaysOutInsideTheBands) {
     // Heights outside the first band have no way at all.
     EXPECT_FALSE(start.contains(-1));
     EXPECT_FALSE(start.contains(61));
+}
+
+// solve() takes a quicker way for bands of one interval each; goodFrom(f, 1) works each frame out
+// by the plain chain from the frames after it. Both must give the same floats on every frame, on
+// corridors that hold, that narrow until nothing gets through, that break off, and that leave a
+// tap good from heights in more than one span.
+TEST(Corridor, TheSolvedSetsAreThePlainChainsExactly) {
+    const RingMotion m = gameRing();
+    struct Kind {
+        const char* name;
+        int frames;
+        float minWidth, maxWidth, wander;  // band width range; drift of its middle per frame
+        float emptyChance;                 // of a frame with no band at all
+    };
+    const Kind kinds[] = {
+        {"wire-like", 91, 50, 80, 3, 0}, {"narrow", 91, 25, 45, 4, 0},    {"broken", 91, 40, 70, 3, 0.05f},
+        {"steep", 91, 35, 60, 12, 0},    {"long", 300, 30, 75, 6, 0.01f},
+    };
+    int multiSpanFrames = 0;
+    for (const Kind& kind : kinds) {
+        for (uint32_t seed = 1; seed <= 40; ++seed) {
+            SCOPED_TRACE(std::string(kind.name) + " seed " + std::to_string(seed));
+            std::mt19937 gen(seed);
+            std::uniform_real_distribution<float> unit(0, 1);
+            std::vector<HeightSet> bands;
+            float middle = 240;
+            for (int t = 0; t < kind.frames; ++t) {
+                middle += (unit(gen) * 2 - 1) * kind.wander;
+                const float width = kind.minWidth + unit(gen) * (kind.maxWidth - kind.minWidth);
+                bands.push_back(unit(gen) < kind.emptyChance ? HeightSet()
+                                                             : HeightSet::of(middle - width / 2, middle + width / 2));
+            }
+            Corridor c(m, bands);
+            c.solve();
+            for (int f = 0; f < c.getFrameCount(); ++f) {
+                const Pairs solved = pairs(c.goodAfterTap(f));
+                ASSERT_EQ(solved, pairs(c.goodFrom(f, 1))) << "frame " << f;
+                if (solved.size() > 1) ++multiSpanFrames;
+                // The quick lookups read the sets as contains() does, at their very ends too.
+                std::vector<float> heights = {0, 240, 1000};
+                for (const HeightSet* set : {&c.goodAfterTap(f), &c.getSafe(f)})
+                    for (const HeightSet::Span& span : set->getSpans())
+                        for (float end : {span.lo, span.hi})
+                            for (float y : {std::nextafter(end, -INFINITY), end, std::nextafter(end, INFINITY)})
+                                heights.push_back(y);
+                for (float y : heights) {
+                    ASSERT_EQ(c.bandContains(f, y), c.getSafe(f).contains(y)) << "frame " << f << " at " << y;
+                    if (f == 0) continue;
+                    // A ring at this height before the tap's rise.
+                    const float before = y - m.rise(1);
+                    ASSERT_EQ(c.tapWorks(f - 1, before), c.goodAfterTap(f).contains(before + m.rise(1)))
+                        << "frame " << f << " at " << y;
+                }
+            }
+        }
+    }
+    EXPECT_GT(multiSpanFrames, 0) << "no corridor reached sets of several spans";
 }

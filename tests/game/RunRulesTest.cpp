@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <deque>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "Game/RunRules.h"
 
@@ -62,4 +65,44 @@ TEST(RunArithmetic, TheDistanceCountsAsAFloatDidUntilItsFirstBlockIsFull) {
     RunRules::addDistance(distance, perStep);
     EXPECT_EQ(distance.blocks, static_cast<long long>(RunRules::kDistanceBlock));
     EXPECT_LT(distance.part, 1);
+}
+
+// The hit test without a contact skips the bars far from the circles; its answer must be the
+// full test's on every ring height, above all where a rim just grazes a bar. Wires of many shapes
+// (dense waves, long steep bars, a bar of no length, a vertical one), each tried at heights every
+// hundredth of a point across the whole band.
+TEST(RunRules, TheHitTestWithoutContactAnswersAsTheFullOne) {
+    struct Shape {
+        const char* name;
+        int points;
+        float stepX, amplitude, period;  // a wave of bars stepX apart
+    };
+    const Shape shapes[] = {
+        {"dense wave", 30, 2, 40, 30}, {"gentle", 8, 12, 15, 200}, {"steep", 5, 9, 120, 25}, {"flat", 3, 40, 0, 1}};
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<float> unit(0, 1);
+    int hits = 0, misses = 0;
+    for (const Shape& shape : shapes) {
+        for (int variant = 0; variant < 12; ++variant) {
+            SCOPED_TRACE(std::string(shape.name) + " " + std::to_string(variant));
+            std::vector<engine::Vec2> wire;
+            const float phase = unit(gen) * 6.3f, x0 = 140 + unit(gen) * 20;
+            for (int i = 0; i < shape.points; ++i) {
+                const float x = x0 + static_cast<float>(i) * shape.stepX;
+                wire.push_back({x, 300 + shape.amplitude * std::sin(phase + x / shape.period * 6.2832f)});
+            }
+            if (variant == 1) wire.insert(wire.begin() + 1, wire[1]);                      // a bar of no length
+            if (variant == 2) wire.insert(wire.begin() + 2, {wire[1].x, wire[1].y + 25});  // a vertical one
+            const float halfWidth = 2 + unit(gen) * 12, radius = 8;
+            const float ringX = x0 + shape.stepX * static_cast<float>(shape.points) * unit(gen) * 0.5f;
+            for (float y = 200; y < 400; y += 0.01f) {
+                const engine::Vec2 circles[2] = {{ringX - 2, y + 14}, {ringX - 2, y + 70}};
+                const bool full = RunRules::hitsWire(wire, circles, radius, halfWidth, ringX);
+                ASSERT_EQ(RunRules::hitsWireNoContact(wire, circles, radius, halfWidth, ringX), full) << "at " << y;
+                ++(full ? hits : misses);
+            }
+        }
+    }
+    EXPECT_GT(misses, 0) << "the heights reach clear of the wire";
+    EXPECT_GT(hits, 0);
 }

@@ -34,6 +34,31 @@ protected:
         single->setPolylinePoints({{0, 0}});
         single->setPosition(260, 50);
         scene->addChild(single);
+        return frameOf(scene);
+    }
+    // The ripples of the course file's sine pieces, whose points at the inflections lie in line
+    // with their neighbours, at three widths, appended as the game appends pieces; all three
+    // inside the 320x480 design area.
+    SDL_Surface* drawRipples() {
+        auto scene = Scene::create();
+        scene->addChild(LayerColor::create({40, 60, 90, 255}), -1);
+        std::vector<Vec2> ripple = {{0, 0}};
+        for (int i = 1; i <= 24; ++i) {
+            const float y[] = {0, 10, 17.4f, 20, 17.4f, 10, 0, -10, -17.4f, -20, -17.4f, -10};
+            ripple.push_back({20.0f * static_cast<float>(i), y[i % 12]});
+        }
+        const float widths[] = {10, 20, 30};
+        for (int i = 0; i < 3; ++i) {
+            auto wire = LineObject::create();
+            wire->setLineWidth(widths[i]);
+            wire->setPolylinePoints({{0, 0}, {37, 0}});
+            wire->addPolyline(ripple);
+            wire->setPosition(-13.25f, 400 - 140.0f * static_cast<float>(i));
+            scene->addChild(wire);
+        }
+        return frameOf(scene);
+    }
+    SDL_Surface* frameOf(const RefPtr<Scene>& scene) {
         runScene(scene);
         auto target = SdlTarget::createOffscreen(640, 960);
         Director::getInstance()->setRenderTarget(target.get());
@@ -48,5 +73,12 @@ TEST_F(WireGolden, BarsAndJointsDrawAsTheReferenceShows) {
     SDL_Surface* frame = draw();
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(matchesGolden(frame, "wire_joints", 8, 0));
+    SDL_FreeSurface(frame);
+}
+
+TEST_F(WireGolden, RipplesDrawAsTheReferenceShows) {
+    SDL_Surface* frame = drawRipples();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(matchesGolden(frame, "wire_ripples", 8, 0));
     SDL_FreeSurface(frame);
 }

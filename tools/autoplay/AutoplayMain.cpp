@@ -38,7 +38,8 @@
 namespace {
 const char* kUsage =
     "usage: autoplay [--runs N] [--minutes M] [--reaction FRAMES] [--spread FRAMES] [--swell FACTOR] [--seed S]\n"
-    "                [--course FILE] [--levels FILE] [--shots DIR] [--replays DIR] [--trace] [--run-seed HEX]\n"
+    "                [--course FILE] [--levels FILE] [--shots DIR] [--replays DIR] [--trace] [--log FILE]\n"
+    "                [--run-seed HEX]\n"
     "  Plays the real game headless with the autopilot, run after run, from the title screen on,\n"
     "  and prints each run's distance and the median. --minutes stops after that much game time\n"
     "  (the soak: memory and wire length every minute of game time). --reaction and --spread make\n"
@@ -47,6 +48,8 @@ const char* kUsage =
     "  --shots saves a picture of the game every 15 s of play into DIR.\n"
     "  --replays writes each run as a replay into DIR (runN.txt): ./play --replay DIR/run3.txt shows it.\n"
     "  --trace prints the autopilot's reasoning before each death.\n"
+    "  --log writes its reasoning of every frame, and the frame of every tap, into FILE: two logs of\n"
+    "  the same options are the same file exactly when the autopilot decided the same.\n"
     "  --run-seed plays the first run on that seed (16 hex digits, as a leaderboard ticket gives it).\n"
     "  --leaderboard URL plays every run for the service at URL: a player of its own, each run on a\n"
     "  ticket's seed, sent once real time has caught up with it (the tool waits for that at the end).\n";
@@ -140,6 +143,7 @@ int main(int argc, char** argv) {
     skill.playAgain = true;
     unsigned seed = 1;
     bool traceOn = false;
+    std::string logPath;
     std::string shots, replays;
     std::optional<uint64_t> runSeed;
     std::string leaderboard;
@@ -169,6 +173,8 @@ int main(int argc, char** argv) {
             replays = v;
         else if (a == "--trace")
             traceOn = true;
+        else if (a == "--log" && (v = next()))
+            logPath = v;
         else if (a == "--leaderboard" && (v = next()))
             leaderboard = v;
         else if (a == "--run-seed" && (v = next())) {
@@ -248,11 +254,22 @@ int main(int argc, char** argv) {
     Autopilot* pilot = Autopilot::install(skill);
     // The reasoning of the last two seconds before each death.
     std::deque<std::string> recent;
-    if (traceOn)
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(nullptr, std::fclose);
+    if (!logPath.empty()) {
+        log.reset(std::fopen(logPath.c_str(), "w"));
+        if (!log) {
+            std::cerr << "autoplay: cannot write " << logPath << "\n";
+            return 2;
+        }
+    }
+    if (traceOn || log)
         pilot->setTrace([&](const std::string& line) {
+            if (log) std::fprintf(log.get(), "%s\n", line.c_str());
+            if (!traceOn) return;
             recent.push_back(line);
             if (recent.size() > 120) recent.pop_front();
         });
+    int loggedTaps = 0;
 
     std::vector<long long> distances;
     // Where each run first saw the wire hidden by a blink (-1: never).
@@ -289,6 +306,10 @@ int main(int argc, char** argv) {
         }
         auto* scene = dynamic_cast<GameScene*>(director->getRunningScene());
         GameLayer* layer = scene ? scene->getGameLayer() : nullptr;
+        if (log && pilot->getTapCount() != loggedTaps) {
+            loggedTaps = pilot->getTapCount();
+            std::fprintf(log.get(), "tap %d in frame %ld\n", loggedTaps, frames);
+        }
         pieces.follow(layer);
         if (scene && scene->getIsGameStart() && !scene->getIsGameOver()) {
             ++played;
@@ -328,6 +349,9 @@ int main(int argc, char** argv) {
                 ranking.sceneEntered(false);
             }
             std::printf("run %zu: %lld m (%s%s)\n", distances.size(), scene->getScore(), piece.c_str(), saved.c_str());
+            if (log)
+                std::fprintf(log.get(), "run %zu ends in frame %ld: %lld m\n", distances.size(), frames,
+                             scene->getScore());
             for (const std::string& line : recent) std::printf("  %s\n", line.c_str());
             recent.clear();
             std::fflush(stdout);

@@ -5,6 +5,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
 using namespace engine;
@@ -62,6 +63,31 @@ void drawUnblendedIfOpaque(Bar* bar) {
     Texture* t = bar->getTexture();
     if (t && t->isOpaque(0, 0, t->getPixelsWide(), t->getPixelsHigh())) bar->setBlendMode(BlendMode::Opaque);
 }
+
+// How far a joint may lie off the straight bar drawn in its place: far below a pixel on any
+// screen, so that only points in line (up to float rounding) are drawn through.
+constexpr float kInLine = 1.0f / 64;
+
+// The last point of the run of segments from `first` that one straight bar draws: every point
+// inside it within kInLine of the run's chord, and every segment going the chord's way (a wire
+// turning back on itself keeps its joint).
+size_t runEnd(const std::vector<Vec2>& p, size_t first) {
+    size_t end = first + 1;
+    if (p[end] == p[first]) return end;
+    while (end + 1 < p.size()) {
+        const Vec2 a = p[first], chord = p[end + 1] - a;
+        const float length = chord.length();
+        bool inLine = p[end + 1] != p[end];
+        for (size_t i = first + 1; inLine && i <= end; ++i) {
+            const Vec2 q = p[i] - a, step = p[i + 1] - p[i];
+            inLine = std::fabs(q.x * chord.y - q.y * chord.x) <= kInLine * length && step.dot(chord) > 0 &&
+                     (p[i] - p[i - 1]).dot(chord) > 0;
+        }
+        if (!inLine) break;
+        ++end;
+    }
+    return end;
+}
 }  // namespace
 
 void LineObject::layOut() {
@@ -100,13 +126,18 @@ void LineObject::layOut() {
 
     // The bars' lengths and angles change only with the points, not with the width.
     segments.resize(bars);
-    for (size_t i = 0; i < bars; ++i) {
-        const Vec2 a = localPoints[i], b = localPoints[i + 1];
+    joints.clear();
+    jointsDrawn = false;
+    if (!localPoints.empty()) joints.push_back(localPoints.front());
+    for (size_t k = 0; k < bars;) {
+        const size_t end = runEnd(localPoints, k);
+        const Vec2 a = localPoints[k], b = localPoints[end];
         const Vec2 d = b - a;
-        Segment& s = segments[i];
+        Segment& s = segments[k];
         s.middle = (a + b) * 0.5f;
         s.length = 0;
         s.rotation = 0;
+        s.drawn = true;
         if (d == Vec2::zero()) {
             ENGINE_ASSERT(false, "LineObject::updateLineWidth: consecutive points must not equal");
         } else {
@@ -114,6 +145,9 @@ void LineObject::layOut() {
             // The engine turns clockwise for positive angles: this lays the bar's x axis along d.
             s.rotation = -std::atan2(d.y, d.x) * 57.29578f;
         }
+        for (size_t i = k + 1; i < end; ++i) segments[i] = {a, 0, 0, false};
+        joints.push_back(b);
+        k = end;
     }
     updateLineWidth();
 
@@ -138,6 +172,12 @@ void LineObject::updateLineWidth() {
     for (size_t i = 0; i + 1 < n && i < segments.size(); ++i) {
         const float length = segments[i].length, rotation = segments[i].rotation;
         const Vec2 middle = segments[i].middle;
+        if (!segments[i].drawn) {
+            if (i < centerSprites.size()) centerSprites[i]->setVisible(false);
+            if (i < outlineSprites1.size()) outlineSprites1[i]->setVisible(false);
+            if (i < outlineSprites2.size()) outlineSprites2[i]->setVisible(false);
+            continue;
+        }
         if (i < centerSprites.size()) {
             Sprite* bar = centerSprites[i];
             bar->setTextureRect(Rect(0, 0, length, wi));
@@ -154,21 +194,76 @@ void LineObject::updateLineWidth() {
             bar->setRotation(rotation);
         }
     }
+    // Bars past the polyline are hidden; those past the last polyline are hidden already.
     const size_t used = n > 0 ? n - 1 : 0;
-    for (size_t i = used; i < centerSprites.size(); ++i) centerSprites[i]->setVisible(false);
-    for (size_t i = used; i < outlineSprites1.size(); ++i) outlineSprites1[i]->setVisible(false);
-    for (size_t i = used; i < outlineSprites2.size(); ++i) outlineSprites2[i]->setVisible(false);
+    for (size_t i = used; i < shownBars; ++i) {
+        if (i < centerSprites.size()) centerSprites[i]->setVisible(false);
+        if (i < outlineSprites1.size()) outlineSprites1[i]->setVisible(false);
+        if (i < outlineSprites2.size()) outlineSprites2[i]->setVisible(false);
+    }
+    shownBars = used;
+    barWidth = w;
+    drawJoints(w, wi);
+}
 
+void LineObject::updateWidthOnly() {
+    const float w = std::max(lineWidth, 0.0f);
+    const float wi = std::max(w - kOutlineRim, 0.0f);
+    const size_t n = localPoints.size();
+    for (size_t i = 0; i + 1 < n && i < segments.size(); ++i) {
+        if (!segments[i].drawn) continue;
+        const float length = segments[i].length;
+        if (i < centerSprites.size()) centerSprites[i]->setTextureRect(Rect(0, 0, length, wi));
+        if (i < outlineSprites1.size()) outlineSprites1[i]->setContentSize(Size(length, w));
+        if (i < outlineSprites2.size()) outlineSprites2[i]->setContentSize(Size(length, w));
+    }
+    barWidth = w;
+    drawJoints(w, wi);
+}
+
+void LineObject::drawJoints(float w, float wi) {
     // Laid out again at every frame of a width pulse: the colours are converted once.
     static const Color4B outerRim = DrawNode::bytesOf(kOuterRimColor), outer = DrawNode::bytesOf(kOuterColor),
                          inner = DrawNode::bytesOf(kInnerColor);
+    const float lower[2] = {w * 0.5f, std::max(w * 0.5f - 1, 0.0f)}, upper[1] = {wi * 0.5f};
+    // The same joints as the last time: only the radii change (a pulse).
+    if (jointsDrawn && lowerDots->setDotRadii(lower) && upperDots->setDotRadii(upper)) return;
+    jointsDrawn = true;
     lowerDots->clear();
     upperDots->clear();
-    for (const Vec2& p : localPoints) {
+    for (const Vec2& p : joints) {
         lowerDots->drawConvertedDot(p, w * 0.5f, outerRim);
         lowerDots->drawConvertedDot(p, std::max(w * 0.5f - 1, 0.0f), outer);
         upperDots->drawConvertedDot(p, wi * 0.5f, inner);
     }
+}
+
+void LineObject::visit(Renderer& renderer, const VisitState& parent) {
+    if (!isVisible()) return;
+    // A bar lies within half its length and half its width of its middle along either axis; a
+    // point more covers the rounding of its own transforms.
+    const AffineTransform m = parent.nodeToWorld * getNodeToParentTransform();
+    const float kx = std::fabs(m.a) + std::fabs(m.c), ky = std::fabs(m.b) + std::fabs(m.d);
+    const Rect& cull = renderer.getCullRect();
+    offScreen.clear();
+    for (size_t i = 0; i < segments.size() && i < shownBars; ++i) {
+        if (!segments[i].drawn) continue;
+        const float reach = segments[i].length * 0.5f + barWidth * 0.5f + 1;
+        const Vec2 c = m.apply(segments[i].middle);
+        const float rx = reach * kx + 1, ry = reach * ky + 1;
+        if (!(c.x + rx < cull.getMinX() || c.x - rx > cull.getMaxX() || c.y + ry < cull.getMinY() ||
+              c.y - ry > cull.getMaxY()))
+            continue;
+        for (Node* bar : {static_cast<Node*>(i < centerSprites.size() ? centerSprites[i].get() : nullptr),
+                          static_cast<Node*>(i < outlineSprites1.size() ? outlineSprites1[i].get() : nullptr),
+                          static_cast<Node*>(i < outlineSprites2.size() ? outlineSprites2[i].get() : nullptr)})
+            if (bar && bar->isVisible()) {
+                bar->setVisible(false);
+                offScreen.push_back(bar);
+            }
+    }
+    Node::visit(renderer, parent);
+    for (Node* bar : offScreen) bar->setVisible(true);
 }
 
 void LineObject::addPolyline(const std::vector<Vec2>& piece) {
@@ -270,7 +365,8 @@ void LineObject::update(float dt) {
     animation->update(dt);
     if (isScaling) {
         lineWidth = animation->getCurrentValue();
-        updateLineWidth();
+        // The points have not changed since the bars were last laid out: only their widths do.
+        updateWidthOnly();
     }
     if (isBlinking) {
         const float v = animation->getCurrentValue();

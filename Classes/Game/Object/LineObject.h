@@ -54,6 +54,8 @@ public:
     // at the bottom and shows again.
     void startBlinking(int count, float blinkDuration, float hideTime, float showTime);
     void update(float dt) override;
+    // Bars wholly off screen are left out of the visit: each would have been culled when drawn.
+    void visit(engine::Renderer& renderer, const engine::VisitState& parent) override;
     // Drops a blink in progress and shows the wire.
     void appearIfNeeded();
 
@@ -72,6 +74,10 @@ public:
 private:
     // Bars, bounds and dots for localPoints as they now are.
     void layOut();
+    // updateLineWidth for a new width alone, the bars' places and angles as they were laid out.
+    void updateWidthOnly();
+    // The joint dots for the outline width w and the centre's wi.
+    void drawJoints(float w, float wi);
     // The animator that a new effect goes to: the running one when idle, else a fresh queued one
     // (the running one is told to stop).
     AnimationObject* prepareEffect(bool scaling);
@@ -102,12 +108,24 @@ private:
     };
     std::vector<BlinkSequences> blinkSequences;
 
-    // Per segment of localPoints, for the bars' layout at any width.
+    // Per segment of localPoints, for the bars' layout at any width. Segments in line with the
+    // next (no point of the run off its chord by a 64th of a point) are drawn by the first one's bar over the whole
+    // run, with no dots at the joints inside it: the sine pieces' inflection points cost no triangles.
     struct Segment {
         engine::Vec2 middle;
         float length = 0, rotation = 0;
+        bool drawn = true;  // false: drawn by the bar of a segment before it
     };
     std::vector<Segment> segments;
+    // The points that get joint dots: every point but those inside a run drawn as one bar.
+    std::vector<engine::Vec2> joints;
+    bool jointsDrawn = false;  // the dots stand at the joints as they are
+    // Bars from this index on are hidden.
+    size_t shownBars = 0;
+    // The outline width the bars were last laid out at.
+    float barWidth = 0;
+    // Bars hidden for the length of one visit.
+    std::vector<engine::Node*> offScreen;
 
     engine::DrawNode* lowerDots = nullptr;  // child, tag 0
     engine::DrawNode* upperDots = nullptr;  // child, tag 4
