@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include "Game/GameLayer.h"
 #include "Game/Object/Level.h"
 #include "Game/RunRules.h"
+#include "engine/base/TextLines.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/storage/DurableFile.h"
 
@@ -85,40 +85,41 @@ bool screenIsReadable(int w, int h) { return w >= 16 && h >= 16 && w <= 8192 && 
 void Replay::setWatchCommand(const std::string& command) { watchCommand() = command; }
 
 std::string Replay::toText() const {
-    std::ostringstream out;
-    out << "# A run of Ring on a wire. Watch it with: " << watchCommand() << " --replay FILE\n";
-    out << "version " << version << "\n";
+    std::string out = "# A run of Ring on a wire. Watch it with: " + watchCommand() + " --replay FILE\n";
+    out += "version " + std::to_string(version) + "\n";
     char seedText[32];
     std::snprintf(seedText, sizeof seedText, "%016" PRIx64, seed);
-    out << "seed " << seedText << "\n";
-    out << "course " << courseDigest << "\n";
-    out << "levels " << levelsDigest << "\n";
-    out << "rules " << rulesDigest << "\n";
+    out += "seed " + std::string(seedText) + "\n";
+    out += "course " + courseDigest + "\n";
+    out += "levels " + levelsDigest + "\n";
+    out += "rules " + rulesDigest + "\n";
     // A replay played on no frame (a tool's) says nothing of one; the reader would refuse 0x0.
-    if (screenIsReadable(screenWidth, screenHeight)) out << "screen " << screenWidth << "x" << screenHeight << "\n";
-    if (distance >= 0) out << "distance " << distance << "\n";
-    if (deathStep >= 0) out << "death " << deathStep << "\n";
-    out << "# the steps of 1/60 s in which the ring jumped; 0 is the run's opening jump\n";
+    if (screenIsReadable(screenWidth, screenHeight))
+        out += "screen " + std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "\n";
+    if (distance >= 0) out += "distance " + std::to_string(distance) + "\n";
+    if (deathStep >= 0) out += "death " + std::to_string(deathStep) + "\n";
+    out += "# the steps of 1/60 s in which the ring jumped; 0 is the run's opening jump\n";
     for (size_t i = 0; i < taps.size(); i += kTapsPerLine) {
-        out << "taps";
-        for (size_t k = i; k < taps.size() && k < i + kTapsPerLine; ++k) out << " " << taps[k];
-        out << "\n";
+        out += "taps";
+        for (size_t k = i; k < taps.size() && k < i + kTapsPerLine; ++k) out += " " + std::to_string(taps[k]);
+        out += "\n";
     }
-    return out.str();
+    return out;
 }
 
 bool Replay::parse(const std::string& text, Replay& out, std::string& error) {
     Replay r;
     r.version = 0;
-    std::istringstream in(text);
-    std::string line;
+    size_t at = 0;
+    std::string_view view;
     int number = 0;
     bool haveSeed = false;
     auto fail = [&](const std::string& what) {
         error = "line " + std::to_string(number) + ": " + what;
         return false;
     };
-    while (std::getline(in, line)) {
+    while (engine::nextLine(text, at, view)) {
+        std::string line(view);
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
@@ -160,9 +161,11 @@ bool Replay::parse(const std::string& text, Replay& out, std::string& error) {
             if (!parseWhole(value, v) || v > INT32_MAX) return fail("the death should be a step number");
             r.deathStep = static_cast<long>(v);
         } else if (key == "taps") {
-            std::istringstream words(value);
-            std::string word;
-            while (words >> word) {
+            // Words apart by spaces or tabs (the only white space a line may hold).
+            size_t end = 0;
+            for (size_t start; (start = value.find_first_not_of(" \t", end)) != std::string::npos;) {
+                end = value.find_first_of(" \t", start);
+                const std::string word = value.substr(start, end - start);
                 if (!parseWhole(word, v) || v > INT32_MAX) return fail("\"" + shown(word) + "\" is not a step number");
                 if (!r.taps.empty() && v <= r.taps.back()) return fail("the taps should be in order, each step once");
                 r.taps.push_back(static_cast<long>(v));

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/base/Log.h"
+#include "engine/render/PixelFormat.h"
 #include "engine/render/RenderTarget.h"
 
 namespace engine {
@@ -47,7 +48,7 @@ namespace {
 SDL_Surface* loadRgba(const std::string& path) {
     SDL_Surface* s = IMG_Load(path.c_str());
     if (!s || s->format->format == SDL_PIXELFORMAT_RGBA32) return s;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* rgba = convertToRgba32(s);
     SDL_FreeSurface(s);
     return rgba;
 }
@@ -112,7 +113,7 @@ void Texture::replaceSurface(SDL_Surface* surface) {
     ++generation_;
     SDL_Surface* rgba = surface;
     if (surface && surface->format->format != SDL_PIXELFORMAT_RGBA32) {
-        rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+        rgba = convertToRgba32(surface);
         SDL_FreeSurface(surface);
     }
     if (surface_) SDL_FreeSurface(surface_);

@@ -8,6 +8,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/render/PixelFormat.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/FontCache.h"
 
@@ -161,7 +162,10 @@ bool Label::ensureGlyphs(TTF_Font* font) {
     std::vector<SDL_Surface*> pictures;
     int width = 0, height = 0;
     for (char c : chars) {
-        SDL_Surface* p = TTF_RenderGlyph32_Blended(font, static_cast<uint8_t>(c), white);
+        // In the sheet's format already, so that the copy into it is a plain one.
+        SDL_Surface* drawn = TTF_RenderGlyph32_Blended(font, static_cast<uint8_t>(c), white);
+        SDL_Surface* p = convertToRgba32(drawn);
+        SDL_FreeSurface(drawn);
         if (!p) break;
         pictures.push_back(p);
         width += p->w + 1;  // a clear column between glyphs

@@ -4,15 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -27,6 +26,7 @@
 #include "Platform/Utf8.h"
 #include "Utils/RandomHelper.h"
 #include "engine/base/Log.h"
+#include "engine/base/TextLines.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/resources/FileUtils.h"
@@ -112,6 +112,31 @@ std::string localTimestamp() {
     return buf;
 }
 
+bool isStreamSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A whole number from at, read as a stream's >> reads one: white space skipped, an optional sign,
+// then digits up to the first other character, and none that does not fit.
+template <typename T>
+bool readNumber(std::string_view s, size_t& at, T& out) {
+    while (at < s.size() && isStreamSpace(s[at])) ++at;
+    const size_t sign = at;
+    if (at < s.size() && (s[at] == '+' || s[at] == '-')) ++at;
+    const size_t digits = at;
+    while (at < s.size() && s[at] >= '0' && s[at] <= '9') ++at;
+    if (at == digits) return false;
+    const char* first = s.data() + (s[sign] == '+' ? digits : sign);
+    return std::from_chars(first, s.data() + at, out).ec == std::errc();
+}
+
+// A line of the leaderboard file, "board score" with white space around and between, read as it
+// always has been (the file was read with streams).
+bool readBoardLine(std::string_view line, int& board, long long& score) {
+    size_t at = 0;
+    if (!readNumber(line, at, board) || !readNumber(line, at, score)) return false;
+    while (at < line.size() && isStreamSpace(line[at])) ++at;
+    return at == line.size();
+}
+
 // The leaderboard file: "board score" lines; lines of another shape are skipped.
 std::map<int, std::vector<int64_t>> readLeaderboards(const std::string& path) {
     // A rewrite cut short by a kill leaves its temporary; one player holds the folder (its
@@ -129,15 +154,12 @@ std::map<int, std::vector<int64_t>> readLeaderboards(const std::string& path) {
     if (int err = engine::FileUtils::readRegularFile(path, kMaxBytes, text); err != 0 && err != ENOENT)
         engine::logTag(kTag, "cannot read %s: %s", path.c_str(),
                        engine::FileUtils::describeReadError(err, kMaxBytes).c_str());
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        int board = 0;
-        long long score = 0;
-        std::string rest;
-        if ((fields >> board >> score) && !(fields >> rest)) boards[board].push_back(score);
-    }
+    size_t at = 0;
+    std::string_view line;
+    int board = 0;
+    long long score = 0;
+    while (engine::nextLine(text, at, line))
+        if (readBoardLine(line, board, score)) boards[board].push_back(score);
     for (auto& [board, scores] : boards) std::sort(scores.begin(), scores.end(), std::greater<>());
     return boards;
 }
@@ -373,8 +395,8 @@ void DesktopHost::openWebPage(const std::string& page) {
 void DesktopHost::appendAnalytics(const std::string& kind, const std::string& value) {
     const std::string path = pathOf(kAnalyticsFile);
     if (!appendLine(path, localTimestamp() + "\t" + kind + "\t" + oneLine(value)) || analyticsLimit_ == 0) return;
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    engine::FileUtils::readRegularFile(path, SIZE_MAX, text);
     if (text.size() <= analyticsLimit_) return;
     // The oldest lines go, down to half the limit, so that trimming is rare.
     size_t from = text.size() - analyticsLimit_ / 2;

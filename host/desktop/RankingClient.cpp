@@ -1,29 +1,22 @@
 #include "desktop/RankingClient.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 
 #include "Game/GameStore.h"
 #include "Game/Replay.h"
+#include "desktop/Json.h"
 #include "engine/base/Log.h"
 #include "engine/storage/SettingsStore.h"
-
-using nlohmann::json;
 
 namespace {
 constexpr const char* kTag = "Ranking";
 
-json parseObject(const std::string& text) {
-    json j = json::parse(text, nullptr, false);
-    return j.is_object() ? j : json::object();
-}
-
-std::string stringOf(const json& j, const char* key) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+// An answer's object; an empty one for anything else.
+JsonValue parseObject(const std::string& text) {
+    std::optional<JsonValue> j = JsonValue::parse(text);
+    return j && j->isObject() ? *j : *JsonValue::parse("{}");
 }
 
 // "2026-12-26T04:42:49Z" as ms since the epoch; 0 if it is not one.
@@ -62,31 +55,34 @@ void RankingClient::loadStore() {
     auto* store = engine::SettingsStore::getInstance();
     player = store->getStringForKey(StoreKey::kRankingPlayer);
     secret = store->getStringForKey(StoreKey::kRankingSecret);
-    const json saved = json::parse(store->getStringForKey(StoreKey::kRankingQueue, "[]"), nullptr, false);
-    if (!saved.is_array()) return;
-    for (const json& item : saved) {
-        if (!item.is_object()) continue;
+    const std::optional<JsonValue> saved = JsonValue::parse(store->getStringForKey(StoreKey::kRankingQueue, "[]"));
+    if (!saved || !saved->isArray()) return;
+    for (const JsonValue& item : saved->items()) {
+        if (!item.isObject()) continue;
         Submission s;
-        s.ticket = stringOf(item, "ticket");
-        s.replay = stringOf(item, "replay");
-        s.notBeforeMs = item.value("notBefore", int64_t{0});
-        s.distance = item.value("distance", 0LL);
-        s.tries = item.value("tries", 0);
+        s.ticket = item.stringOf("ticket");
+        s.replay = item.stringOf("replay");
+        s.notBeforeMs = item.integerOf("notBefore", 0);
+        s.distance = item.integerOf("distance", 0);
+        const int64_t tries = item.integerOf("tries", 0);
+        s.tries = tries >= 0 && tries <= INT32_MAX ? static_cast<int>(tries) : 0;
         if (!s.ticket.empty() && !s.replay.empty()) queue.push_back(std::move(s));
     }
     if (!queue.empty()) engine::logTag(kTag, "%zu run(s) wait to be sent", queue.size());
 }
 
 void RankingClient::saveQueue() {
-    json out = json::array();
-    for (const Submission& s : queue)
-        out.push_back({{"ticket", s.ticket},
-                       {"replay", s.replay},
-                       {"notBefore", s.notBeforeMs},
-                       {"distance", s.distance},
-                       {"tries", s.tries}});
+    // Members in name order, as the store has always held them.
+    std::string out = "[";
+    for (const Submission& s : queue) {
+        if (out.size() > 1) out += ",";
+        out += "{\"distance\":" + std::to_string(s.distance) + ",\"notBefore\":" + std::to_string(s.notBeforeMs) +
+               ",\"replay\":" + jsonString(s.replay) + ",\"ticket\":" + jsonString(s.ticket) +
+               ",\"tries\":" + std::to_string(s.tries) + "}";
+    }
+    out += "]";
     auto* store = engine::SettingsStore::getInstance();
-    store->setStringForKey(StoreKey::kRankingQueue, out.dump());
+    store->setStringForKey(StoreKey::kRankingQueue, out);
     GameStore::commit();
 }
 
@@ -146,19 +142,19 @@ void RankingClient::createPlayer() {
     transport.send(baseUrl, {"POST", "/api/v1/players", "{}", ""}, [this](const RankingResponse& r) {
         askingPlayer = false;
         asked(r.status == 201);
-        const json j = parseObject(r.body);
+        const JsonValue j = parseObject(r.body);
         if (r.status == 404) {
             // Nothing of the service there (a page served without it): runs stay on this device.
             engine::logTag(kTag, "no leaderboard service at %s; runs are not sent", baseUrl.c_str());
             configure("");
             return;
         }
-        if (r.status != 201 || stringOf(j, "secret").empty()) {
+        if (r.status != 201 || j.stringOf("secret").empty()) {
             if (!passing(r.status)) engine::logTag(kTag, "the service made no player (status %d)", r.status);
             return;
         }
-        player = stringOf(j, "player");
-        secret = stringOf(j, "secret");
+        player = j.stringOf("player");
+        secret = j.stringOf("secret");
         auto* store = engine::SettingsStore::getInstance();
         store->setStringForKey(StoreKey::kRankingPlayer, player);
         store->setStringForKey(StoreKey::kRankingSecret, secret);
@@ -169,19 +165,19 @@ void RankingClient::createPlayer() {
 void RankingClient::fetchTicket() {
     askingTicket = true;
     const std::string service = baseUrl;
-    transport.send(baseUrl, {"POST", "/api/v1/tickets", json{{"board", board}}.dump(), secret},
+    transport.send(baseUrl, {"POST", "/api/v1/tickets", "{\"board\":" + jsonString(board) + "}", secret},
                    [this, service](const RankingResponse& r) {
                        askingTicket = false;
                        asked(r.status == 201);
                        if (r.status == 401) return forgetPlayer();
-                       const json j = parseObject(r.body);
-                       const std::string seed = stringOf(j, "seed");
+                       const JsonValue j = parseObject(r.body);
+                       const std::string seed = j.stringOf("seed");
                        if (r.status != 201 || seed.empty() || seed.size() > 16 || service != baseUrl) return;
                        Ticket t;
-                       t.text = stringOf(j, "ticket");
+                       t.text = j.stringOf("ticket");
                        t.seed = std::strtoull(seed.c_str(), nullptr, 16);
                        t.receivedMs = nowMs();
-                       t.expiresMs = utcMs(stringOf(j, "expires"));
+                       t.expiresMs = utcMs(j.stringOf("expires"));
                        if (!t.text.empty()) ticket = std::move(t);
                    });
 }
@@ -201,20 +197,24 @@ void RankingClient::sendDue() {
     // The one at hand goes first next time too, so the queue keeps its order.
     std::rotate(queue.begin(), due, due + 1);
     sending = true;
-    transport.send(baseUrl,
-                   {"POST", "/api/v1/runs",
-                    json{{"ticket", queue.front().ticket}, {"replay", queue.front().replay}}.dump(), secret},
-                   [this](const RankingResponse& r) { submitted(r); });
+    transport.send(
+        baseUrl,
+        {"POST", "/api/v1/runs",
+         "{\"replay\":" + jsonString(queue.front().replay) + ",\"ticket\":" + jsonString(queue.front().ticket) + "}",
+         secret},
+        [this](const RankingResponse& r) { submitted(r); });
 }
 
 void RankingClient::submitted(const RankingResponse& r) {
     sending = false;
     if (queue.empty()) return;
     Submission& s = queue.front();
-    const json j = parseObject(r.body);
+    const JsonValue j = parseObject(r.body);
     if (r.status == 201) {
-        engine::logTag(kTag, "run %s ranked: %lld m, rank %lld", j.contains("run") ? j["run"].dump().c_str() : "?",
-                       j.value("distance", s.distance), j.value("rank", 0LL));
+        const JsonValue* run = j.find("run");
+        engine::logTag(kTag, "run %s ranked: %lld m, rank %lld", run ? run->text().c_str() : "?",
+                       static_cast<long long>(j.integerOf("distance", s.distance)),
+                       static_cast<long long>(j.integerOf("rank", 0)));
     } else if (passing(r.status)) {
         // Offline or a passing refusal: later, each time twice as late.
         ++s.tries;
@@ -226,7 +226,7 @@ void RankingClient::submitted(const RankingResponse& r) {
         engine::logTag(kTag, "a %lld m run is dropped: its ticket expired before it could be sent", s.distance);
     } else {
         engine::logTag(kTag, "a %lld m run is dropped: the service refused it (%d %s: %s)", s.distance, r.status,
-                       stringOf(j, "reason").c_str(), stringOf(j, "error").c_str());
+                       j.stringOf("reason").c_str(), j.stringOf("error").c_str());
         if (r.status == 401) forgetPlayer();
     }
     queue.pop_front();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <nlohmann/json.hpp>
 
 #include <SDL.h>
@@ -334,6 +336,37 @@ TEST_F(DesktopHostTest, LeaderboardKeepsTheBestScoresOfEachBoardInItsFile) {
     EXPECT_EQ(countLogged("leaderboard 1: 1. 5000000000123 m, 2. 100 m, 3. 30 m"), 1u);
     rankingShowLeaderBoard(3);
     EXPECT_EQ(countLogged("leaderboard 3: no scores yet"), 1u);
+}
+
+TEST_F(DesktopHostTest, LeaderboardFileLinesCountAsTheyAlwaysHave) {
+    // A line counts with white space around and between its two numbers and signs on them; not
+    // with anything more, nor with a number out of its type's range (2^32 + 23 is not board 23).
+    struct Case {
+        std::string line;
+        int board;
+        std::vector<int64_t> scores;
+    };
+    const Case cases[] = {
+        {" 11\t5 \r", 11, {5}},
+        {"12 -5", 12, {-5}},
+        {"+13 +5", 13, {5}},
+        {"14-2", 14, {-2}},
+        {"015 08", 15, {8}},
+        {"16 9223372036854775807", 16, {INT64_MAX}},
+        {"17 5 6", 17, {}},
+        {"18 5x", 18, {}},
+        {"19", 19, {}},
+        {"20 0x10", 20, {}},
+        {"21 99999999999999999999", 21, {}},
+        {"4294967319 5", 23, {}},
+        {"99999999999 5", INT_MAX, {}},
+        {"+-24 5", 24, {}},
+    };
+    std::string file;
+    for (const Case& c : cases) file += c.line + "\n";
+    std::ofstream(dir / DesktopHost::kLeaderboardFile) << file << "25 7";  // no final break
+    for (const Case& c : cases) EXPECT_EQ(host()->getLeaderboard(c.board), c.scores) << c.line;
+    EXPECT_EQ(host()->getLeaderboard(25), std::vector<int64_t>{7});
 }
 
 TEST_F(DesktopHostTest, AdsAndReviewPromptsLogOneLineEach) {

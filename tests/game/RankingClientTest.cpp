@@ -237,6 +237,31 @@ TEST_F(RankingClientTest, OfflineTheRunWaitsInTheStoreAndIsSentOnALaterStart) {
     EXPECT_TRUE(logged("1 run(s) wait to be sent"));
 }
 
+TEST_F(RankingClientTest, MembersOfTheWrongTypeReadAsMissing) {
+    // An answer with odd members still counts the run as ranked; the log line falls back to the
+    // run's own distance.
+    getTicket(9);
+    playRun(599);
+    now += 20'000;
+    client->poll();
+    ASSERT_EQ(pathsSent(), (std::vector<std::string>{"/api/v1/tickets", "/api/v1/runs"}));
+    transport->sent.pop_front();
+    transport->answer(201, {{"run", "r7"}, {"distance", "far"}, {"rank", json::array({1})}});
+    client->poll();
+    EXPECT_EQ(client->getQueuedCount(), 0u);
+    EXPECT_TRUE(logged("run \"r7\" ranked: 19 m, rank 0"));
+
+    // A stored queue edited by hand: what has its ticket and replay is kept, the rest skipped.
+    engine::SettingsStore::getInstance()->setStringForKey(
+        StoreKey::kRankingQueue,
+        R"([{"ticket":"T9","replay":"R","notBefore":"soon","distance":"x","tries":1.5},{"ticket":5},7,"x"])");
+    GameStore::commit();
+    makeClient();
+    client->sceneEntered(false);
+    EXPECT_EQ(client->getQueuedCount(), 1u);
+    EXPECT_TRUE(logged("1 run(s) wait to be sent"));
+}
+
 TEST_F(RankingClientTest, RefusedRunsAreDroppedWithOneLogLineEach) {
     struct Case {
         int status;

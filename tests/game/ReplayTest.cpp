@@ -57,6 +57,22 @@ TEST(ReplayText, ReadsBackWhatItWrites) {
     EXPECT_EQ(back.taps, r.taps);
 }
 
+TEST(ReplayText, ReadsTheSpacingAndLineEndsOfAHandEdit) {
+    // Taps apart by runs of spaces and tabs, a space at a line's end, a blank line, and a last
+    // line without its break.
+    std::string text;
+    for (const std::string& line : {std::string("version 2"), std::string("seed 1f"), std::string("course c"),
+                                    std::string("levels l"), std::string("rules r")})
+        text += line + "\n";
+    text += "taps 0\t5   9 \t\n\ntaps 12";
+    Replay back;
+    std::string error;
+    ASSERT_TRUE(Replay::parse(text, back, error)) << error;
+    EXPECT_EQ(back.taps, (std::vector<long>{0, 5, 9, 12}));
+    EXPECT_EQ(back.seed, 0x1fu);
+    EXPECT_EQ(back.rulesDigest, "r");
+}
+
 TEST(ReplayText, RefusesWhatIsNotAReplayAndSaysWhere) {
     const std::string good = sample().toText();
     auto replaceLine = [&](const std::string& key, const std::string& line) {
