@@ -98,9 +98,12 @@ public:
     void showHintAlert(const std::string& message, int32_t value) override;
     bool getIsConnected() override;
 
+protected:
+    // Where every share call of the host arrives: the web host sends it to the browser's sheet.
+    virtual void share(const std::string& text, const std::string& imagePath);
+
 private:
     void open(const std::string& url);
-    void share(const std::string& text, const std::string& imagePath);
     void openWebPage(const std::string& page);
     void appendAnalytics(const std::string& kind, const std::string& value);
     void reportScore(int64_t score, int board);

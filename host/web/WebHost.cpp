@@ -84,16 +84,6 @@ void WebHost::share(const std::string& text, const std::string& imagePath) {
     if (!web_host_share_sheet(text.c_str(), imagePath.c_str())) web_host_open_tab(shareUrl(text).c_str());
 }
 
-void WebHost::launchTwitter(int32_t, int64_t, const std::string& text) { share(text, ""); }
-void WebHost::launchTwitterWithMessage(const std::string& message) { share(message, ""); }
-void WebHost::launchTwitterWithImage(const std::string& message, const std::string& imagePath) {
-    share(message, imagePath);
-}
-void WebHost::oauthLaunchTwitterWithMessage(const std::string& message) { share(message, ""); }
-void WebHost::oauthLaunchTwitterWithImage(const std::string& message, const std::string& imagePath) {
-    share(message, imagePath);
-}
-
 bool WebHost::getIsConnected() { return web_host_is_online() != 0; }
 void WebHost::showIndicator() { web_host_indicator(1); }
 void WebHost::hideIndicator() { web_host_indicator(0); }

@@ -24,11 +24,6 @@ public:
     void launchWebView(const std::string& page) override;
     void addWebView(const std::string& page) override;
     void showWallAd() override;
-    void launchTwitter(int32_t value, int64_t number, const std::string& text) override;
-    void launchTwitterWithMessage(const std::string& message) override;
-    void launchTwitterWithImage(const std::string& message, const std::string& imagePath) override;
-    void oauthLaunchTwitterWithMessage(const std::string& message) override;
-    void oauthLaunchTwitterWithImage(const std::string& message, const std::string& imagePath) override;
     bool getIsConnected() override;
     // The page's own "Loading" box over the game.
     void showIndicator() override;
@@ -43,5 +38,5 @@ public:
 
 private:
     WebHost();
-    void share(const std::string& text, const std::string& imagePath);
+    void share(const std::string& text, const std::string& imagePath) override;
 };

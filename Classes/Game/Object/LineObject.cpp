@@ -173,9 +173,7 @@ void LineObject::updateLineWidth() {
         const float length = segments[i].length, rotation = segments[i].rotation;
         const Vec2 middle = segments[i].middle;
         if (!segments[i].drawn) {
-            if (i < centerSprites.size()) centerSprites[i]->setVisible(false);
-            if (i < outlineSprites1.size()) outlineSprites1[i]->setVisible(false);
-            if (i < outlineSprites2.size()) outlineSprites2[i]->setVisible(false);
+            hideBar(i);
             continue;
         }
         if (i < centerSprites.size()) {
@@ -196,14 +194,16 @@ void LineObject::updateLineWidth() {
     }
     // Bars past the polyline are hidden; those past the last polyline are hidden already.
     const size_t used = n > 0 ? n - 1 : 0;
-    for (size_t i = used; i < shownBars; ++i) {
-        if (i < centerSprites.size()) centerSprites[i]->setVisible(false);
-        if (i < outlineSprites1.size()) outlineSprites1[i]->setVisible(false);
-        if (i < outlineSprites2.size()) outlineSprites2[i]->setVisible(false);
-    }
+    for (size_t i = used; i < shownBars; ++i) hideBar(i);
     shownBars = used;
     barWidth = w;
     drawJoints(w, wi);
+}
+
+void LineObject::hideBar(size_t i) {
+    if (i < centerSprites.size()) centerSprites[i]->setVisible(false);
+    if (i < outlineSprites1.size()) outlineSprites1[i]->setVisible(false);
+    if (i < outlineSprites2.size()) outlineSprites2[i]->setVisible(false);
 }
 
 void LineObject::updateWidthOnly() {

@@ -78,6 +78,8 @@ private:
     void updateWidthOnly();
     // The joint dots for the outline width w and the centre's wi.
     void drawJoints(float w, float wi);
+    // The three bars of segment i, where they exist.
+    void hideBar(size_t i);
     // The animator that a new effect goes to: the running one when idle, else a fresh queued one
     // (the running one is told to stop).
     AnimationObject* prepareEffect(bool scaling);
