@@ -24,7 +24,7 @@ const char* const kScheduleKey = "autopilot";
 const int kTouchId = 7;
 // The stretch of wire around the ring that can touch it (more than its rims reach).
 const float kNear = 30;
-const int kMaxHorizon = 90;
+const int kMaxHorizon = 80;
 // Frames between start taps while waiting for a run, and before pressing a screen's button.
 const int kStartTapEvery = 40;
 const int kTitleWait = 60, kResultWait = 150;
@@ -281,8 +281,10 @@ void Autopilot::reset() {
     tapped = false;
     pendingTap = -1;
     windowStart = -1;
+    keptAim = -1;
     lastHorizon = 0;
     wire.clear();
+    guessCorner = guessEnd = Vec2();
     wireRunsRight = false;
     knownUpTo = 0;
     scrolled = 0;
@@ -359,6 +361,17 @@ void Autopilot::pressScreenButtons() {
     events->dispatchTouch(TouchPhase::Ended, kTouchId, at);
 }
 
+bool Autopilot::extendsTheSameBar() const {
+    if (wire.size() < 2 || guessEnd.x <= guessCorner.x) return false;
+    const Vec2 corner = wire[wire.size() - 2], along = wire.back() - corner, before = guessEnd - corner;
+    const float kTolerance = 0.01f;
+    if (std::fabs(corner.x - guessCorner.x) > kTolerance || std::fabs(corner.y - guessCorner.y) > kTolerance)
+        return false;
+    // The last look's end lies on the bar as seen now.
+    const float cross = along.x * before.y - along.y * before.x;
+    return cross * cross <= kTolerance * kTolerance * along.dot(along);
+}
+
 float Autopilot::widthAhead(int ahead) const {
     const float widest = restingWidth * skill.swellFactor;
     if (!(widest > drawnWidth) || !(skill.swellSeconds > 0)) return drawnWidth;
@@ -383,8 +396,15 @@ bool Autopilot::bandFor(int ahead, HeightSet& band) {
     const bool assumed = ringX + kNear + shift > knownUpTo - 1;
     CachedBand& cached = (assumed ? guessCache : bandCache)[static_cast<size_t>(runFrame + ahead) % kBandCacheSize];
     const unsigned generation = assumed ? guessGeneration : 0;
+    // The further past what was seen, the less sure where the wire is: a guess only keeps the
+    // ring out of states no wire could save.
+    const float unsure = assumed ? 0.3f * std::max(0.0f, ringX + shift - knownUpTo) : 0;
+    auto widened = [&](const CachedBand& safe) {
+        band.clear();
+        if (safe.found) band.add(safe.lo - unsure, safe.hi + unsure);
+    };
     if (cached.key == key && cached.generation == generation) {
-        band = cached.band;
+        widened(cached);
         return true;
     }
     if (wire.size() < 2) return false;
@@ -425,18 +445,16 @@ bool Autopilot::bandFor(int ahead, HeightSet& band) {
     float wireY = 0;
     if (!RunRules::wireHeightAt(near, ringX, wireY)) return false;
     float lo = 0, hi = 0;
-    band.clear();
-    if (safeSpan(wireY, halfWidth, lo, hi)) {
-        // The further past what was seen, the less sure where the wire is: the guess only keeps
-        // the ring out of states no wire could save.
-        const float unsure = assumed ? 0.3f * std::max(0.0f, ringX + shift - knownUpTo) : 0;
-        band.add(lo + 0.01f - unsure, hi - 0.01f + unsure);
-    }
+    CachedBand fresh;
+    fresh.found = safeSpan(wireY, halfWidth, lo, hi);
+    fresh.lo = lo + 0.01f;
+    fresh.hi = hi - 0.01f;
+    widened(fresh);
     // What the edge of the screen cut off may turn out kinder: look again next frame.
     if (!cutBar) {
+        cached = fresh;
         cached.key = key;
         cached.generation = generation;
-        cached.band = band;
     }
     return true;
 }
@@ -604,7 +622,11 @@ void Autopilot::playRun(GameLayer* layer) {
         knownUpTo = win.width + scrolled;
         wireRunsRight = true;
         for (size_t i = 1; i < wire.size(); ++i) wireRunsRight = wireRunsRight && wire[i - 1].x <= wire[i].x;
-        ++guessGeneration;
+        // Guesses past the edge run on along the last bar seen: they are kept while it is the same
+        // bar (its end only moves on along it as more of it comes into view).
+        if (!extendsTheSameBar()) ++guessGeneration;
+        guessCorner = wire.size() >= 2 ? wire[wire.size() - 2] : Vec2();
+        guessEnd = wire.empty() ? Vec2() : wire.back();
         drawnWidth = line->getLineWidth();
         widthSeenAt = runFrame;
         if (restingWidth == 0) restingWidth = drawnWidth;
@@ -616,6 +638,17 @@ void Autopilot::playRun(GameLayer* layer) {
             pendingTap = -1;
             tap();
         }
+        return;
+    }
+
+    const int earliest = 1 + skill.reactionFrames;
+    if (keptAim >= 0) {
+        // Every other frame keeps the last frame's plan: a tap it aimed at still lands in the
+        // frame aimed at.
+        const long aim = keptAim;
+        keptAim = -1;
+        trace("frame %d: ring %.2f (phase %d): keeps the aim %ld", runFrame, y, phase, aim);
+        if (aim <= runFrame + earliest) commitTap(aim, visible);
         return;
     }
 
@@ -638,7 +671,6 @@ void Autopilot::playRun(GameLayer* layer) {
     const HeightSet& now = corridor.getSafe(0);
 
     corridor.solve();
-    const int earliest = 1 + skill.reactionFrames;
     const WindowPlanner::Choice choice =
         planner->first(corridor, phase, y, earliest, windowStart >= 0 ? static_cast<int>(windowStart - runFrame) : -1);
     if (choice.tapFrame < 0) {
@@ -658,8 +690,14 @@ void Autopilot::playRun(GameLayer* layer) {
     trace("frame %d: ring %.2f (phase %d, band %.2f..%.2f, width %g): window %d..%d, aim %ld (margin %d), sees %d",
           runFrame, y, phase, now.empty() ? 0 : now.lowest(), now.empty() ? 0 : now.highest(), drawnWidth,
           runFrame + choice.windowStart, runFrame + choice.windowEnd, target, choice.margin, lastHorizon);
-    if (choice.tapFrame > earliest) return;
+    if (choice.tapFrame > earliest) {
+        keptAim = target;
+        return;
+    }
+    commitTap(target, visible);
+}
 
+void Autopilot::commitTap(long target, bool visible) {
     windowStart = -1;
     long lands = target;
     if (skill.timingSpread > 0) {

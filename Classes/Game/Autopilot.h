@@ -49,9 +49,10 @@ struct AutopilotSkill {
 // blink hides it) and the ring. It knows the ring's feel (how high a tap throws it, how it falls),
 // as a practised player does.
 //
-// Each frame, after the world's frame, it works out from the wire ahead which frames a tap could
-// land in and still leave a way on (a window), and taps in the window, and at the place in it,
-// that leaves the most room either side for this tap and the ones after it.
+// After the world's frame it works out from the wire ahead which frames a tap could land in and
+// still leave a way on (a window), and taps in the window, and at the place in it, that leaves
+// the most room either side for this tap and the ones after it. A plan is kept for the frame
+// after it (a player does not think anew every 17 ms): a tap it aims at lands where it aimed.
 //
 // Attach it to the director (it runs as an engine timer, after the frame's updates); it plays
 // whatever game scene is running.
@@ -91,6 +92,8 @@ private:
     void reset();
     void tap();
     void playRun(GameLayer* layer);
+    // The finger goes down for a tap aimed at run frame `target`, landing as the skill lands it.
+    void commitTap(long target, bool visible);
     void pressScreenButtons();
     // The ring's chances against the wire as remembered, for a frame `ahead` frames from now.
     bool bandFor(int ahead, HeightSet& band);
@@ -100,6 +103,8 @@ private:
     bool searchSpan(float wireY, float halfWidth, float& lo, float& hi) const;
     // The widest the wire may be that many frames from now.
     float widthAhead(int ahead) const;
+    // The wire now seen ends on the bar the guesses were made from.
+    bool extendsTheSameBar() const;
     bool hitsAt(const std::vector<engine::Vec2>& points, float y, float halfWidth) const;
     void trace(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
@@ -121,6 +126,7 @@ private:
     bool tapped = false;
     long pendingTap = -1;  // run frame in which a committed tap lands
     long windowStart = -1;
+    long keptAim = -1;  // the last frame's aim, kept for this frame instead of planning (-1: plan)
     int lastHorizon = 0;
 
     // The wire as remembered, in course coordinates (screen x plus the distance scrolled).
@@ -138,11 +144,14 @@ private:
     struct CachedBand {
         long key = -1;
         unsigned generation = 0;
-        HeightSet band;
+        // The safe span, before a guess's widening; none where found is false.
+        bool found = false;
+        float lo = 0, hi = 0;
     };
     static constexpr size_t kBandCacheSize = 128;
     std::vector<CachedBand> bandCache, guessCache;
     unsigned guessGeneration = 1;
+    engine::Vec2 guessCorner, guessEnd;  // the last bar seen when the guesses were made
     // Working storage of a frame's plan, kept so that playing allocates nothing.
     std::vector<engine::Vec2> seen, near;
     HeightSet safeHeights;

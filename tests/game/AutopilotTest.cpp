@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
+#include <set>
+#include <string>
 
 #include "Game/Autopilot.h"
 #include "Game/GameLayer.h"
@@ -85,6 +88,56 @@ TEST_F(AutopilotTest, SeeingLateCostsLittleButTimingNoiseEndsRuns) {
     }
 }
 
+// A plan is kept for the frame after it instead of planning afresh, and a tap it aimed at lands
+// in the frame aimed at, whether it was committed in the frame planned or in the frame kept.
+TEST_F(AutopilotTest, KeepsEachPlanForAFrameAndTapsWhereItAimed) {
+    pilot = Autopilot::create({.reactionFrames = 12});  // no spread: each tap lands where aimed
+    const long reach = 1 + 12;
+    std::set<long> aimsCommitted, tapsLanded;
+    long lastPlanned = -1, lastAim = -1;
+    int kept = 0, keptCommits = 0;
+    pilot->setTrace([&](const std::string& line) {
+        int frame = 0;
+        long aim = 0;
+        if (std::sscanf(line.c_str(), "frame %d: ring %*f (phase %*d): keeps the aim %ld", &frame, &aim) == 2) {
+            ++kept;
+            EXPECT_EQ(lastPlanned, frame - 1) << line;
+            EXPECT_EQ(aim, lastAim) << line;
+            if (aim <= frame + reach) {
+                aimsCommitted.insert(aim);
+                ++keptCommits;
+            }
+            lastPlanned = -1;
+            return;
+        }
+        const size_t at = line.find(", aim ");
+        ASSERT_NE(at, std::string::npos) << "every frame of this run plans or keeps a plan: " << line;
+        ASSERT_EQ(std::sscanf(line.c_str(), "frame %d", &frame), 1);
+        aim = std::atol(line.c_str() + at + 6);
+        EXPECT_NE(lastPlanned, frame - 1) << "planned again in the frame after a plan: " << line;
+        if (aim <= frame + reach) {
+            aimsCommitted.insert(aim);
+            lastPlanned = -1;
+        } else {
+            lastPlanned = frame;
+            lastAim = aim;
+        }
+    });
+    pilot->attach();
+    int taps = 0;
+    for (int frame = 0; frame < 60 * 60 && !dead(); ++frame) {
+        step();
+        if (pilot->getTapCount() == taps) continue;
+        taps = pilot->getTapCount();
+        // The finger goes down in the frame before the one its tap lands in.
+        if (pilot->getRunFrame() > 0) tapsLanded.insert(pilot->getRunFrame() + 1);
+    }
+    EXPECT_FALSE(dead());
+    EXPECT_GT(kept, 300);
+    EXPECT_GT(keptCommits, 10) << "some taps are committed in a kept frame";
+    EXPECT_EQ(tapsLanded, aimsCommitted);
+}
+
 // How the autopilot plays, pinned: each player on its seed, against the taps and the frame of death
 // recorded when the table was written. Other tools pick seeds by its play and replays depend on it,
 // so a faster plan must play exactly alike; a change meant to play otherwise writes the table anew.
@@ -96,9 +149,9 @@ TEST_F(AutopilotTest, PlaysEachSeedAsRecorded) {
     };
     const AutopilotSkill human{.reactionFrames = 12, .timingSpread = 2, .swellFactor = 1};
     const Case cases[] = {
-        {"flawless", {}, 158, 7152, -1},
-        {"late", {.reactionFrames = 12}, 157, 7190, -1},
-        {"clumsy 1", AutopilotSkill::clumsy(), 16, 700, 717},
+        {"flawless", {}, 158, 7154, -1},
+        {"late", {.reactionFrames = 12}, 157, 7187, -1},
+        {"clumsy 1", AutopilotSkill::clumsy(), 17, 739, 757},
         {"clumsy 2",
          [] {
              auto s = AutopilotSkill::clumsy();
@@ -121,7 +174,7 @@ TEST_F(AutopilotTest, PlaysEachSeedAsRecorded) {
              return s;
          }(),
          6, 251, 251},
-        {"quick", {.reactionFrames = 4, .timingSpread = 1, .seed = 5}, 167, 7178, -1},
+        {"quick", {.reactionFrames = 4, .timingSpread = 1, .seed = 5}, 160, 7170, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
