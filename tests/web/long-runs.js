@@ -1,7 +1,7 @@
 'use strict';
 // Runs played across platforms, the long ones included. The page runs many fixed steps to an
 // animation frame: the steps real time would give, only sooner, so the runs are the same (a
-// 42 s run played both ways shows it). The steady autopilot's first run on each of a few known
+// 62 s run played both ways shows it). The steady autopilot's first run on each of a few known
 // seeds, two of them past two minutes of game time, plays as recorded in the native player;
 // the pinned native run, longer than two minutes, watched in the browser ends at its recorded
 // step.
@@ -19,9 +19,9 @@ const TWO_MINUTES = 120 * 60; // steps
 // game time. A change of the game's rules or of the autopilot's decisions moves these ends: then
 // pick new seeds (the page at ?autoplay=steady&run-seed=SEED&steps-per-frame=60 plays the run).
 const RUNS = [
-  { seed: '000000005eed0049', overTwoMinutes: false }, // 42 s
-  { seed: '000000005eed0005', overTwoMinutes: true }, // 150 s
-  { seed: '000000005eed0014', overTwoMinutes: true }, // 179 s
+  { seed: '000000005eed0010', overTwoMinutes: false }, // 62 s
+  { seed: '000000005eed000b', overTwoMinutes: true }, // 149 s
+  { seed: '000000005eed0018', overTwoMinutes: true }, // 180 s
 ];
 const PINNED = path.join(__dirname, '../fixtures/replay_pinned.txt');
 
@@ -67,7 +67,7 @@ describe('runs across platforms', { concurrency: true }, () => {
     });
 
   test('a run played at many steps a frame is the run real time plays', { timeout: 180000 }, async () => {
-    const { seed } = RUNS[0]; // 42 s of real time
+    const { seed } = RUNS[0]; // 62 s of real time
     const [real, fast] = await Promise.all(['', `&steps-per-frame=${STEPS_PER_FRAME}`].map((option) =>
       browserRun(seed, `autoplay=steady${option}`)));
     assert.strictEqual(fast, real);
