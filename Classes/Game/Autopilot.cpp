@@ -25,6 +25,8 @@ const int kTouchId = 7;
 // The stretch of wire around the ring that can touch it (more than its rims reach).
 const float kNear = 30;
 const int kMaxHorizon = 80;
+// Frames after a plan that keep it instead of planning again.
+const int kKeepPlanFor = 2;
 // Frames between start taps while waiting for a run, and before pressing a screen's button.
 const int kStartTapEvery = 40;
 const int kTitleWait = 60, kResultWait = 150;
@@ -282,6 +284,7 @@ void Autopilot::reset() {
     pendingTap = -1;
     windowStart = -1;
     keptAim = -1;
+    keptFor = 0;
     lastHorizon = 0;
     wire.clear();
     guessCorner = guessEnd = Vec2();
@@ -642,12 +645,11 @@ void Autopilot::playRun(GameLayer* layer) {
     }
 
     const int earliest = 1 + skill.reactionFrames;
-    if (keptAim >= 0) {
-        // Every other frame keeps the last frame's plan: a tap it aimed at still lands in the
-        // frame aimed at.
+    if (keptAim >= 0 && keptFor > 0) {
+        // The frames after a plan keep it: a tap it aimed at still lands in the frame aimed at.
         const long aim = keptAim;
-        keptAim = -1;
         trace("frame %d: ring %.2f (phase %d): keeps the aim %ld", runFrame, y, phase, aim);
+        if (--keptFor == 0 || aim <= runFrame + earliest) keptAim = -1;
         if (aim <= runFrame + earliest) commitTap(aim, visible);
         return;
     }
@@ -692,6 +694,7 @@ void Autopilot::playRun(GameLayer* layer) {
           runFrame + choice.windowStart, runFrame + choice.windowEnd, target, choice.margin, lastHorizon);
     if (choice.tapFrame > earliest) {
         keptAim = target;
+        keptFor = kKeepPlanFor;
         return;
     }
     commitTap(target, visible);

@@ -51,8 +51,9 @@ struct AutopilotSkill {
 //
 // After the world's frame it works out from the wire ahead which frames a tap could land in and
 // still leave a way on (a window), and taps in the window, and at the place in it, that leaves
-// the most room either side for this tap and the ones after it. A plan is kept for the frame
-// after it (a player does not think anew every 17 ms): a tap it aims at lands where it aimed.
+// the most room either side for this tap and the ones after it. A plan is kept for the two
+// frames after it (a player does not think anew every 17 ms): a tap it aims at lands where it
+// aimed.
 //
 // Attach it to the director (it runs as an engine timer, after the frame's updates); it plays
 // whatever game scene is running.
@@ -126,7 +127,8 @@ private:
     bool tapped = false;
     long pendingTap = -1;  // run frame in which a committed tap lands
     long windowStart = -1;
-    long keptAim = -1;  // the last frame's aim, kept for this frame instead of planning (-1: plan)
+    long keptAim = -1;  // the last plan's aim, kept for keptFor more frames instead of planning
+    int keptFor = 0;
     int lastHorizon = 0;
 
     // The wire as remembered, in course coordinates (screen x plus the distance scrolled).

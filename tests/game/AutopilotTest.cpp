@@ -88,40 +88,45 @@ TEST_F(AutopilotTest, SeeingLateCostsLittleButTimingNoiseEndsRuns) {
     }
 }
 
-// A plan is kept for the frame after it instead of planning afresh, and a tap it aimed at lands
-// in the frame aimed at, whether it was committed in the frame planned or in the frame kept.
-TEST_F(AutopilotTest, KeepsEachPlanForAFrameAndTapsWhereItAimed) {
+// A plan is kept for the two frames after it instead of planning afresh, and a tap it aimed at
+// lands in the frame aimed at, whether it was committed in the frame planned or in a frame kept.
+TEST_F(AutopilotTest, KeepsEachPlanForTwoFramesAndTapsWhereItAimed) {
     pilot = Autopilot::create({.reactionFrames = 12});  // no spread: each tap lands where aimed
     const long reach = 1 + 12;
     std::set<long> aimsCommitted, tapsLanded;
-    long lastPlanned = -1, lastAim = -1;
-    int kept = 0, keptCommits = 0;
+    bool keeping = false;
+    int plannedAt = 0, keptFrames = 0, kept = 0, keptCommits = 0;
+    long keptAim = -1;
     pilot->setTrace([&](const std::string& line) {
         int frame = 0;
         long aim = 0;
         if (std::sscanf(line.c_str(), "frame %d: ring %*f (phase %*d): keeps the aim %ld", &frame, &aim) == 2) {
             ++kept;
-            EXPECT_EQ(lastPlanned, frame - 1) << line;
-            EXPECT_EQ(aim, lastAim) << line;
+            ASSERT_TRUE(keeping) << "keeps a plan it does not have: " << line;
+            EXPECT_EQ(frame, plannedAt + keptFrames + 1) << line;
+            EXPECT_EQ(aim, keptAim) << line;
+            ++keptFrames;
             if (aim <= frame + reach) {
                 aimsCommitted.insert(aim);
                 ++keptCommits;
+                keeping = false;
             }
-            lastPlanned = -1;
+            if (keptFrames == 2) keeping = false;
             return;
         }
         const size_t at = line.find(", aim ");
         ASSERT_NE(at, std::string::npos) << "every frame of this run plans or keeps a plan: " << line;
         ASSERT_EQ(std::sscanf(line.c_str(), "frame %d", &frame), 1);
         aim = std::atol(line.c_str() + at + 6);
-        EXPECT_NE(lastPlanned, frame - 1) << "planned again in the frame after a plan: " << line;
+        EXPECT_FALSE(keeping) << "planned again while keeping a plan: " << line;
         if (aim <= frame + reach) {
             aimsCommitted.insert(aim);
-            lastPlanned = -1;
-        } else {
-            lastPlanned = frame;
-            lastAim = aim;
+            return;
         }
+        keeping = true;
+        plannedAt = frame;
+        keptFrames = 0;
+        keptAim = aim;
     });
     pilot->attach();
     int taps = 0;
@@ -133,7 +138,7 @@ TEST_F(AutopilotTest, KeepsEachPlanForAFrameAndTapsWhereItAimed) {
         if (pilot->getRunFrame() > 0) tapsLanded.insert(pilot->getRunFrame() + 1);
     }
     EXPECT_FALSE(dead());
-    EXPECT_GT(kept, 300);
+    EXPECT_GT(kept, 600);
     EXPECT_GT(keptCommits, 10) << "some taps are committed in a kept frame";
     EXPECT_EQ(tapsLanded, aimsCommitted);
 }
@@ -149,9 +154,9 @@ TEST_F(AutopilotTest, PlaysEachSeedAsRecorded) {
     };
     const AutopilotSkill human{.reactionFrames = 12, .timingSpread = 2, .swellFactor = 1};
     const Case cases[] = {
-        {"flawless", {}, 158, 7154, -1},
-        {"late", {.reactionFrames = 12}, 157, 7187, -1},
-        {"clumsy 1", AutopilotSkill::clumsy(), 17, 739, 757},
+        {"flawless", {}, 157, 7199, -1},
+        {"late", {.reactionFrames = 12}, 157, 7186, -1},
+        {"clumsy 1", AutopilotSkill::clumsy(), 16, 700, 717},
         {"clumsy 2",
          [] {
              auto s = AutopilotSkill::clumsy();
@@ -159,7 +164,7 @@ TEST_F(AutopilotTest, PlaysEachSeedAsRecorded) {
              return s;
          }(),
          6, 235, 249},
-        {"human 1", human, 102, 4658, 4709},
+        {"human 1", human, 102, 4659, 4710},
         {"human 2",
          [&] {
              auto s = human;
@@ -174,7 +179,7 @@ TEST_F(AutopilotTest, PlaysEachSeedAsRecorded) {
              return s;
          }(),
          6, 251, 251},
-        {"quick", {.reactionFrames = 4, .timingSpread = 1, .seed = 5}, 160, 7170, -1},
+        {"quick", {.reactionFrames = 4, .timingSpread = 1, .seed = 5}, 165, 7169, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
