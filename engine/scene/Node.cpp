@@ -97,6 +97,7 @@ void Node::addChild(const RefPtr<Node>& child, int zOrder, int tag) {
     child->tag_ = tag;
     child->orderOfArrival_ = ++g_arrival;
     childrenDirty_ = true;
+    ++childrenVersion_;
     if (running_) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
@@ -124,6 +125,7 @@ void Node::detachChild(size_t index, bool doCleanup) {
     // The hooks may have changed the list: look the child up again.
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it != children_.end()) children_.erase(it);
+    ++childrenVersion_;
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
@@ -142,7 +144,10 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 
 void Node::setLocalZOrder(int z) {
     zOrder_ = z;
-    if (parent_) parent_->childrenDirty_ = true;
+    if (parent_) {
+        parent_->childrenDirty_ = true;
+        ++parent_->childrenVersion_;
+    }
 }
 
 void Node::sortChildren() {
@@ -258,22 +263,12 @@ Color4B Node::vertexColor(const VisitState& s) {
 
 void Node::visit(Renderer& renderer, const VisitState& parent) {
     if (!visible_) return;
-    VisitState own;
-    own.nodeToWorld = parent.nodeToWorld * getNodeToParentTransform();
-    // Most nodes are untinted and opaque: then the parent's values pass unchanged, exactly.
-    own.opacity = opacity_ == 255 ? parent.opacity : parent.opacity * (opacity_ / 255.0f);
-    own.color = color_ == Color3B::white() ? parent.color
-                                           : Color3B{static_cast<uint8_t>(parent.color.r * color_.r / 255),
-                                                     static_cast<uint8_t>(parent.color.g * color_.g / 255),
-                                                     static_cast<uint8_t>(parent.color.b * color_.b / 255)};
+    const VisitState own = getVisitState(parent);
     if (children_.empty()) {  // most drawn nodes are leaves
         draw(renderer, own);
         return;
     }
-    // Children of a node that does not cascade start afresh.
-    VisitState forChildren = own;
-    if (!cascadeOpacity_) forChildren.opacity = 1;
-    if (!cascadeColor_) forChildren.color = Color3B::white();
+    const VisitState forChildren = getChildrenVisitState(own);
     const auto& children = getSortedChildren();
     size_t i = 0;
     for (; i < children.size() && children[i]->zOrder_ < 0; ++i) children[i]->visit(renderer, forChildren);

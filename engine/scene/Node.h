@@ -112,6 +112,9 @@ public:
     const std::string& getName() const { return name_; }
     // Children in drawing order (z-order, then order of adding).
     const std::vector<RefPtr<Node>>& getSortedChildren();
+    // Changes whenever a child is added or removed or its z-order set: a node that knows its
+    // children's order checks it again only then.
+    unsigned getChildrenVersion() const { return childrenVersion_; }
     // The scene this node belongs to, if it is under one.
     Scene* getScene() const;
 
@@ -147,6 +150,25 @@ public:
 
     // Drawing.
     virtual void visit(Renderer& renderer, const VisitState& parent);
+    // What visit hands this node's draw under its parent's state, and what it hands the children.
+    VisitState getVisitState(const VisitState& parent) const {
+        VisitState own;
+        own.nodeToWorld = parent.nodeToWorld * getNodeToParentTransform();
+        // Most nodes are untinted and opaque: then the parent's values pass unchanged, exactly.
+        own.opacity = opacity_ == 255 ? parent.opacity : parent.opacity * (opacity_ / 255.0f);
+        own.color = color_ == Color3B::white() ? parent.color
+                                               : Color3B{static_cast<uint8_t>(parent.color.r * color_.r / 255),
+                                                         static_cast<uint8_t>(parent.color.g * color_.g / 255),
+                                                         static_cast<uint8_t>(parent.color.b * color_.b / 255)};
+        return own;
+    }
+    VisitState getChildrenVisitState(const VisitState& own) const {
+        // Children of a node that does not cascade start afresh.
+        VisitState forChildren = own;
+        if (!cascadeOpacity_) forChildren.opacity = 1;
+        if (!cascadeColor_) forChildren.color = Color3B::white();
+        return forChildren;
+    }
     virtual void draw(Renderer& renderer, const VisitState& state) {
         (void)renderer;
         (void)state;
@@ -179,6 +201,7 @@ private:
     Node* parent_ = nullptr;
     std::vector<RefPtr<Node>> children_;
     bool childrenDirty_ = false;
+    unsigned childrenVersion_ = 0;
     bool running_ = false;
 };
 

@@ -147,6 +147,59 @@ TEST_F(LineObjectTest, OnlyBarsOffScreenAreLeftOutOfAFrame) {
     Director::getInstance()->setRenderTarget(nullptr);
 }
 
+// The wire draws its bars itself, without a visit each; what it queues must be what visiting
+// every child in its sorted order queues, whatever was done to the children: bars shown or
+// hidden by hand, a bar moved to another z-order, a child of someone else's, a bar with a child,
+// tints and fades.
+TEST_F(LineObjectTest, TheWireQueuesWhatVisitingEachChildQueues) {
+    struct Case {
+        const char* what;
+        void (*change)(LineObject& wire);
+    };
+    const Case cases[] = {
+        {"as laid out", [](LineObject&) {}},
+        {"a spare bar shown by hand", [](LineObject& w) { w.getOutlineSprites1()[4]->setVisible(true); }},
+        {"a bar hidden by hand", [](LineObject& w) { w.getCenterSprites()[0]->setVisible(false); }},
+        {"a bar moved up", [](LineObject& w) { w.getOutlineSprites2()[1]->setLocalZOrder(9); }},
+        {"a bar moved below the dots", [](LineObject& w) { w.getCenterSprites()[1]->setLocalZOrder(-1); }},
+        {"another child", [](LineObject& w) { w.addChild(Sprite::create("main_line_center.png"), 2); }},
+        {"a bar with a child", [](LineObject& w) { w.getCenterSprites()[1]->addChild(DrawNode::create()); }},
+        {"a tinted bar",
+         [](LineObject& w) {
+             w.getOutlineSprites1()[0]->setColor({200, 100, 50});
+         }},
+        {"a faded bar", [](LineObject& w) { w.getCenterSprites()[2]->setOpacity(100); }},
+        {"a faded wire", [](LineObject& w) { w.setOpacity(128); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wire = LineObject::create();
+        scene->addChild(wire);
+        // Five bars, then four: the fifth is a spare, hidden; the third runs off screen, and the
+        // fourth is wholly off it.
+        wire->setPolylinePoints({{10, 100}, {60, 120}, {110, 100}, {400, 300}, {3000, 300}, {3100, 100}});
+        wire->setPolylinePoints({{10, 100}, {60, 120}, {110, 100}, {400, 300}, {3000, 300}});
+        c.change(*wire);
+        auto queued = [&](bool byVisits) {
+            Renderer renderer;
+            renderer.setCullRect(Rect(0, 0, 320, 480));
+            renderer.beginFrame();
+            if (byVisits)
+                wire->Node::visit(renderer, VisitState{});
+            else
+                wire->visit(renderer, VisitState{});
+            return renderer.frameDigest();
+        };
+        const uint64_t byVisits = queued(true);
+        Renderer empty;
+        empty.beginFrame();
+        ASSERT_NE(byVisits, empty.frameDigest());
+        EXPECT_EQ(queued(false), byVisits);
+        EXPECT_EQ(queued(false), byVisits) << "a second frame, the children's order known";
+        wire->removeFromParent();
+    }
+}
+
 TEST_F(LineObjectTest, PiecesAreAppendedShiftedToTheWiresEnd) {
     wire->setPolylinePoints({{0, 0}, {300, 10}});
     wire->addPolyline({{0, 0}, {40, -15}, {80, 0}});

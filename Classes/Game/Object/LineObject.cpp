@@ -240,30 +240,62 @@ void LineObject::drawJoints(float w, float wi) {
 
 void LineObject::visit(Renderer& renderer, const VisitState& parent) {
     if (!isVisible()) return;
+    const VisitState own = getVisitState(parent);
     // A bar lies within half its length and half its width of its middle along either axis; a
     // point more covers the rounding of its own transforms.
-    const AffineTransform m = parent.nodeToWorld * getNodeToParentTransform();
+    const AffineTransform& m = own.nodeToWorld;
     const float kx = std::fabs(m.a) + std::fabs(m.c), ky = std::fabs(m.b) + std::fabs(m.d);
     const Rect& cull = renderer.getCullRect();
-    offScreen.clear();
-    for (size_t i = 0; i < segments.size() && i < shownBars; ++i) {
+    const size_t tried = std::min(segments.size(), shownBars);
+    offScreen.resize(tried);
+    for (size_t i = 0; i < tried; ++i) {
+        offScreen[i] = 0;
         if (!segments[i].drawn) continue;
         const float reach = segments[i].length * 0.5f + barWidth * 0.5f + 1;
         const Vec2 c = m.apply(segments[i].middle);
         const float rx = reach * kx + 1, ry = reach * ky + 1;
-        if (!(c.x + rx < cull.getMinX() || c.x - rx > cull.getMaxX() || c.y + ry < cull.getMinY() ||
-              c.y - ry > cull.getMaxY()))
-            continue;
-        for (Node* bar : {static_cast<Node*>(i < centerSprites.size() ? centerSprites[i].get() : nullptr),
-                          static_cast<Node*>(i < outlineSprites1.size() ? outlineSprites1[i].get() : nullptr),
-                          static_cast<Node*>(i < outlineSprites2.size() ? outlineSprites2[i].get() : nullptr)})
-            if (bar && bar->isVisible()) {
-                bar->setVisible(false);
-                offScreen.push_back(bar);
-            }
+        offScreen[i] = c.x + rx < cull.getMinX() || c.x - rx > cull.getMaxX() || c.y + ry < cull.getMinY() ||
+                       c.y - ry > cull.getMaxY();
     }
-    Node::visit(renderer, parent);
-    for (Node* bar : offScreen) bar->setVisible(true);
+    // Someone else's children or order: each bar is visited, and culled by its own draw.
+    if (!childrenInLayers()) return Node::visit(renderer, parent);
+    const VisitState forChildren = getChildrenVisitState(own);
+    // As Node::visit, less a call for each bar: the children are the dots and the pools in their
+    // drawing order, the bars wholly off screen are left out, and the bars draw straight away.
+    draw(renderer, own);
+    lowerDots->visit(renderer, forChildren);
+    auto drawBars = [&](const auto& pool) {
+        for (size_t i = 0; i < pool.size(); ++i) {
+            Node* bar = pool[i].get();
+            if (!bar->isVisible() || (i < tried && offScreen[i])) continue;
+            if (bar->getChildrenCount() == 0)
+                bar->draw(renderer, bar->getVisitState(forChildren));
+            else
+                bar->visit(renderer, forChildren);
+        }
+    };
+    drawBars(outlineSprites2);
+    drawBars(outlineSprites1);
+    drawBars(centerSprites);
+    upperDots->visit(renderer, forChildren);
+}
+
+bool LineObject::childrenInLayers() {
+    const unsigned version = getChildrenVersion();
+    if (layersCheckedAt == version + 1) return true;  // + 1: never checked is 0
+    const auto& children = getSortedChildren();
+    const size_t count = 2 + outlineSprites2.size() + outlineSprites1.size() + centerSprites.size();
+    bool inLayers = children.size() == count && children.front() == lowerDots && children.back() == upperDots &&
+                    lowerDots->getLocalZOrder() >= 0;
+    size_t at = 1;
+    auto follows = [&](const auto& pool) {
+        for (size_t i = 0; inLayers && i < pool.size(); ++i) inLayers = children[at++].get() == pool[i].get();
+    };
+    follows(outlineSprites2);
+    follows(outlineSprites1);
+    follows(centerSprites);
+    layersCheckedAt = inLayers ? version + 1 : 0;
+    return inLayers;
 }
 
 void LineObject::addPolyline(const std::vector<Vec2>& piece) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "Game/Object/AnimationObject.h"
@@ -126,8 +127,12 @@ private:
     size_t shownBars = 0;
     // The outline width the bars were last laid out at.
     float barWidth = 0;
-    // Bars hidden for the length of one visit.
-    std::vector<engine::Node*> offScreen;
+    // Per bar, whether it is wholly off screen in this visit.
+    std::vector<uint8_t> offScreen;
+    // Whether the sorted children are the lower dots, the pools outline 2, outline 1 and centre
+    // in their order, and the upper dots; checked again when the children change.
+    bool childrenInLayers();
+    unsigned layersCheckedAt = 0;  // the children's version + 1 when last found so
 
     engine::DrawNode* lowerDots = nullptr;  // child, tag 0
     engine::DrawNode* upperDots = nullptr;  // child, tag 4
