@@ -37,7 +37,7 @@ private:
         bool dot;
     };
     std::vector<Shape> shapes_;
-    size_t dots_ = 0;
+    size_t dots_ = 0, rects_ = 0;  // drawn since the last clear (dots of no radius are not held)
 };
 
 }  // namespace engine
