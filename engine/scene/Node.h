@@ -60,6 +60,13 @@ public:
     float getScale() const { return scaleX_; }
     virtual void setRotation(float degrees);
     float getRotation() const { return rotation_; }
+    // setRotation(other.getRotation()) with the other's sine and cosine, which are those setRotation
+    // would work out: no trigonometry for a node taking a neighbour's angle.
+    void setRotationAs(const Node& other) {
+        rotation_ = other.rotation_;
+        rotationCos_ = other.rotationCos_;
+        rotationSin_ = other.rotationSin_;
+    }
 
     AffineTransform getNodeToParentTransform() const;
     AffineTransform getParentToNodeTransform() const { return getNodeToParentTransform().inverse(); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "Game/Object/LineObject.h"
@@ -197,6 +198,52 @@ TEST_F(LineObjectTest, TheWireQueuesWhatVisitingEachChildQueues) {
         EXPECT_EQ(queued(false), byVisits);
         EXPECT_EQ(queued(false), byVisits) << "a second frame, the children's order known";
         wire->removeFromParent();
+    }
+}
+
+// Dropping the wire's first point keeps the later runs' layout instead of working it out again;
+// after every drop the wire must draw as a wire laid out afresh from its points: first bars on
+// their own and in runs, a bar of no length, turns, a wider pulse between drops.
+TEST_F(LineObjectTest, DroppingTheFirstPointDrawsAsLayingOutAfresh) {
+    const std::vector<Points> wires = {
+        {{0, 100}, {40, 120}, {80, 100}, {120, 140}, {160, 100}},
+        {{0, 100}, {20, 110}, {40, 120}, {60, 130}, {100, 100}, {120, 90}, {140, 80}},  // runs in line
+        {{0, 100}, {30, 100}, {60, 100}, {90, 130}, {120, 100}},                        // a run first
+        {{0, 100}, {50, 100}, {50, 100}, {80, 120}, {110, 100}},                        // a bar of no length
+        {{0, 100}, {60, 100}, {30, 140}, {90, 160}, {120, 100}},                        // turning back
+    };
+    auto queued = [](LineObject& w) {
+        Renderer renderer;
+        renderer.setCullRect(Rect(0, 0, 320, 480));
+        renderer.beginFrame();
+        w.visit(renderer, VisitState{});
+        return renderer.frameDigest();
+    };
+    for (size_t n = 0; n < wires.size(); ++n) {
+        SCOPED_TRACE("wire " + std::to_string(n));
+        wire->setPolylinePoints(wires[n]);
+        for (int drop = 0; wire->getLocalPoints().size() > 2; ++drop) {
+            if (drop == 2) {
+                wire->setLineWidth(31);
+                wire->updateLineWidth();
+            }
+            wire->removePointAtIndex(0);
+            auto fresh = LineObject::create();
+            scene->addChild(fresh);
+            fresh->setLineWidth(wire->getLineWidth());
+            fresh->setPolylinePoints(wire->getLocalPoints());
+            EXPECT_EQ(queued(*wire), queued(*fresh)) << "after " << drop + 1 << " drops";
+            EXPECT_EQ(wire->getLowerDots()->getDotCount(), fresh->getLowerDots()->getDotCount());
+            EXPECT_EQ(wire->getContentSize(), fresh->getContentSize());
+            for (size_t i = 0; i + 1 < wire->getLocalPoints().size(); ++i) {
+                EXPECT_EQ(wire->getCenterSprites()[i]->isVisible(), fresh->getCenterSprites()[i]->isVisible());
+                if (!fresh->getCenterSprites()[i]->isVisible()) continue;
+                EXPECT_EQ(wire->getOutlineSprites1()[i]->getContentSize(),
+                          fresh->getOutlineSprites1()[i]->getContentSize());
+                EXPECT_EQ(wire->getOutlineSprites2()[i]->getRotation(), fresh->getOutlineSprites2()[i]->getRotation());
+            }
+            fresh->removeFromParent();
+        }
     }
 }
 

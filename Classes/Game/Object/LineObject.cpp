@@ -90,7 +90,7 @@ size_t runEnd(const std::vector<Vec2>& p, size_t first) {
 }
 }  // namespace
 
-void LineObject::layOut() {
+void LineObject::layOut(bool firstBarDropped) {
     parentPoints.clear();
     const size_t bars = localPoints.empty() ? 0 : localPoints.size() - 1;
 
@@ -125,29 +125,14 @@ void LineObject::layOut() {
     }
 
     // The bars' lengths and angles change only with the points, not with the width.
-    segments.resize(bars);
-    joints.clear();
     jointsDrawn = false;
-    if (!localPoints.empty()) joints.push_back(localPoints.front());
-    for (size_t k = 0; k < bars;) {
-        const size_t end = runEnd(localPoints, k);
-        const Vec2 a = localPoints[k], b = localPoints[end];
-        const Vec2 d = b - a;
-        Segment& s = segments[k];
-        s.middle = (a + b) * 0.5f;
-        s.length = 0;
-        s.rotation = 0;
-        s.drawn = true;
-        if (d == Vec2::zero()) {
-            ENGINE_ASSERT(false, "LineObject::updateLineWidth: consecutive points must not equal");
-        } else {
-            s.length = d.length();
-            // The engine turns clockwise for positive angles: this lays the bar's x axis along d.
-            s.rotation = -std::atan2(d.y, d.x) * 57.29578f;
-        }
-        for (size_t i = k + 1; i < end; ++i) segments[i] = {a, 0, 0, false};
-        joints.push_back(b);
-        k = end;
+    if (firstBarDropped) {
+        // A run is worked out from its own first point on: the runs after the dropped first bar
+        // are as they were, one down, and so are their joints.
+        segments.erase(segments.begin());
+        joints.erase(joints.begin());
+    } else {
+        layOutRuns(bars);
     }
     updateLineWidth();
 
@@ -165,6 +150,34 @@ void LineObject::layOut() {
     Node::setContentSize(polylineBounds.size);
 }
 
+void LineObject::layOutRuns(size_t bars) {
+    segments.resize(bars);
+    joints.clear();
+    emptyBar = false;
+    if (!localPoints.empty()) joints.push_back(localPoints.front());
+    for (size_t k = 0; k < bars;) {
+        const size_t end = runEnd(localPoints, k);
+        const Vec2 a = localPoints[k], b = localPoints[end];
+        const Vec2 d = b - a;
+        Segment& s = segments[k];
+        s.middle = (a + b) * 0.5f;
+        s.length = 0;
+        s.rotation = 0;
+        s.drawn = true;
+        if (d == Vec2::zero()) {
+            emptyBar = true;
+            ENGINE_ASSERT(false, "LineObject::updateLineWidth: consecutive points must not equal");
+        } else {
+            s.length = d.length();
+            // The engine turns clockwise for positive angles: this lays the bar's x axis along d.
+            s.rotation = -std::atan2(d.y, d.x) * 57.29578f;
+        }
+        for (size_t i = k + 1; i < end; ++i) segments[i] = {a, 0, 0, false};
+        joints.push_back(b);
+        k = end;
+    }
+}
+
 void LineObject::updateLineWidth() {
     const float w = std::max(lineWidth, 0.0f);
     const float wi = std::max(w - kOutlineRim, 0.0f);
@@ -176,12 +189,24 @@ void LineObject::updateLineWidth() {
             hideBar(i);
             continue;
         }
+        // A bar at this angle already lends its sine and cosine: the next segment's bar (a point
+        // was removed before this one: every segment moves down one), or this segment's centre bar.
+        const Node* turned = nullptr;
+        auto turn = [&](Node* bar, const Node* next) {
+            if (next && next->getRotation() == rotation)
+                bar->setRotationAs(*next);
+            else if (turned && turned->getRotation() == rotation)
+                bar->setRotationAs(*turned);
+            else
+                bar->setRotation(rotation);
+            turned = bar;
+        };
         if (i < centerSprites.size()) {
             Sprite* bar = centerSprites[i];
             bar->setTextureRect(Rect(0, 0, length, wi));
             bar->setPosition(middle);
             bar->setVisible(true);
-            bar->setRotation(rotation);
+            turn(bar, i + 1 < centerSprites.size() ? centerSprites[i + 1].get() : nullptr);
         }
         for (auto* list : {&outlineSprites1, &outlineSprites2}) {
             if (i >= list->size()) continue;
@@ -189,7 +214,7 @@ void LineObject::updateLineWidth() {
             bar->setContentSize(Size(length, w));
             bar->setPosition(middle);
             bar->setVisible(true);
-            bar->setRotation(rotation);
+            turn(bar, i + 1 < list->size() ? (*list)[i + 1].get() : nullptr);
         }
     }
     // Bars past the polyline are hidden; those past the last polyline are hidden already.
@@ -318,8 +343,12 @@ void LineObject::removePointAtIndex(int index) {
         ENGINE_ASSERT(false, "LineObject::removePointAtIndex: index out of range");
         return;
     }
+    // The wire's first point, ahead of a bar drawn on its own (no run through it), leaves the
+    // other runs as they are.
+    const bool firstBarAlone = index == 0 && segments.size() >= 2 && segments.size() + 1 == localPoints.size() &&
+                               segments[0].drawn && segments[1].drawn && !emptyBar;
     localPoints.erase(localPoints.begin() + index);
-    layOut();
+    layOut(firstBarAlone);
 }
 
 void LineObject::moveOrigin(float dx) {

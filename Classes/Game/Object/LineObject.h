@@ -73,8 +73,11 @@ public:
     engine::DrawNode* getUpperDots() const { return upperDots; }
 
 private:
-    // Bars, bounds and dots for localPoints as they now are.
-    void layOut();
+    // Bars, bounds and dots for localPoints as they now are; firstBarDropped: only the first
+    // point has gone since the last layout, and it began a bar of its own.
+    void layOut(bool firstBarDropped = false);
+    // segments and joints for localPoints.
+    void layOutRuns(size_t bars);
     // updateLineWidth for a new width alone, the bars' places and angles as they were laid out.
     void updateWidthOnly();
     // The joint dots for the outline width w and the centre's wi.
@@ -123,6 +126,7 @@ private:
     // The points that get joint dots: every point but those inside a run drawn as one bar.
     std::vector<engine::Vec2> joints;
     bool jointsDrawn = false;  // the dots stand at the joints as they are
+    bool emptyBar = false;     // two consecutive points are equal (reported at every layout)
     // Bars from this index on are hidden.
     size_t shownBars = 0;
     // The outline width the bars were last laid out at.
