@@ -79,6 +79,20 @@ void Scale9Sprite::setContentSize(const Size& size) {
     dirty_ = true;  // the bands along an axis whose length is unchanged stay
 }
 
+void Scale9Sprite::setContentSizeLike(const Size& size, const Scale9Sprite& other) {
+    setContentSize(size);
+    // The columns depend on the shape and the width alone; the spans keep what their u was for.
+    if (&other == this || other.texture_ != texture_ || other.shape_ != shape_ || other.bandsStale_ ||
+        !(other.columnsFor_ == size.width) || (!bandsStale_ && columnsFor_ == size.width))
+        return;
+    std::copy(std::begin(other.columns_), std::end(other.columns_), std::begin(columns_));
+    std::copy(std::begin(other.spans_), std::end(other.spans_), std::begin(spans_));
+    columnsFor_ = other.columnsFor_;
+    // The rows are looked up again at the next layout; the bands were stale for the shape alone.
+    bandsStale_ = false;
+    dirty_ = true;
+}
+
 void Scale9Sprite::setCapInsets(const Rect& capInsets) {
     insets_ = capInsets;
     numberShape();

@@ -211,10 +211,14 @@ void LineObject::updateLineWidth() {
         for (auto* list : {&outlineSprites1, &outlineSprites2}) {
             if (i >= list->size()) continue;
             Scale9Sprite* bar = (*list)[i];
-            bar->setContentSize(Size(length, w));
+            Scale9Sprite* next = i + 1 < list->size() ? (*list)[i + 1].get() : nullptr;
+            if (next)
+                bar->setContentSizeLike(Size(length, w), *next);
+            else
+                bar->setContentSize(Size(length, w));
             bar->setPosition(middle);
             bar->setVisible(true);
-            turn(bar, i + 1 < list->size() ? (*list)[i + 1].get() : nullptr);
+            turn(bar, next);
         }
     }
     // Bars past the polyline are hidden; those past the last polyline are hidden already.
