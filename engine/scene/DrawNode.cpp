@@ -39,6 +39,13 @@ bool DrawNode::setDotRadii(std::span<const float> radii) {
     return true;
 }
 
+bool DrawNode::dropFirstDots(size_t count) {
+    if (rects_ != 0 || dots_ != shapes_.size() || count > shapes_.size()) return false;
+    shapes_.erase(shapes_.begin(), shapes_.begin() + static_cast<long>(count));
+    dots_ -= count;
+    return true;
+}
+
 void DrawNode::clear() {
     shapes_.clear();
     dots_ = rects_ = 0;

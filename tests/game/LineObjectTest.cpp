@@ -203,7 +203,7 @@ TEST_F(LineObjectTest, TheWireQueuesWhatVisitingEachChildQueues) {
 
 // Dropping the wire's first point keeps the later runs' layout instead of working it out again;
 // after every drop the wire must draw as a wire laid out afresh from its points: first bars on
-// their own and in runs, a bar of no length, turns, a wider pulse between drops.
+// their own and in runs, a bar of no length, turns, a new width laid out before a drop or at it.
 TEST_F(LineObjectTest, DroppingTheFirstPointDrawsAsLayingOutAfresh) {
     const std::vector<Points> wires = {
         {{0, 100}, {40, 120}, {80, 100}, {120, 140}, {160, 100}},
@@ -223,10 +223,11 @@ TEST_F(LineObjectTest, DroppingTheFirstPointDrawsAsLayingOutAfresh) {
         SCOPED_TRACE("wire " + std::to_string(n));
         wire->setPolylinePoints(wires[n]);
         for (int drop = 0; wire->getLocalPoints().size() > 2; ++drop) {
-            if (drop == 2) {
+            if (drop == 1) {
                 wire->setLineWidth(31);
                 wire->updateLineWidth();
             }
+            if (drop == 2) wire->setLineWidth(12);  // laid out at the drop
             wire->removePointAtIndex(0);
             auto fresh = LineObject::create();
             scene->addChild(fresh);

@@ -125,12 +125,15 @@ void LineObject::layOut(bool firstBarDropped) {
     }
 
     // The bars' lengths and angles change only with the points, not with the width.
+    // The dots may take new radii still (drawJoints), not new places.
+    const bool dotsInPlace = jointsDrawn;
     jointsDrawn = false;
     if (firstBarDropped) {
         // A run is worked out from its own first point on: the runs after the dropped first bar
-        // are as they were, one down, and so are their joints.
+        // are as they were, one down, and so are their joints; the first joint's dots go.
         segments.erase(segments.begin());
         joints.erase(joints.begin());
+        jointsDrawn = dotsInPlace && lowerDots->dropFirstDots(2) && upperDots->dropFirstDots(1);
     } else {
         layOutRuns(bars);
     }
