@@ -257,10 +257,6 @@ size_t Node::getNumberOfRunningActions() const {
     return Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(this);
 }
 
-Color4B Node::vertexColor(const VisitState& s) {
-    return {s.color.r, s.color.g, s.color.b, static_cast<uint8_t>(roundNonNegative(s.opacity * 255))};
-}
-
 void Node::visit(Renderer& renderer, const VisitState& parent) {
     if (!visible_) return;
     const VisitState own = getVisitState(parent);

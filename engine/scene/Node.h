@@ -183,7 +183,9 @@ public:
 
 protected:
     // Colours of this node's own vertices: displayed colour and opacity from the visit.
-    static Color4B vertexColor(const VisitState& s);
+    static Color4B vertexColor(const VisitState& s) {
+        return {s.color.r, s.color.g, s.color.b, static_cast<uint8_t>(roundNonNegative(s.opacity * 255))};
+    }
     // An opaque picture faded by its node's opacity must blend after all.
     static BlendMode effectiveBlend(BlendMode mode, Color4B vertex) {
         return mode == BlendMode::Opaque && vertex.a < 255 ? BlendMode::Normal : mode;
