@@ -41,16 +41,6 @@ void Node::setRotation(float degrees) {
     rotationSin_ = degrees == 0 ? 0 : std::sin(r);
 }
 
-AffineTransform Node::getNodeToParentTransform() const {
-    const float c = rotationCos_, s = rotationSin_;
-    const Size& cs = getContentSize();
-    Vec2 ap(anchor_.x * cs.width, anchor_.y * cs.height);
-    AffineTransform t{c * scaleX_, -s * scaleX_, s * scaleY_, c * scaleY_, 0, 0};
-    t.tx = position_.x - (t.a * ap.x + t.c * ap.y);
-    t.ty = position_.y - (t.b * ap.x + t.d * ap.y);
-    return t;
-}
-
 AffineTransform Node::getNodeToWorldTransform() const {
     AffineTransform t = getNodeToParentTransform();
     for (const Node* p = parent_; p; p = p->parent_) t = p->getNodeToParentTransform() * t;

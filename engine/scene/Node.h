@@ -68,7 +68,16 @@ public:
         rotationSin_ = other.rotationSin_;
     }
 
-    AffineTransform getNodeToParentTransform() const;
+    // Inline: worked out for every node drawn, every frame.
+    AffineTransform getNodeToParentTransform() const {
+        const float c = rotationCos_, s = rotationSin_;
+        const Size& cs = getContentSize();
+        const Vec2 ap(anchor_.x * cs.width, anchor_.y * cs.height);
+        AffineTransform t{c * scaleX_, -s * scaleX_, s * scaleY_, c * scaleY_, 0, 0};
+        t.tx = position_.x - (t.a * ap.x + t.c * ap.y);
+        t.ty = position_.y - (t.b * ap.x + t.d * ap.y);
+        return t;
+    }
     AffineTransform getParentToNodeTransform() const { return getNodeToParentTransform().inverse(); }
     AffineTransform getNodeToWorldTransform() const;
     AffineTransform getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
