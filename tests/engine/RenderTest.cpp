@@ -4,11 +4,13 @@
 #include <SDL_image.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "engine/render/NullTarget.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SdlTarget.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/DrawNode.h"
@@ -256,6 +258,40 @@ TEST_F(RenderTest, OpaqueTilesThatCoverTheScreenSkipTheClearAndFadedOnesBlend) {
 
 // New radii for the dots of a node draw what clearing it and drawing them again would, and are
 // refused where the dots held do not follow the turn of radii.
+// A shape may show where the box of its corners meets the screen (edges included); quads, the
+// common case, answer as shapes of any other count do.
+TEST_F(RenderTest, ShapesMayShowWhereTheBoxOfTheirCornersMeetsTheScreen) {
+    struct Case {
+        const char* what;
+        Vec2 corners[4];
+        bool shows;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"inside", {{10, 10}, {50, 10}, {10, 50}, {50, 50}}, true},
+        {"across the left edge", {{-30, 10}, {5, 10}, {-30, 50}, {5, 50}}, true},
+        {"touching the right edge", {{320, 10}, {360, 10}, {320, 50}, {360, 50}}, true},
+        {"just past the top", {{10, 480.5f}, {50, 480.5f}, {10, 500}, {50, 500}}, false},
+        {"below", {{10, -90}, {50, -90}, {10, -1}, {50, -1}}, false},
+        {"left", {{-90, 10}, {-1, 10}, {-90, 50}, {-1, 50}}, false},
+        {"only the last corner on screen", {{-90, -90}, {-50, -90}, {-90, -50}, {100, 100}}, true},
+        {"a diagonal whose box meets it", {{-50, 240}, {160, -50}, {160, 530}, {370, 240}}, true},
+        {"a broken first corner", {{nan, 10}, {50, 10}, {10, 50}, {50, 50}}, false},
+        {"a broken last corner", {{10, 10}, {50, 10}, {10, 50}, {nan, 50}}, true},
+    };
+    Renderer renderer;
+    renderer.setCullRect(Rect(0, 0, 320, 480));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(renderer.mayShow(c.corners, 4), c.shows);
+        Vertex vertices[4];
+        for (int i = 0; i < 4; ++i) vertices[i].pos = c.corners[i];
+        EXPECT_EQ(renderer.mayShow(vertices, 4), c.shows);
+        const Vec2 five[5] = {c.corners[0], c.corners[1], c.corners[2], c.corners[3], c.corners[3]};
+        EXPECT_EQ(renderer.mayShow(five, 5), c.shows) << "any other count";
+    }
+}
+
 TEST_F(RenderTest, DotsTakeNewRadiiAsIfDrawnAgain) {
     VertexRecorder target;
     DrawNode* dots = dotsDrawnInto(target);
