@@ -173,7 +173,23 @@ void GameLayer::initObjects() {
 
 InputLayer* GameLayer::getInputLayer() const { return dynamic_cast<InputLayer*>(getChildByTag(kTagInput)); }
 
-GameSceneInterface* GameLayer::getGameScene() const { return dynamic_cast<GameSceneInterface*>(getParent()); }
+GameSceneInterface* GameLayer::getGameScene() const {
+    if (!sceneLookedAt || getParent() != sceneLookedAt) {
+        sceneLookedAt = getParent();
+        sceneFound = dynamic_cast<GameSceneInterface*>(getParent());
+    }
+    return sceneFound;
+}
+
+void GameLayer::onEnter() {
+    sceneLookedAt = nullptr;
+    Node::onEnter();
+}
+
+void GameLayer::onExit() {
+    sceneLookedAt = nullptr;
+    Node::onExit();
+}
 
 const std::vector<RefPtr<LineData>>& GameLayer::getLevelLines(int level) const {
     if (level == 2) return level2Lines;

@@ -56,6 +56,8 @@ public:
     InputLayer* getInputLayer() const;
     // The parent, if it is a game scene.
     GameSceneInterface* getGameScene() const;
+    void onEnter() override;
+    void onExit() override;
     PlayerObject* getPlayer() const { return player; }
     LineObject* getLine() const { return line; }
 
@@ -115,6 +117,10 @@ private:
     void addContactMark();
     void useBuiltInCourse();
 
+    // The parent getGameScene last looked at and what it found (a cast that costs as much as a
+    // tenth of the frame's update); forgotten when the layer enters or leaves a scene.
+    mutable const engine::Node* sceneLookedAt = nullptr;
+    mutable GameSceneInterface* sceneFound = nullptr;
     engine::Size windowSize;
     PlayerObject* player = nullptr;  // child
     LineObject* line = nullptr;      // child

@@ -96,9 +96,42 @@ bool RunRules::passesWire(const std::vector<Vec2>& points, const Vec2 circles[2]
     return false;
 }
 
+namespace {
+float magnitude(float f) { return f < 0 ? -f : f; }
+
+// touchesWire's answer and contact, with the bars that cannot touch either circle left out: the
+// bars are tried in the same order, so the first that touches is the same. The circle test holds
+// only inside the circle around a bar's middle that reaches r past its ends, and within r + h of
+// its line, so a touching centre lies within 2r + h of the bar's box along each axis (r + h in
+// fact); the 16 points more are far above the test's rounding at any coordinate below 2^22. A NaN
+// anywhere makes no comparison true, and then no bar is left out.
+bool touchesWireNear(const std::vector<Vec2>& points, const Vec2 circles[2], float radius, float halfWidth,
+                     Vec2* contact) {
+    const float margin = 2 * magnitude(radius) + magnitude(halfWidth) + 16;
+    const float left = std::min(circles[0].x, circles[1].x) - margin;
+    const float right = std::max(circles[0].x, circles[1].x) + margin;
+    const float bottom = std::min(circles[0].y, circles[1].y) - margin;
+    const float top = std::max(circles[0].y, circles[1].y) + margin;
+    Vec2 at;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const Vec2& a = points[i - 1];
+        const Vec2& b = points[i];
+        if ((a.x < left && b.x < left) || (a.x > right && b.x > right) || (a.y < bottom && b.y < bottom) ||
+            (a.y > top && b.y > top))
+            continue;
+        for (int j = 0; j < 2; ++j)
+            if (circleTouchesSegment(circles[j], radius, a, b, halfWidth, at)) {
+                if (contact) *contact = at;
+                return true;
+            }
+    }
+    return false;
+}
+}  // namespace
+
 bool RunRules::hitsWire(const std::vector<Vec2>& points, const Vec2 circles[2], float radius, float halfWidth, float x,
                         Vec2* contact) {
-    return touchesWire(points, circles, radius, halfWidth, contact) || passesWire(points, circles, x, contact);
+    return touchesWireNear(points, circles, radius, halfWidth, contact) || passesWire(points, circles, x, contact);
 }
 
 bool RunRules::hitsWireNoContact(const std::vector<Vec2>& points, const Vec2 circles[2], float radius, float halfWidth,

@@ -30,20 +30,15 @@ struct Director::State {
     std::vector<Capture> captures;
 };
 
-namespace {
-// Kept reachable for the whole process; nodes dying in its destructor still find it.
-Director* g_director = nullptr;
-}  // namespace
-
-Director* Director::getInstance() {
-    if (!g_director) g_director = new Director();
-    return g_director;
+Director* Director::makeInstance() {
+    instance_ = new Director();
+    return instance_;
 }
 
 void Director::resetInstance() {
-    if (!g_director) return;
+    if (!instance_) return;
     // End the scenes while the director still exists: their clean-up talks to it.
-    Director* d = g_director;
+    Director* d = instance_;
     if (d->s_->running) {
         RefPtr<Scene> s = d->s_->running;
         d->s_->running.reset();
@@ -53,7 +48,7 @@ void Director::resetInstance() {
     d->s_->next.reset();
     d->s_->events.removeAllEventListeners();
     delete d;
-    g_director = nullptr;
+    instance_ = nullptr;
 }
 
 Director::Director() : s_(std::make_unique<State>()) { GameThread::adoptCurrent(); }

@@ -23,7 +23,8 @@ class View;
 // still arrive while paused.
 class Director {
 public:
-    static Director* getInstance();
+    // Inline: nodes ask for it many times a frame.
+    static Director* getInstance() { return instance_ ? instance_ : makeInstance(); }
     // Tests start from a clean director: scenes, schedules, actions and listeners dropped.
     static void resetInstance();
 
@@ -98,6 +99,9 @@ public:
     ~Director();
 
 private:
+    static Director* makeInstance();
+    // Kept reachable for the whole process; nodes dying in its destructor still find it.
+    static inline Director* instance_ = nullptr;
     void setNextScene();
     void drawScene();
     struct State;

@@ -74,15 +74,21 @@ bool EventDispatcher::hasListenersForTarget(const Node* node) const {
 
 namespace {
 // Numbers the nodes of the running scene in draw order (z < 0 children, the node, then the other
-// children) and notes the number of each node in `order`.
-void collectDrawOrder(Node* node, std::vector<std::pair<const Node*, int>>& order, int& counter) {
+// children) and notes the number of each node in `order`. Only the nodes on `path` (the listeners'
+// nodes and their ancestors) are walked: the others hold no listener, and leaving them out keeps
+// the listeners' numbers in the same order.
+void collectDrawOrder(Node* node, std::vector<std::pair<const Node*, int>>& order, int& counter,
+                      const std::vector<const Node*>& path) {
     const auto& children = node->getSortedChildren();
+    auto walk = [&](Node* child) {
+        if (std::find(path.begin(), path.end(), child) != path.end()) collectDrawOrder(child, order, counter, path);
+    };
     size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectDrawOrder(children[i], order, counter);
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) walk(children[i]);
     for (auto& [n, at] : order)
         if (n == node) at = counter;
     ++counter;
-    for (; i < children.size(); ++i) collectDrawOrder(children[i], order, counter);
+    for (; i < children.size(); ++i) walk(children[i]);
 }
 
 // A stable sort that needs no buffer: the lists are a few listeners long.
@@ -111,8 +117,13 @@ void EventDispatcher::orderedListeners(EventListener::Type type, std::vector<Ref
     for (auto& l : listeners_)
         if (l->type_ == type && l->node_) order_.emplace_back(l->node_, -1);
     if (!order_.empty()) {
+        path_.clear();
+        for (auto& [node, at] : order_)
+            for (const Node* n = node; n && std::find(path_.begin(), path_.end(), n) == path_.end(); n = n->getParent())
+                path_.push_back(n);
         int counter = 0;
-        if (Scene* running = Director::getInstance()->getRunningScene()) collectDrawOrder(running, order_, counter);
+        if (Scene* running = Director::getInstance()->getRunningScene())
+            collectDrawOrder(running, order_, counter, path_);
     }
     auto orderOf = [&](const Node* node) {
         for (auto& [n, at] : order_)

@@ -122,6 +122,7 @@ private:
     mutable std::deque<std::vector<RefPtr<EventListener>>> scratch_;
     mutable size_t depth_ = 0;
     mutable std::vector<std::pair<const Node*, int>> order_;
+    mutable std::vector<const Node*> path_;  // the listeners' nodes and their ancestors
     std::map<int, std::vector<RefPtr<EventListener>>> claimed_;
     std::map<int, Touch> touches_;
     bool enabled_ = true;

@@ -29,12 +29,18 @@ bool boundsMeet(const Rect& cull, const Point* p, int count, Vec2 (*at)(const Po
     if (count <= 0) return false;
     const Vec2 first = at(p[0]);
     float x0 = first.x, x1 = x0, y0 = first.y, y1 = y0;
-    for (int i = 1; i < count; ++i) {
-        const Vec2 q = at(p[i]);
+    auto take = [&](const Vec2 q) {
         x0 = std::min(x0, q.x);
         x1 = std::max(x1, q.x);
         y0 = std::min(y0, q.y);
         y1 = std::max(y1, q.y);
+    };
+    if (count == 4) {  // a quad: most callers
+        take(at(p[1]));
+        take(at(p[2]));
+        take(at(p[3]));
+    } else {
+        for (int i = 1; i < count; ++i) take(at(p[i]));
     }
     return x1 >= cull.getMinX() && x0 <= cull.getMaxX() && y1 >= cull.getMinY() && y0 <= cull.getMaxY();
 }

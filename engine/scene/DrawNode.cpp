@@ -23,22 +23,32 @@ void DrawNode::drawConvertedDot(Vec2 c, float radius, Color4B color) {
     shapes_.push_back({c, {radius, 0}, color, true});
 }
 
-void DrawNode::drawSolidRect(Vec2 o, Vec2 d, const Color4F& color) { shapes_.push_back({o, d, bytesOf(color), false}); }
+void DrawNode::drawSolidRect(Vec2 o, Vec2 d, const Color4F& color) {
+    shapes_.push_back({o, d, bytesOf(color), false});
+    ++rects_;
+}
 
 bool DrawNode::setDotRadii(std::span<const float> radii) {
-    if (radii.empty() || dots_ != shapes_.size() || shapes_.size() % radii.size() != 0) return false;
+    // No rectangle and every dot held: all shapes are dots.
+    if (radii.empty() || rects_ != 0 || dots_ != shapes_.size() || shapes_.size() % radii.size() != 0) return false;
     for (float r : radii)
         if (!(r > 0)) return false;
-    for (size_t k = 0; k < shapes_.size(); ++k) {
-        if (!shapes_[k].dot) return false;
-    }
-    for (size_t k = 0, i = 0; k < shapes_.size(); ++k, i = i + 1 == radii.size() ? 0 : i + 1) shapes_[k].b.x = radii[i];
+    const size_t turn = radii.size();
+    for (size_t i = 0; i < turn; ++i)
+        for (size_t k = i; k < shapes_.size(); k += turn) shapes_[k].b.x = radii[i];
+    return true;
+}
+
+bool DrawNode::dropFirstDots(size_t count) {
+    if (rects_ != 0 || dots_ != shapes_.size() || count > shapes_.size()) return false;
+    shapes_.erase(shapes_.begin(), shapes_.begin() + static_cast<long>(count));
+    dots_ -= count;
     return true;
 }
 
 void DrawNode::clear() {
     shapes_.clear();
-    dots_ = 0;
+    dots_ = rects_ = 0;
 }
 
 void DrawNode::draw(Renderer& renderer, const VisitState& state) {

@@ -25,6 +25,9 @@ public:
     // every radius is positive (a dot of none would not be held). False, and nothing changed,
     // otherwise.
     bool setDotRadii(std::span<const float> radii);
+    // Drops the first `count` dots, as if cleared and drawn again without them: only when the node
+    // holds dots alone, every one drawn (none of no radius). False, and nothing changed, otherwise.
+    bool dropFirstDots(size_t count);
     void clear();
     size_t getDotCount() const { return dots_; }
     void draw(Renderer& renderer, const VisitState& state) override;
@@ -37,7 +40,7 @@ private:
         bool dot;
     };
     std::vector<Shape> shapes_;
-    size_t dots_ = 0;
+    size_t dots_ = 0, rects_ = 0;  // drawn since the last clear (dots of no radius are not held)
 };
 
 }  // namespace engine

@@ -41,16 +41,6 @@ void Node::setRotation(float degrees) {
     rotationSin_ = degrees == 0 ? 0 : std::sin(r);
 }
 
-AffineTransform Node::getNodeToParentTransform() const {
-    const float c = rotationCos_, s = rotationSin_;
-    const Size& cs = getContentSize();
-    Vec2 ap(anchor_.x * cs.width, anchor_.y * cs.height);
-    AffineTransform t{c * scaleX_, -s * scaleX_, s * scaleY_, c * scaleY_, 0, 0};
-    t.tx = position_.x - (t.a * ap.x + t.c * ap.y);
-    t.ty = position_.y - (t.b * ap.x + t.d * ap.y);
-    return t;
-}
-
 AffineTransform Node::getNodeToWorldTransform() const {
     AffineTransform t = getNodeToParentTransform();
     for (const Node* p = parent_; p; p = p->parent_) t = p->getNodeToParentTransform() * t;
@@ -97,6 +87,7 @@ void Node::addChild(const RefPtr<Node>& child, int zOrder, int tag) {
     child->tag_ = tag;
     child->orderOfArrival_ = ++g_arrival;
     childrenDirty_ = true;
+    ++childrenVersion_;
     if (running_) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
@@ -124,6 +115,7 @@ void Node::detachChild(size_t index, bool doCleanup) {
     // The hooks may have changed the list: look the child up again.
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it != children_.end()) children_.erase(it);
+    ++childrenVersion_;
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
@@ -142,7 +134,10 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 
 void Node::setLocalZOrder(int z) {
     zOrder_ = z;
-    if (parent_) parent_->childrenDirty_ = true;
+    if (parent_) {
+        parent_->childrenDirty_ = true;
+        ++parent_->childrenVersion_;
+    }
 }
 
 void Node::sortChildren() {
@@ -252,28 +247,14 @@ size_t Node::getNumberOfRunningActions() const {
     return Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(this);
 }
 
-Color4B Node::vertexColor(const VisitState& s) {
-    return {s.color.r, s.color.g, s.color.b, static_cast<uint8_t>(roundNonNegative(s.opacity * 255))};
-}
-
 void Node::visit(Renderer& renderer, const VisitState& parent) {
     if (!visible_) return;
-    VisitState own;
-    own.nodeToWorld = parent.nodeToWorld * getNodeToParentTransform();
-    // Most nodes are untinted and opaque: then the parent's values pass unchanged, exactly.
-    own.opacity = opacity_ == 255 ? parent.opacity : parent.opacity * (opacity_ / 255.0f);
-    own.color = color_ == Color3B::white() ? parent.color
-                                           : Color3B{static_cast<uint8_t>(parent.color.r * color_.r / 255),
-                                                     static_cast<uint8_t>(parent.color.g * color_.g / 255),
-                                                     static_cast<uint8_t>(parent.color.b * color_.b / 255)};
+    const VisitState own = getVisitState(parent);
     if (children_.empty()) {  // most drawn nodes are leaves
         draw(renderer, own);
         return;
     }
-    // Children of a node that does not cascade start afresh.
-    VisitState forChildren = own;
-    if (!cascadeOpacity_) forChildren.opacity = 1;
-    if (!cascadeColor_) forChildren.color = Color3B::white();
+    const VisitState forChildren = getChildrenVisitState(own);
     const auto& children = getSortedChildren();
     size_t i = 0;
     for (; i < children.size() && children[i]->zOrder_ < 0; ++i) children[i]->visit(renderer, forChildren);

@@ -60,8 +60,24 @@ public:
     float getScale() const { return scaleX_; }
     virtual void setRotation(float degrees);
     float getRotation() const { return rotation_; }
+    // setRotation(other.getRotation()) with the other's sine and cosine, which are those setRotation
+    // would work out: no trigonometry for a node taking a neighbour's angle.
+    void setRotationAs(const Node& other) {
+        rotation_ = other.rotation_;
+        rotationCos_ = other.rotationCos_;
+        rotationSin_ = other.rotationSin_;
+    }
 
-    AffineTransform getNodeToParentTransform() const;
+    // Inline: worked out for every node drawn, every frame.
+    AffineTransform getNodeToParentTransform() const {
+        const float c = rotationCos_, s = rotationSin_;
+        const Size& cs = getContentSize();
+        const Vec2 ap(anchor_.x * cs.width, anchor_.y * cs.height);
+        AffineTransform t{c * scaleX_, -s * scaleX_, s * scaleY_, c * scaleY_, 0, 0};
+        t.tx = position_.x - (t.a * ap.x + t.c * ap.y);
+        t.ty = position_.y - (t.b * ap.x + t.d * ap.y);
+        return t;
+    }
     AffineTransform getParentToNodeTransform() const { return getNodeToParentTransform().inverse(); }
     AffineTransform getNodeToWorldTransform() const;
     AffineTransform getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
@@ -112,6 +128,9 @@ public:
     const std::string& getName() const { return name_; }
     // Children in drawing order (z-order, then order of adding).
     const std::vector<RefPtr<Node>>& getSortedChildren();
+    // Changes whenever a child is added or removed or its z-order set: a node that knows its
+    // children's order checks it again only then.
+    unsigned getChildrenVersion() const { return childrenVersion_; }
     // The scene this node belongs to, if it is under one.
     Scene* getScene() const;
 
@@ -147,6 +166,25 @@ public:
 
     // Drawing.
     virtual void visit(Renderer& renderer, const VisitState& parent);
+    // What visit hands this node's draw under its parent's state, and what it hands the children.
+    VisitState getVisitState(const VisitState& parent) const {
+        VisitState own;
+        own.nodeToWorld = parent.nodeToWorld * getNodeToParentTransform();
+        // Most nodes are untinted and opaque: then the parent's values pass unchanged, exactly.
+        own.opacity = opacity_ == 255 ? parent.opacity : parent.opacity * (opacity_ / 255.0f);
+        own.color = color_ == Color3B::white() ? parent.color
+                                               : Color3B{static_cast<uint8_t>(parent.color.r * color_.r / 255),
+                                                         static_cast<uint8_t>(parent.color.g * color_.g / 255),
+                                                         static_cast<uint8_t>(parent.color.b * color_.b / 255)};
+        return own;
+    }
+    VisitState getChildrenVisitState(const VisitState& own) const {
+        // Children of a node that does not cascade start afresh.
+        VisitState forChildren = own;
+        if (!cascadeOpacity_) forChildren.opacity = 1;
+        if (!cascadeColor_) forChildren.color = Color3B::white();
+        return forChildren;
+    }
     virtual void draw(Renderer& renderer, const VisitState& state) {
         (void)renderer;
         (void)state;
@@ -154,7 +192,9 @@ public:
 
 protected:
     // Colours of this node's own vertices: displayed colour and opacity from the visit.
-    static Color4B vertexColor(const VisitState& s);
+    static Color4B vertexColor(const VisitState& s) {
+        return {s.color.r, s.color.g, s.color.b, static_cast<uint8_t>(roundNonNegative(s.opacity * 255))};
+    }
     // An opaque picture faded by its node's opacity must blend after all.
     static BlendMode effectiveBlend(BlendMode mode, Color4B vertex) {
         return mode == BlendMode::Opaque && vertex.a < 255 ? BlendMode::Normal : mode;
@@ -179,6 +219,7 @@ private:
     Node* parent_ = nullptr;
     std::vector<RefPtr<Node>> children_;
     bool childrenDirty_ = false;
+    unsigned childrenVersion_ = 0;
     bool running_ = false;
 };
 

@@ -79,6 +79,20 @@ void Scale9Sprite::setContentSize(const Size& size) {
     dirty_ = true;  // the bands along an axis whose length is unchanged stay
 }
 
+void Scale9Sprite::setContentSizeLike(const Size& size, const Scale9Sprite& other) {
+    setContentSize(size);
+    // The columns depend on the shape and the width alone; the spans keep what their u was for.
+    if (&other == this || other.texture_ != texture_ || other.shape_ != shape_ || other.bandsStale_ ||
+        !(other.columnsFor_ == size.width) || (!bandsStale_ && columnsFor_ == size.width))
+        return;
+    std::copy(std::begin(other.columns_), std::end(other.columns_), std::begin(columns_));
+    std::copy(std::begin(other.spans_), std::end(other.spans_), std::begin(spans_));
+    columnsFor_ = other.columnsFor_;
+    // The rows are looked up again at the next layout; the bands were stale for the shape alone.
+    bandsStale_ = false;
+    dirty_ = true;
+}
+
 void Scale9Sprite::setCapInsets(const Rect& capInsets) {
     insets_ = capInsets;
     numberShape();
@@ -229,7 +243,9 @@ void Scale9Sprite::numberShape() {
     shape_ = static_cast<int>(it - shapes.begin());
 }
 
-void Scale9Sprite::layOutRows(float height) const {
+// layOutRows, mergeSlices and mergeUniformSlices are inlined into the layout: a wire lays out
+// every drawn bar again in each frame of a pulse, and the calls cost as much as their work.
+[[gnu::always_inline]] inline void Scale9Sprite::layOutRows(float height) const {
     // The rows depend on the image's size, the insets, the ink and the height alone: every bar of
     // a wire takes the same height in a frame of its pulse, so the last rows laid out serve the
     // rest.
@@ -302,7 +318,7 @@ Scale9Sprite::Span Scale9Sprite::spanOf(const Band (&bands)[3], bool trim) {
     return span;
 }
 
-bool Scale9Sprite::mergeUniformSlices(bool trim) const {
+[[gnu::always_inline]] inline bool Scale9Sprite::mergeUniformSlices(bool trim) const {
     Span& span = spans_[trim ? 1 : 0];
     JoinedRows& rows = *joined_;
     pieceCount_ = 0;
@@ -320,7 +336,7 @@ bool Scale9Sprite::mergeUniformSlices(bool trim) const {
     return true;
 }
 
-void Scale9Sprite::mergeSlices() const {
+[[gnu::always_inline]] inline void Scale9Sprite::mergeSlices() const {
     // Unblended, clear pixels would show.
     const bool trim = blend_ != BlendMode::Opaque;
     const bool alongX = trim ? inkUniformX_ : uniformX_, alongY = trim ? inkUniformY_ : uniformY_;

@@ -26,6 +26,10 @@ public:
     bool initWithTexture(Texture* texture, const Rect& capInsets);
 
     void setContentSize(const Size& size) override;
+    // setContentSize, taking the columns another nine-slice of the same image and insets laid out
+    // for this width rather than laying them out again (a wire's bars take their neighbours' sizes
+    // when its first point goes).
+    void setContentSizeLike(const Size& size, const Scale9Sprite& other);
     void setCapInsets(const Rect& capInsets);
     const Rect& getCapInsets() const { return insets_; }
     // The image's own size in points.

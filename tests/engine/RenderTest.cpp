@@ -4,11 +4,13 @@
 #include <SDL_image.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "engine/render/NullTarget.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SdlTarget.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/DrawNode.h"
@@ -17,6 +19,23 @@
 #include "support/Pixels.h"
 
 using namespace engine;
+
+namespace {
+// Keeps the vertices of the last frame.
+class VertexRecorder : public NullTarget {
+public:
+    VertexRecorder() : NullTarget({640, 960}) {}
+    void begin(std::optional<Color4B> clear) override {
+        NullTarget::begin(clear);
+        vertices.clear();
+    }
+    void drawBatch(Texture* t, BlendMode m, std::span<const Vertex> v, std::span<const int> i) override {
+        NullTarget::drawBatch(t, m, v, i);
+        for (const Vertex& x : v) vertices.push_back({x.pos.x, x.pos.y, x.uv.x, x.uv.y});
+    }
+    std::vector<std::array<float, 4>> vertices;
+};
+}  // namespace
 
 class RenderTest : public EngineFixture {
 protected:
@@ -27,6 +46,31 @@ protected:
         runScene(scene);
     }
     RefPtr<Scene> scene;
+    // Four joints of a wire, and a scene of one draw node drawn into `recorder`.
+    static constexpr Vec2 kJoints[4] = {{40, 40}, {80, 60}, {120, 40}, {160, 60}};
+    DrawNode* dotsDrawnInto(RenderTarget& recorder) {
+        Director::getInstance()->setRenderTarget(&recorder);
+        auto own = Scene::create();
+        auto dots = DrawNode::create();
+        own->addChild(dots);
+        runScene(own);
+        return dots;
+    }
+    // Two dots a joint from the first one on, grey of radius `outer` under white of `inner`, after
+    // a clear; then the vertices of the next frame.
+    std::vector<std::array<float, 4>> framedDots(DrawNode& dots, VertexRecorder& recorder, float outer, float inner,
+                                                 size_t first = 0) {
+        drawDots(dots, outer, inner, first);
+        step();
+        return recorder.vertices;
+    }
+    static void drawDots(DrawNode& dots, float outer, float inner, size_t first = 0) {
+        dots.clear();
+        for (size_t i = first; i < 4; ++i) {
+            dots.drawDot(kJoints[i], outer, {0.5f, 0.5f, 0.5f, 1});
+            dots.drawDot(kJoints[i], inner, {1, 1, 1, 1});
+        }
+    }
 };
 
 TEST_F(RenderTest, ManySpritesOfOneTextureMakeOneBatch) {
@@ -212,58 +256,84 @@ TEST_F(RenderTest, OpaqueTilesThatCoverTheScreenSkipTheClearAndFadedOnesBlend) {
     }
 }
 
-namespace {
-// Keeps the vertices of the last frame.
-class VertexRecorder : public NullTarget {
-public:
-    VertexRecorder() : NullTarget({640, 960}) {}
-    void begin(std::optional<Color4B> clear) override {
-        NullTarget::begin(clear);
-        vertices.clear();
-    }
-    void drawBatch(Texture* t, BlendMode m, std::span<const Vertex> v, std::span<const int> i) override {
-        NullTarget::drawBatch(t, m, v, i);
-        for (const Vertex& x : v) vertices.push_back({x.pos.x, x.pos.y, x.uv.x, x.uv.y});
-    }
-    std::vector<std::array<float, 4>> vertices;
-};
-}  // namespace
-
 // New radii for the dots of a node draw what clearing it and drawing them again would, and are
 // refused where the dots held do not follow the turn of radii.
+// A shape may show where the box of its corners meets the screen (edges included); quads, the
+// common case, answer as shapes of any other count do.
+TEST_F(RenderTest, ShapesMayShowWhereTheBoxOfTheirCornersMeetsTheScreen) {
+    struct Case {
+        const char* what;
+        Vec2 corners[4];
+        bool shows;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"inside", {{10, 10}, {50, 10}, {10, 50}, {50, 50}}, true},
+        {"across the left edge", {{-30, 10}, {5, 10}, {-30, 50}, {5, 50}}, true},
+        {"touching the right edge", {{320, 10}, {360, 10}, {320, 50}, {360, 50}}, true},
+        {"just past the top", {{10, 480.5f}, {50, 480.5f}, {10, 500}, {50, 500}}, false},
+        {"below", {{10, -90}, {50, -90}, {10, -1}, {50, -1}}, false},
+        {"left", {{-90, 10}, {-1, 10}, {-90, 50}, {-1, 50}}, false},
+        {"only the last corner on screen", {{-90, -90}, {-50, -90}, {-90, -50}, {100, 100}}, true},
+        {"a diagonal whose box meets it", {{-50, 240}, {160, -50}, {160, 530}, {370, 240}}, true},
+        {"a broken first corner", {{nan, 10}, {50, 10}, {10, 50}, {50, 50}}, false},
+        {"a broken last corner", {{10, 10}, {50, 10}, {10, 50}, {nan, 50}}, true},
+    };
+    Renderer renderer;
+    renderer.setCullRect(Rect(0, 0, 320, 480));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(renderer.mayShow(c.corners, 4), c.shows);
+        Vertex vertices[4];
+        for (int i = 0; i < 4; ++i) vertices[i].pos = c.corners[i];
+        EXPECT_EQ(renderer.mayShow(vertices, 4), c.shows);
+        const Vec2 five[5] = {c.corners[0], c.corners[1], c.corners[2], c.corners[3], c.corners[3]};
+        EXPECT_EQ(renderer.mayShow(five, 5), c.shows) << "any other count";
+    }
+}
+
 TEST_F(RenderTest, DotsTakeNewRadiiAsIfDrawnAgain) {
     VertexRecorder target;
-    Director::getInstance()->setRenderTarget(&target);
-    auto scene = Scene::create();
-    auto dots = DrawNode::create();
-    scene->addChild(dots);
-    runScene(scene);
-    const Vec2 at[4] = {{40, 40}, {80, 60}, {120, 40}, {160, 60}};
-    auto drawAll = [&](float a, float b) {
-        dots->clear();
-        for (Vec2 p : at) {
-            dots->drawDot(p, a, {0.5f, 0.5f, 0.5f, 1});
-            dots->drawDot(p, b, {1, 1, 1, 1});
-        }
-    };
-    drawAll(10, 9);
+    DrawNode* dots = dotsDrawnInto(target);
+    drawDots(*dots, 10, 9);
     const float radii[2] = {6.5f, 5.25f};
     ASSERT_TRUE(dots->setDotRadii(radii));
     step();
     const auto updated = target.vertices;
-    drawAll(6.5f, 5.25f);
-    step();
-    EXPECT_EQ(updated, target.vertices);
+    EXPECT_EQ(updated, framedDots(*dots, target, 6.5f, 5.25f));
     EXPECT_EQ(updated.size(), 32u);
 
     const float withNone[2] = {6, 0}, three[3] = {1, 2, 3};
     EXPECT_FALSE(dots->setDotRadii(withNone)) << "a dot of no radius is not held";
     EXPECT_FALSE(dots->setDotRadii(three)) << "eight dots are not whole turns of three radii";
-    drawAll(10, 0);  // the white dots are not held: the turn of two radii is broken
+    drawDots(*dots, 10, 0);  // the white dots are not held: the turn of two radii is broken
     EXPECT_FALSE(dots->setDotRadii(radii));
-    drawAll(10, 9);
+    drawDots(*dots, 10, 9);
     dots->drawSolidRect({0, 0}, {5, 5}, {1, 0, 0, 1});
     const float one[1] = {4};
     EXPECT_FALSE(dots->setDotRadii(one)) << "a rectangle has no radius";
+    Director::getInstance()->setRenderTarget(nullptr);
+}
+
+// Dropping the first dots draws what drawing the others alone would, and is refused where a dot
+// was not held or a rectangle is among the shapes.
+TEST_F(RenderTest, DroppingTheFirstDotsDrawsAsDrawingTheRest) {
+    VertexRecorder target;
+    DrawNode* dots = dotsDrawnInto(target);
+    drawDots(*dots, 10, 9);
+    ASSERT_TRUE(dots->dropFirstDots(2));
+    EXPECT_EQ(dots->getDotCount(), 6u);
+    step();
+    const auto dropped = target.vertices;
+    EXPECT_EQ(dropped, framedDots(*dots, target, 10, 9, 1));
+    EXPECT_EQ(dropped.size(), 24u);
+
+    EXPECT_FALSE(dots->dropFirstDots(7)) << "more than are held";
+    drawDots(*dots, 10, 0);
+    EXPECT_FALSE(dots->dropFirstDots(2)) << "the white dots are not held";
+    drawDots(*dots, 10, 9);
+    dots->drawSolidRect({0, 0}, {5, 5}, {1, 0, 0, 1});
+    EXPECT_FALSE(dots->dropFirstDots(2)) << "a rectangle";
+    EXPECT_EQ(dots->getDotCount(), 8u) << "nothing dropped";
     Director::getInstance()->setRenderTarget(nullptr);
 }

@@ -177,6 +177,51 @@ TEST_F(Scale9SpriteTest, ClearMarginsAreLeftOutWhenBlended) {
     Director::getInstance()->setRenderTarget(nullptr);
 }
 
+// A nine-slice sized like another may take the other's columns; it must then slice and draw as
+// one sized on its own, and take nothing from a nine-slice of other insets, another width, or
+// columns not laid out since its insets changed.
+TEST_F(Scale9SpriteTest, SizedLikeAnotherSlicesAndDrawsAsSizedAlone) {
+    struct Case {
+        const char* what;
+        Rect otherInsets;
+        float otherWidth;
+        bool otherStale, opaque;
+    };
+    const Case cases[] = {
+        {"same insets and width", Rect(4, 1, 4, 2), 30, false, false},
+        {"same, drawn unblended", Rect(4, 1, 4, 2), 30, false, true},
+        {"other insets", Rect(2, 2, 6, 1), 30, false, false},
+        {"another width", Rect(4, 1, 4, 2), 31, false, false},
+        {"the other's insets just changed to these", Rect(2, 2, 6, 1), 30, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto other = Scale9Sprite::create("nine/nine.png", c.otherInsets);
+        auto like = Scale9Sprite::create("nine/nine.png", Rect(4, 1, 4, 2));
+        auto alone = Scale9Sprite::create("nine/nine.png", Rect(4, 1, 4, 2));
+        ASSERT_TRUE(other && like && alone);
+        other->setContentSize(Size(c.otherWidth, 9));
+        other->getSlices();  // laid out
+        if (c.otherStale) other->setCapInsets(Rect(4, 1, 4, 2));
+        like->setContentSize(Size(17, 5));
+        like->getSlices();
+        if (c.opaque) {
+            like->setBlendMode(BlendMode::Opaque);
+            alone->setBlendMode(BlendMode::Opaque);
+        }
+        like->setContentSizeLike(Size(30, 7), *other);
+        alone->setContentSize(Size(30, 7));
+        EXPECT_EQ(like->getSlices(), alone->getSlices());
+        auto drawn = [](Scale9Sprite& s) {
+            Renderer renderer;
+            renderer.beginFrame();
+            s.draw(renderer, VisitState{});
+            return renderer.frameDigest();
+        };
+        EXPECT_EQ(drawn(*like), drawn(*alone));
+    }
+}
+
 TEST_F(Scale9SpriteTest, MissingImageMakesNoSprite) {
     EXPECT_FALSE(Scale9Sprite::create("nine/absent.png", Rect(1, 1, 1, 1)));
     EXPECT_TRUE(logged("absent.png"));

@@ -59,6 +59,31 @@ TEST_F(TouchTest, ChildDrawnAboveItsParentHearsFirst) {
     EXPECT_EQ(heard.front(), "child:began");
 }
 
+// Listeners deep in a tree among many nodes that hear nothing (behind and in front, with their
+// own children) hear in the order drawn from the top: in front of its parent, behind it (z < 0),
+// and across branches.
+TEST_F(TouchTest, ListenersHearFromTheTopDownAcrossBranchesAndDepths) {
+    auto quiet = [](Node* parent, int z) {
+        auto n = Node::create();
+        for (int i = -2; i < 3; ++i) n->addChild(Node::create(), i);
+        parent->addChild(n, z);
+        return n;
+    };
+    quiet(scene.get(), -1);
+    auto left = quiet(scene.get(), 1);
+    auto right = quiet(scene.get(), 2);
+    quiet(scene.get(), 3);
+    auto a = listenerNode("a", 4, true, false, left->getChildren()[0]);  // left's z -2 child, in front of it
+    listenerNode("b", -3, true, false, left);                            // behind everything of left
+    listenerNode("c", 0, true, false, right->getChildren()[4]);
+    listenerNode("d", -1, true, false, a);
+    auto inRight = quiet(right, 0);
+    listenerNode("e", 1, true, false, inRight);
+    tap({0, 0});
+    EXPECT_EQ(heard, (std::vector<std::string>{"c:began", "e:began", "a:began", "d:began", "b:began", "c:ended",
+                                               "e:ended", "a:ended", "d:ended", "b:ended"}));
+}
+
 TEST_F(TouchTest, ListenersOfNodesOutsideTheRunningSceneAreNotCalled) {
     auto n = listenerNode("gone", 1, true, true);
     auto orphan = Node::create();  // never added

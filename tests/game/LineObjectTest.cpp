@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "Game/Object/LineObject.h"
@@ -145,6 +146,106 @@ TEST_F(LineObjectTest, OnlyBarsOffScreenAreLeftOutOfAFrame) {
         EXPECT_EQ(visibleCount(wire->getOutlineSprites2()), 3u);
     }
     Director::getInstance()->setRenderTarget(nullptr);
+}
+
+// The wire draws its bars itself, without a visit each; what it queues must be what visiting
+// every child in its sorted order queues, whatever was done to the children: bars shown or
+// hidden by hand, a bar moved to another z-order, a child of someone else's, a bar with a child,
+// tints and fades.
+TEST_F(LineObjectTest, TheWireQueuesWhatVisitingEachChildQueues) {
+    struct Case {
+        const char* what;
+        void (*change)(LineObject& wire);
+    };
+    const Case cases[] = {
+        {"as laid out", [](LineObject&) {}},
+        {"a spare bar shown by hand", [](LineObject& w) { w.getOutlineSprites1()[4]->setVisible(true); }},
+        {"a bar hidden by hand", [](LineObject& w) { w.getCenterSprites()[0]->setVisible(false); }},
+        {"a bar moved up", [](LineObject& w) { w.getOutlineSprites2()[1]->setLocalZOrder(9); }},
+        {"a bar moved below the dots", [](LineObject& w) { w.getCenterSprites()[1]->setLocalZOrder(-1); }},
+        {"another child", [](LineObject& w) { w.addChild(Sprite::create("main_line_center.png"), 2); }},
+        {"a bar with a child", [](LineObject& w) { w.getCenterSprites()[1]->addChild(DrawNode::create()); }},
+        {"a tinted bar",
+         [](LineObject& w) {
+             w.getOutlineSprites1()[0]->setColor({200, 100, 50});
+         }},
+        {"a faded bar", [](LineObject& w) { w.getCenterSprites()[2]->setOpacity(100); }},
+        {"a faded wire", [](LineObject& w) { w.setOpacity(128); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wire = LineObject::create();
+        scene->addChild(wire);
+        // Five bars, then four: the fifth is a spare, hidden; the third runs off screen, and the
+        // fourth is wholly off it.
+        wire->setPolylinePoints({{10, 100}, {60, 120}, {110, 100}, {400, 300}, {3000, 300}, {3100, 100}});
+        wire->setPolylinePoints({{10, 100}, {60, 120}, {110, 100}, {400, 300}, {3000, 300}});
+        c.change(*wire);
+        auto queued = [&](bool byVisits) {
+            Renderer renderer;
+            renderer.setCullRect(Rect(0, 0, 320, 480));
+            renderer.beginFrame();
+            if (byVisits)
+                wire->Node::visit(renderer, VisitState{});
+            else
+                wire->visit(renderer, VisitState{});
+            return renderer.frameDigest();
+        };
+        const uint64_t byVisits = queued(true);
+        Renderer empty;
+        empty.beginFrame();
+        ASSERT_NE(byVisits, empty.frameDigest());
+        EXPECT_EQ(queued(false), byVisits);
+        EXPECT_EQ(queued(false), byVisits) << "a second frame, the children's order known";
+        wire->removeFromParent();
+    }
+}
+
+// Dropping the wire's first point keeps the later runs' layout instead of working it out again;
+// after every drop the wire must draw as a wire laid out afresh from its points: first bars on
+// their own and in runs, a bar of no length, turns, a new width laid out before a drop or at it.
+TEST_F(LineObjectTest, DroppingTheFirstPointDrawsAsLayingOutAfresh) {
+    const std::vector<Points> wires = {
+        {{0, 100}, {40, 120}, {80, 100}, {120, 140}, {160, 100}},
+        {{0, 100}, {20, 110}, {40, 120}, {60, 130}, {100, 100}, {120, 90}, {140, 80}},  // runs in line
+        {{0, 100}, {30, 100}, {60, 100}, {90, 130}, {120, 100}},                        // a run first
+        {{0, 100}, {50, 100}, {50, 100}, {80, 120}, {110, 100}},                        // a bar of no length
+        {{0, 100}, {60, 100}, {30, 140}, {90, 160}, {120, 100}},                        // turning back
+    };
+    auto queued = [](LineObject& w) {
+        Renderer renderer;
+        renderer.setCullRect(Rect(0, 0, 320, 480));
+        renderer.beginFrame();
+        w.visit(renderer, VisitState{});
+        return renderer.frameDigest();
+    };
+    for (size_t n = 0; n < wires.size(); ++n) {
+        SCOPED_TRACE("wire " + std::to_string(n));
+        wire->setPolylinePoints(wires[n]);
+        for (int drop = 0; wire->getLocalPoints().size() > 2; ++drop) {
+            if (drop == 1) {
+                wire->setLineWidth(31);
+                wire->updateLineWidth();
+            }
+            if (drop == 2) wire->setLineWidth(12);  // laid out at the drop
+            wire->removePointAtIndex(0);
+            auto fresh = LineObject::create();
+            scene->addChild(fresh);
+            fresh->setLineWidth(wire->getLineWidth());
+            fresh->setPolylinePoints(wire->getLocalPoints());
+            EXPECT_EQ(queued(*wire), queued(*fresh)) << "after " << drop + 1 << " drops";
+            EXPECT_EQ(wire->getLowerDots()->getDotCount(), fresh->getLowerDots()->getDotCount());
+            EXPECT_EQ(wire->getContentSize(), fresh->getContentSize());
+            for (size_t i = 0; i + 1 < wire->getLocalPoints().size(); ++i) {
+                EXPECT_EQ(wire->getCenterSprites()[i]->isVisible(), fresh->getCenterSprites()[i]->isVisible());
+                if (!fresh->getCenterSprites()[i]->isVisible()) continue;
+                EXPECT_EQ(wire->getOutlineSprites1()[i]->getContentSize(),
+                          fresh->getOutlineSprites1()[i]->getContentSize());
+                EXPECT_EQ(wire->getOutlineSprites2()[i]->getRotation(), fresh->getOutlineSprites2()[i]->getRotation());
+            }
+            fresh->removeFromParent();
+        }
+    }
 }
 
 TEST_F(LineObjectTest, PiecesAreAppendedShiftedToTheWiresEnd) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/RunRules.h"
@@ -104,5 +108,65 @@ TEST(RunRules, TheHitTestWithoutContactAnswersAsTheFullOne) {
         }
     }
     EXPECT_GT(misses, 0) << "the heights reach clear of the wire";
+    EXPECT_GT(hits, 0);
+}
+
+// The frame's hit test leaves out bars too far from the ring to touch it; its answer and its
+// contact must be those of trying every bar (touchesWire, then passesWire), bit for bit, and
+// above all where a rim just grazes a bar's side or end. Wires of many shapes and places (far
+// from the origin too), widths from none to a wide pulse, radii, rings swept across each.
+TEST(RunRules, TheFramesHitTestAnswersAndTouchesAsTryingEveryBar) {
+    struct Shape {
+        const char* name;
+        int points;
+        float x0, stepX, amplitude, period;  // a wave of bars stepX apart from x0
+    };
+    const Shape shapes[] = {{"dense wave", 40, 60, 2, 40, 30},
+                            {"gentle", 30, 40, 12, 15, 200},
+                            {"steep", 12, 100, 9, 120, 25},
+                            {"flat", 4, 20, 90, 0, 1},
+                            {"one long bar", 2, -3000, 6400, 30, 9e9f},
+                            {"far out", 30, 2097000, 12, 60, 90}};
+    const float halfWidths[] = {0, 2.5f, 10, 30};
+    const float radii[] = {8, 0.5f};
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<float> unit(0, 1);
+    auto bits = [](engine::Vec2 p) { return std::pair{std::bit_cast<uint32_t>(p.x), std::bit_cast<uint32_t>(p.y)}; };
+    int hits = 0, misses = 0;
+    for (const Shape& shape : shapes) {
+        for (int variant = 0; variant < 5; ++variant) {
+            std::vector<engine::Vec2> wire;
+            const float phase = unit(gen) * 6.3f;
+            for (int i = 0; i < shape.points; ++i) {
+                const float x = shape.x0 + static_cast<float>(i) * shape.stepX;
+                wire.push_back({x, 300 + shape.amplitude * std::sin(phase + x / shape.period * 6.2832f)});
+            }
+            if (variant == 1) wire.insert(wire.begin() + 1, wire[1]);                      // a bar of no length
+            if (variant == 2) wire.insert(wire.begin() + 1, {wire[1].x, wire[1].y + 25});  // a vertical one
+            if (variant == 3) wire.push_back({wire.back().x - 40, wire.back().y + 30});    // turning back
+            if (variant == 4) wire.insert(wire.begin() + 1, {NAN, 300});                   // a broken point
+            const float span = wire.back().x - wire.front().x;
+            for (float halfWidth : halfWidths) {
+                for (float radius : radii) {
+                    SCOPED_TRACE(std::string(shape.name) + " variant " + std::to_string(variant) + " half width " +
+                                 std::to_string(halfWidth) + " radius " + std::to_string(radius));
+                    for (int place = 0; place < 3; ++place) {
+                        const float ringX = wire.front().x + std::min(span, 640.0f) * unit(gen);
+                        for (float y = 150; y < 450; y += 0.125f) {
+                            const engine::Vec2 circles[2] = {{ringX - 2, y + 14}, {ringX - 2, y + 70}};
+                            engine::Vec2 fullAt(-1, -1), frameAt(-1, -1);
+                            const bool full = RunRules::touchesWire(wire, circles, radius, halfWidth, &fullAt) ||
+                                              RunRules::passesWire(wire, circles, ringX, &fullAt);
+                            ASSERT_EQ(RunRules::hitsWire(wire, circles, radius, halfWidth, ringX, &frameAt), full)
+                                << "at " << ringX << ", " << y;
+                            ASSERT_EQ(bits(frameAt), bits(fullAt)) << "at " << ringX << ", " << y;
+                            ++(full ? hits : misses);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(misses, 0) << "the rings pass clear of the wire";
     EXPECT_GT(hits, 0);
 }

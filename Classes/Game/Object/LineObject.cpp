@@ -90,7 +90,7 @@ size_t runEnd(const std::vector<Vec2>& p, size_t first) {
 }
 }  // namespace
 
-void LineObject::layOut() {
+void LineObject::layOut(bool firstBarDropped) {
     parentPoints.clear();
     const size_t bars = localPoints.empty() ? 0 : localPoints.size() - 1;
 
@@ -125,29 +125,17 @@ void LineObject::layOut() {
     }
 
     // The bars' lengths and angles change only with the points, not with the width.
-    segments.resize(bars);
-    joints.clear();
+    // The dots may take new radii still (drawJoints), not new places.
+    const bool dotsInPlace = jointsDrawn;
     jointsDrawn = false;
-    if (!localPoints.empty()) joints.push_back(localPoints.front());
-    for (size_t k = 0; k < bars;) {
-        const size_t end = runEnd(localPoints, k);
-        const Vec2 a = localPoints[k], b = localPoints[end];
-        const Vec2 d = b - a;
-        Segment& s = segments[k];
-        s.middle = (a + b) * 0.5f;
-        s.length = 0;
-        s.rotation = 0;
-        s.drawn = true;
-        if (d == Vec2::zero()) {
-            ENGINE_ASSERT(false, "LineObject::updateLineWidth: consecutive points must not equal");
-        } else {
-            s.length = d.length();
-            // The engine turns clockwise for positive angles: this lays the bar's x axis along d.
-            s.rotation = -std::atan2(d.y, d.x) * 57.29578f;
-        }
-        for (size_t i = k + 1; i < end; ++i) segments[i] = {a, 0, 0, false};
-        joints.push_back(b);
-        k = end;
+    if (firstBarDropped) {
+        // A run is worked out from its own first point on: the runs after the dropped first bar
+        // are as they were, one down, and so are their joints; the first joint's dots go.
+        segments.erase(segments.begin());
+        joints.erase(joints.begin());
+        jointsDrawn = dotsInPlace && lowerDots->dropFirstDots(2) && upperDots->dropFirstDots(1);
+    } else {
+        layOutRuns(bars);
     }
     updateLineWidth();
 
@@ -165,6 +153,34 @@ void LineObject::layOut() {
     Node::setContentSize(polylineBounds.size);
 }
 
+void LineObject::layOutRuns(size_t bars) {
+    segments.resize(bars);
+    joints.clear();
+    emptyBar = false;
+    if (!localPoints.empty()) joints.push_back(localPoints.front());
+    for (size_t k = 0; k < bars;) {
+        const size_t end = runEnd(localPoints, k);
+        const Vec2 a = localPoints[k], b = localPoints[end];
+        const Vec2 d = b - a;
+        Segment& s = segments[k];
+        s.middle = (a + b) * 0.5f;
+        s.length = 0;
+        s.rotation = 0;
+        s.drawn = true;
+        if (d == Vec2::zero()) {
+            emptyBar = true;
+            ENGINE_ASSERT(false, "LineObject::updateLineWidth: consecutive points must not equal");
+        } else {
+            s.length = d.length();
+            // The engine turns clockwise for positive angles: this lays the bar's x axis along d.
+            s.rotation = -std::atan2(d.y, d.x) * 57.29578f;
+        }
+        for (size_t i = k + 1; i < end; ++i) segments[i] = {a, 0, 0, false};
+        joints.push_back(b);
+        k = end;
+    }
+}
+
 void LineObject::updateLineWidth() {
     const float w = std::max(lineWidth, 0.0f);
     const float wi = std::max(w - kOutlineRim, 0.0f);
@@ -176,20 +192,36 @@ void LineObject::updateLineWidth() {
             hideBar(i);
             continue;
         }
+        // A bar at this angle already lends its sine and cosine: the next segment's bar (a point
+        // was removed before this one: every segment moves down one), or this segment's centre bar.
+        const Node* turned = nullptr;
+        auto turn = [&](Node* bar, const Node* next) {
+            if (next && next->getRotation() == rotation)
+                bar->setRotationAs(*next);
+            else if (turned && turned->getRotation() == rotation)
+                bar->setRotationAs(*turned);
+            else
+                bar->setRotation(rotation);
+            turned = bar;
+        };
         if (i < centerSprites.size()) {
             Sprite* bar = centerSprites[i];
             bar->setTextureRect(Rect(0, 0, length, wi));
             bar->setPosition(middle);
             bar->setVisible(true);
-            bar->setRotation(rotation);
+            turn(bar, i + 1 < centerSprites.size() ? centerSprites[i + 1].get() : nullptr);
         }
         for (auto* list : {&outlineSprites1, &outlineSprites2}) {
             if (i >= list->size()) continue;
             Scale9Sprite* bar = (*list)[i];
-            bar->setContentSize(Size(length, w));
+            Scale9Sprite* next = i + 1 < list->size() ? (*list)[i + 1].get() : nullptr;
+            if (next)
+                bar->setContentSizeLike(Size(length, w), *next);
+            else
+                bar->setContentSize(Size(length, w));
             bar->setPosition(middle);
             bar->setVisible(true);
-            bar->setRotation(rotation);
+            turn(bar, next);
         }
     }
     // Bars past the polyline are hidden; those past the last polyline are hidden already.
@@ -240,30 +272,62 @@ void LineObject::drawJoints(float w, float wi) {
 
 void LineObject::visit(Renderer& renderer, const VisitState& parent) {
     if (!isVisible()) return;
+    const VisitState own = getVisitState(parent);
     // A bar lies within half its length and half its width of its middle along either axis; a
     // point more covers the rounding of its own transforms.
-    const AffineTransform m = parent.nodeToWorld * getNodeToParentTransform();
+    const AffineTransform& m = own.nodeToWorld;
     const float kx = std::fabs(m.a) + std::fabs(m.c), ky = std::fabs(m.b) + std::fabs(m.d);
     const Rect& cull = renderer.getCullRect();
-    offScreen.clear();
-    for (size_t i = 0; i < segments.size() && i < shownBars; ++i) {
+    const size_t tried = std::min(segments.size(), shownBars);
+    offScreen.resize(tried);
+    for (size_t i = 0; i < tried; ++i) {
+        offScreen[i] = 0;
         if (!segments[i].drawn) continue;
         const float reach = segments[i].length * 0.5f + barWidth * 0.5f + 1;
         const Vec2 c = m.apply(segments[i].middle);
         const float rx = reach * kx + 1, ry = reach * ky + 1;
-        if (!(c.x + rx < cull.getMinX() || c.x - rx > cull.getMaxX() || c.y + ry < cull.getMinY() ||
-              c.y - ry > cull.getMaxY()))
-            continue;
-        for (Node* bar : {static_cast<Node*>(i < centerSprites.size() ? centerSprites[i].get() : nullptr),
-                          static_cast<Node*>(i < outlineSprites1.size() ? outlineSprites1[i].get() : nullptr),
-                          static_cast<Node*>(i < outlineSprites2.size() ? outlineSprites2[i].get() : nullptr)})
-            if (bar && bar->isVisible()) {
-                bar->setVisible(false);
-                offScreen.push_back(bar);
-            }
+        offScreen[i] = c.x + rx < cull.getMinX() || c.x - rx > cull.getMaxX() || c.y + ry < cull.getMinY() ||
+                       c.y - ry > cull.getMaxY();
     }
-    Node::visit(renderer, parent);
-    for (Node* bar : offScreen) bar->setVisible(true);
+    // Someone else's children or order: each bar is visited, and culled by its own draw.
+    if (!childrenInLayers()) return Node::visit(renderer, parent);
+    const VisitState forChildren = getChildrenVisitState(own);
+    // As Node::visit, less a call for each bar: the children are the dots and the pools in their
+    // drawing order, the bars wholly off screen are left out, and the bars draw straight away.
+    draw(renderer, own);
+    lowerDots->visit(renderer, forChildren);
+    auto drawBars = [&](const auto& pool) {
+        for (size_t i = 0; i < pool.size(); ++i) {
+            Node* bar = pool[i].get();
+            if (!bar->isVisible() || (i < tried && offScreen[i])) continue;
+            if (bar->getChildrenCount() == 0)
+                bar->draw(renderer, bar->getVisitState(forChildren));
+            else
+                bar->visit(renderer, forChildren);
+        }
+    };
+    drawBars(outlineSprites2);
+    drawBars(outlineSprites1);
+    drawBars(centerSprites);
+    upperDots->visit(renderer, forChildren);
+}
+
+bool LineObject::childrenInLayers() {
+    const unsigned version = getChildrenVersion();
+    if (layersCheckedAt == version + 1) return true;  // + 1: never checked is 0
+    const auto& children = getSortedChildren();
+    const size_t count = 2 + outlineSprites2.size() + outlineSprites1.size() + centerSprites.size();
+    bool inLayers = children.size() == count && children.front() == lowerDots && children.back() == upperDots &&
+                    lowerDots->getLocalZOrder() >= 0;
+    size_t at = 1;
+    auto follows = [&](const auto& pool) {
+        for (size_t i = 0; inLayers && i < pool.size(); ++i) inLayers = children[at++].get() == pool[i].get();
+    };
+    follows(outlineSprites2);
+    follows(outlineSprites1);
+    follows(centerSprites);
+    layersCheckedAt = inLayers ? version + 1 : 0;
+    return inLayers;
 }
 
 void LineObject::addPolyline(const std::vector<Vec2>& piece) {
@@ -286,8 +350,12 @@ void LineObject::removePointAtIndex(int index) {
         ENGINE_ASSERT(false, "LineObject::removePointAtIndex: index out of range");
         return;
     }
+    // The wire's first point, ahead of a bar drawn on its own (no run through it), leaves the
+    // other runs as they are.
+    const bool firstBarAlone = index == 0 && segments.size() >= 2 && segments.size() + 1 == localPoints.size() &&
+                               segments[0].drawn && segments[1].drawn && !emptyBar;
     localPoints.erase(localPoints.begin() + index);
-    layOut();
+    layOut(firstBarAlone);
 }
 
 void LineObject::moveOrigin(float dx) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "Game/Object/AnimationObject.h"
@@ -72,8 +73,11 @@ public:
     engine::DrawNode* getUpperDots() const { return upperDots; }
 
 private:
-    // Bars, bounds and dots for localPoints as they now are.
-    void layOut();
+    // Bars, bounds and dots for localPoints as they now are; firstBarDropped: only the first
+    // point has gone since the last layout, and it began a bar of its own.
+    void layOut(bool firstBarDropped = false);
+    // segments and joints for localPoints.
+    void layOutRuns(size_t bars);
     // updateLineWidth for a new width alone, the bars' places and angles as they were laid out.
     void updateWidthOnly();
     // The joint dots for the outline width w and the centre's wi.
@@ -122,12 +126,17 @@ private:
     // The points that get joint dots: every point but those inside a run drawn as one bar.
     std::vector<engine::Vec2> joints;
     bool jointsDrawn = false;  // the dots stand at the joints as they are
+    bool emptyBar = false;     // two consecutive points are equal (reported at every layout)
     // Bars from this index on are hidden.
     size_t shownBars = 0;
     // The outline width the bars were last laid out at.
     float barWidth = 0;
-    // Bars hidden for the length of one visit.
-    std::vector<engine::Node*> offScreen;
+    // Per bar, whether it is wholly off screen in this visit.
+    std::vector<uint8_t> offScreen;
+    // Whether the sorted children are the lower dots, the pools outline 2, outline 1 and centre
+    // in their order, and the upper dots; checked again when the children change.
+    bool childrenInLayers();
+    unsigned layersCheckedAt = 0;  // the children's version + 1 when last found so
 
     engine::DrawNode* lowerDots = nullptr;  // child, tag 0
     engine::DrawNode* upperDots = nullptr;  // child, tag 4
