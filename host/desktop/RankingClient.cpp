@@ -178,7 +178,9 @@ void RankingClient::fetchTicket() {
                        t.seed = std::strtoull(seed.c_str(), nullptr, 16);
                        t.receivedMs = nowMs();
                        t.expiresMs = utcMs(j.stringOf("expires"));
-                       if (!t.text.empty()) ticket = std::move(t);
+                       if (t.text.empty()) return;
+                       ticket = std::move(t);
+                       engine::logDebugTag(kTag, "a ticket for the next %s run", board.c_str());
                    });
 }
 

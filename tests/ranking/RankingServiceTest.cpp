@@ -160,13 +160,13 @@ TEST_F(RankingService, ADesktopRunAppearsOnTheBoardWithItsDistance) {
 TEST_F(RankingService, OfflineTheRunWaitsInTheStoreAndIsSentOnceTheServiceIsBack) {
     Player player(playerDir, [&] {
         auto o = kClumsyRun;
-        o.insert(o.end(), {"--leaderboard", url()});
+        o.insert(o.end(), {"--leaderboard", url(), "--verbose"});
         return o;
     }());
     // The ticket is fetched while the title is up; then the service goes away.
-    for (int i = 0; i < 100 && stored("ranking_player").empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int i = 0; i < 200 && player.log().find("a ticket for the next normal run") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(player.log().find("a ticket for the next normal run"), std::string::npos) << player.log();
     server.stop();
     for (int i = 0; i < 700 && (stored("ranking_queue").empty() || stored("ranking_queue") == "[]"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
