@@ -386,7 +386,7 @@ float Autopilot::widthAhead(int ahead) const {
 
 bool Autopilot::hitsAt(const std::vector<Vec2>& points, float y, float halfWidth) const {
     const Vec2 circles[2] = {{ringX + rimShift, y + lowerRim}, {ringX + rimShift, y + upperRim}};
-    return RunRules::hitsWireNoContact(points, circles, rimRadius, halfWidth, ringX);
+    return RunRules::hitsWire(points, circles, rimRadius, halfWidth, ringX);
 }
 
 bool Autopilot::bandFor(int ahead, HeightSet& band) {

@@ -99,28 +99,31 @@ bool RunRules::passesWire(const std::vector<Vec2>& points, const Vec2 circles[2]
 namespace {
 float magnitude(float f) { return f < 0 ? -f : f; }
 
-// touchesWire's answer and contact, with the bars that cannot touch either circle left out: the
-// bars are tried in the same order, so the first that touches is the same. The circle test holds
-// only inside the circle around a bar's middle that reaches r past its ends, and within r + h of
-// its line, so a touching centre lies within 2r + h of the bar's box along each axis (r + h in
-// fact); the 16 points more are far above the test's rounding at any coordinate below 2^22. A NaN
-// anywhere makes no comparison true, and then no bar is left out.
+// touchesWire's answer and contact, with the bars that cannot touch a circle left out: the bars
+// and circles are tried in the same order, so the first that touches is the same. The circle test
+// holds only inside the circle around a bar's middle that reaches r past its ends, and within
+// r + h of its line, so a touching centre lies within 2r + h of the bar's box along each axis
+// (r + h in fact); the 16 points more are far above the test's rounding at any coordinate below
+// 2^22. A NaN anywhere makes no comparison true, and then nothing is left out.
 bool touchesWireNear(const std::vector<Vec2>& points, const Vec2 circles[2], float radius, float halfWidth,
                      Vec2* contact) {
     const float margin = 2 * magnitude(radius) + magnitude(halfWidth) + 16;
-    const float left = std::min(circles[0].x, circles[1].x) - margin;
-    const float right = std::max(circles[0].x, circles[1].x) + margin;
-    const float bottom = std::min(circles[0].y, circles[1].y) - margin;
-    const float top = std::max(circles[0].y, circles[1].y) + margin;
+    struct Reach {
+        float left, right, bottom, top;
+        bool missedBy(const Vec2& a, const Vec2& b) const {
+            return (a.x < left && b.x < left) || (a.x > right && b.x > right) || (a.y < bottom && b.y < bottom) ||
+                   (a.y > top && b.y > top);
+        }
+    };
+    const Reach reach[2] = {
+        {circles[0].x - margin, circles[0].x + margin, circles[0].y - margin, circles[0].y + margin},
+        {circles[1].x - margin, circles[1].x + margin, circles[1].y - margin, circles[1].y + margin}};
     Vec2 at;
     for (size_t i = 1; i < points.size(); ++i) {
         const Vec2& a = points[i - 1];
         const Vec2& b = points[i];
-        if ((a.x < left && b.x < left) || (a.x > right && b.x > right) || (a.y < bottom && b.y < bottom) ||
-            (a.y > top && b.y > top))
-            continue;
         for (int j = 0; j < 2; ++j)
-            if (circleTouchesSegment(circles[j], radius, a, b, halfWidth, at)) {
+            if (!reach[j].missedBy(a, b) && circleTouchesSegment(circles[j], radius, a, b, halfWidth, at)) {
                 if (contact) *contact = at;
                 return true;
             }
@@ -132,28 +135,6 @@ bool touchesWireNear(const std::vector<Vec2>& points, const Vec2 circles[2], flo
 bool RunRules::hitsWire(const std::vector<Vec2>& points, const Vec2 circles[2], float radius, float halfWidth, float x,
                         Vec2* contact) {
     return touchesWireNear(points, circles, radius, halfWidth, contact) || passesWire(points, circles, x, contact);
-}
-
-bool RunRules::hitsWireNoContact(const std::vector<Vec2>& points, const Vec2 circles[2], float radius, float halfWidth,
-                                 float x) {
-    // Without the contact the bars may be tried in any order. The circle test holds only within
-    // sqrt(r^2 + reach^2) of a bar (inside the circle around its middle, and within reach of its
-    // line), so within r + reach; a bar whose box is farther than that, and a point more, from a
-    // circle is skipped. (No square root: the run's rules call no C library function.)
-    const float reach = radius + halfWidth;
-    const float far = radius + reach + 1;
-    Vec2 contact;
-    for (size_t i = 1; i < points.size(); ++i) {
-        const Vec2 a = points[i - 1], b = points[i];
-        const float left = std::min(a.x, b.x) - far, right = std::max(a.x, b.x) + far;
-        const float bottom = std::min(a.y, b.y) - far, top = std::max(a.y, b.y) + far;
-        for (int j = 0; j < 2; ++j) {
-            const Vec2& c = circles[j];
-            if (c.x < left || c.x > right || c.y < bottom || c.y > top) continue;
-            if (circleTouchesSegment(c, radius, a, b, halfWidth, contact)) return true;
-        }
-    }
-    return passesWire(points, circles, x);
 }
 
 bool RunRules::wireHeightAt(const std::vector<Vec2>& points, float x, float& y) {

@@ -82,13 +82,10 @@ public:
     // (if given) is where the wire crosses x.
     static bool passesWire(const std::vector<engine::Vec2>& points, const engine::Vec2 circles[2], float x,
                            engine::Vec2* contact = nullptr);
-    // A frame's test: touching, then passing.
+    // A frame's test: touching, then passing. Bars too far from both circles to touch them are not
+    // tried, with the same answer and contact.
     static bool hitsWire(const std::vector<engine::Vec2>& points, const engine::Vec2 circles[2], float radius,
                          float halfWidth, float x, engine::Vec2* contact = nullptr);
-    // hitsWire's answer without its contact, sooner: bars too far from both circles to touch
-    // them are not tried.
-    static bool hitsWireNoContact(const std::vector<engine::Vec2>& points, const engine::Vec2 circles[2], float radius,
-                                  float halfWidth, float x);
     // The wire's height at x, from the first bar that spans it; false where none does.
     static bool wireHeightAt(const std::vector<engine::Vec2>& points, float x, float& y);
 

@@ -71,9 +71,9 @@ TEST(RunArithmetic, TheDistanceCountsAsAFloatDidUntilItsFirstBlockIsFull) {
     EXPECT_LT(distance.part, 1);
 }
 
-// The hit test without a contact skips the bars far from the circles; its answer must be the
-// full test's on every ring height, above all where a rim just grazes a bar. Wires of many shapes
-// (dense waves, long steep bars, a bar of no length, a vertical one), each tried at heights every
+// The hit test skips the bars far from the circles; asked without a contact (as the autopilot
+// asks), its answer must be that of trying every bar on every ring height, above all where a rim just grazes a bar.
+// Wires of many shapes (dense waves, long steep bars, a bar of no length, a vertical one), each tried at heights every
 // hundredth of a point across the whole band.
 TEST(RunRules, TheHitTestWithoutContactAnswersAsTheFullOne) {
     struct Shape {
@@ -101,8 +101,9 @@ TEST(RunRules, TheHitTestWithoutContactAnswersAsTheFullOne) {
             const float ringX = x0 + shape.stepX * static_cast<float>(shape.points) * unit(gen) * 0.5f;
             for (float y = 200; y < 400; y += 0.01f) {
                 const engine::Vec2 circles[2] = {{ringX - 2, y + 14}, {ringX - 2, y + 70}};
-                const bool full = RunRules::hitsWire(wire, circles, radius, halfWidth, ringX);
-                ASSERT_EQ(RunRules::hitsWireNoContact(wire, circles, radius, halfWidth, ringX), full) << "at " << y;
+                const bool full = RunRules::touchesWire(wire, circles, radius, halfWidth) ||
+                                  RunRules::passesWire(wire, circles, ringX);
+                ASSERT_EQ(RunRules::hitsWire(wire, circles, radius, halfWidth, ringX), full) << "at " << y;
                 ++(full ? hits : misses);
             }
         }
