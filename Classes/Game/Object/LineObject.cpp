@@ -272,6 +272,8 @@ void LineObject::drawJoints(float w, float wi) {
 
 void LineObject::visit(Renderer& renderer, const VisitState& parent) {
     if (!isVisible()) return;
+    // Someone else's children or order: each bar is visited, and culled by its own draw.
+    if (!childrenInLayers()) return Node::visit(renderer, parent);
     const VisitState own = getVisitState(parent);
     // A bar lies within half its length and half its width of its middle along either axis; a
     // point more covers the rounding of its own transforms.
@@ -289,8 +291,6 @@ void LineObject::visit(Renderer& renderer, const VisitState& parent) {
         offScreen[i] = c.x + rx < cull.getMinX() || c.x - rx > cull.getMaxX() || c.y + ry < cull.getMinY() ||
                        c.y - ry > cull.getMaxY();
     }
-    // Someone else's children or order: each bar is visited, and culled by its own draw.
-    if (!childrenInLayers()) return Node::visit(renderer, parent);
     const VisitState forChildren = getChildrenVisitState(own);
     // As Node::visit, less a call for each bar: the children are the dots and the pools in their
     // drawing order, the bars wholly off screen are left out, and the bars draw straight away.
