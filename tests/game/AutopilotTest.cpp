@@ -153,32 +153,18 @@ TEST_F(AutopilotTest, PlaysEachSeedAsRecorded) {
         int taps, lastTapFrame, deathFrame;  // deathFrame -1: alive after the frames played
     };
     const AutopilotSkill human{.reactionFrames = 12, .timingSpread = 2, .swellFactor = 1};
+    auto onSeed = [](AutopilotSkill s, uint32_t seed) {
+        s.seed = seed;
+        return s;
+    };
     const Case cases[] = {
         {"flawless", {}, 157, 7199, -1},
         {"late", {.reactionFrames = 12}, 157, 7186, -1},
         {"clumsy 1", AutopilotSkill::clumsy(), 16, 700, 717},
-        {"clumsy 2",
-         [] {
-             auto s = AutopilotSkill::clumsy();
-             s.seed = 2;
-             return s;
-         }(),
-         6, 235, 249},
+        {"clumsy 2", onSeed(AutopilotSkill::clumsy(), 2), 6, 235, 249},
         {"human 1", human, 102, 4659, 4710},
-        {"human 2",
-         [&] {
-             auto s = human;
-             s.seed = 2;
-             return s;
-         }(),
-         21, 932, 950},
-        {"human 3",
-         [&] {
-             auto s = human;
-             s.seed = 3;
-             return s;
-         }(),
-         6, 251, 251},
+        {"human 2", onSeed(human, 2), 21, 932, 950},
+        {"human 3", onSeed(human, 3), 6, 251, 251},
         {"quick", {.reactionFrames = 4, .timingSpread = 1, .seed = 5}, 165, 7169, -1},
     };
     for (const Case& c : cases) {
