@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "Game/GameStore.h"
 #include "Game/Replay.h"
@@ -13,10 +14,10 @@
 namespace {
 constexpr const char* kTag = "Ranking";
 
-// An answer's object; an empty one for anything else.
+// An answer's object; for anything else a value with no members.
 JsonValue parseObject(const std::string& text) {
     std::optional<JsonValue> j = JsonValue::parse(text);
-    return j && j->isObject() ? *j : *JsonValue::parse("{}");
+    return j && j->isObject() ? *std::move(j) : JsonValue();
 }
 
 // "2026-12-26T04:42:49Z" as ms since the epoch; 0 if it is not one.
